@@ -1,0 +1,60 @@
+# Helpers that register the project's tests with CTest.
+
+# vorn_unit_test(name source... [LIBS lib...])
+# A GoogleTest program; every TEST in it becomes a CTest test of its own.
+function(vorn_unit_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# vorn_cli_test(NAME name PROGRAM target STDOUT expected-file
+#               [STATUS n] [INPUTS file...] [ARGS arg...]
+#               [FILES produced=expected-file...] [ABSENT produced...])
+# Runs a built program in a fresh scratch folder holding copies of INPUTS and compares
+# its standard output byte for byte, its exit status, and the files it wrote. Standard
+# error must stay empty.
+function(vorn_cli_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;PROGRAM;STDOUT;STATUS" "INPUTS;ARGS;FILES;ABSENT")
+  if(NOT DEFINED arg_STATUS)
+    set(arg_STATUS 0)
+  endif()
+  list(JOIN arg_INPUTS "|" inputs)
+  list(JOIN arg_FILES "|" files)
+  list(JOIN arg_ABSENT "|" absent)
+  add_test(NAME ${arg_NAME}
+    COMMAND ${CMAKE_COMMAND}
+      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${arg_NAME}
+      -DINPUTS=${inputs}
+      -DEXPECT_STDOUT=${arg_STDOUT}
+      -DEXPECT_STATUS=${arg_STATUS}
+      -DEXPECT_FILES=${files}
+      -DEXPECT_ABSENT=${absent}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_cli.cmake
+      -- $<TARGET_FILE:${arg_PROGRAM}> ${arg_ARGS})
+endfunction()
+
+# vorn_run_test(NAME name SOURCE file STDOUT expected-file [STATUS n] [ASM expected-file])
+# The whole toolchain on one source program: compile it into <base>.s, assemble that with
+# vornax, run <base>.obj with vornsim, and compare what vornsim printed (and, with ASM,
+# the assembly text) byte for byte. compile and vornax must succeed silently.
+function(vorn_run_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SOURCE;STDOUT;STATUS;ASM" "")
+  if(NOT DEFINED arg_STATUS)
+    set(arg_STATUS 0)
+  endif()
+  add_test(NAME ${arg_NAME}
+    COMMAND ${CMAKE_COMMAND}
+      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${arg_NAME}
+      -DSOURCE=${arg_SOURCE}
+      -DEXPECT_STDOUT=${arg_STDOUT}
+      -DEXPECT_STATUS=${arg_STATUS}
+      -DEXPECT_ASM=${arg_ASM}
+      -DCOMPILE=$<TARGET_FILE:compile>
+      -DVORNAX=$<TARGET_FILE:vornax>
+      -DVORNSIM=$<TARGET_FILE:vornsim>
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_run.cmake)
+endfunction()

@@ -1,0 +1,224 @@
+// The vorn processor's instruction set: opcode numbers and names, the layout of an
+// instruction word, the machine's memory size and the trap numbers. The assembler
+// encodes into these numbers and the simulator decodes from them; nothing here is
+// written anywhere else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace isa {
+
+// ---------------------------------------------------------------- machine sizes
+
+inline constexpr int memSize = 20000;  // words of memory, addresses 0..memSize-1
+inline constexpr int regCount = 32;    // registers per core; register 0 reads 0
+inline constexpr int coreCount = 2;
+
+// ---------------------------------------------------------------- opcodes
+
+// Opcode numbers. Numbers without an enumerator (5, 6, 26..31, 54..63) are undefined.
+enum Opcode : int {
+  opNOP = 0,  // named, but undefined: an all-zero word is not executed
+  opLD = 1,
+  opLDD = 2,
+  opST = 3,
+  opSTD = 4,
+  opJAL = 7,
+  opJT = 8,
+  opJF = 9,
+  opADDI = 10,
+  opSUBI = 11,
+  opMULI = 12,
+  opDIVI = 13,
+  opANDI = 14,
+  opORI = 15,
+  opXORI = 16,
+  opEQI = 17,
+  opNEI = 18,
+  opLTI = 19,
+  opLEI = 20,
+  opGTI = 21,
+  opGEI = 22,
+  opSHLI = 23,
+  opSHRI = 24,
+  opMODI = 25,  // named, but undefined
+  opADD = 32,
+  opSUB = 33,
+  opMUL = 34,
+  opDIV = 35,
+  opAND = 36,
+  opOR = 37,
+  opXOR = 38,
+  opEQ = 39,
+  opNE = 40,
+  opLT = 41,
+  opLE = 42,
+  opGT = 43,
+  opGE = 44,
+  opSHL = 45,
+  opSHR = 46,
+  opMOD = 47,  // named, but undefined
+  opLDX = 48,
+  opSTX = 49,
+  opRET = 50,
+  opTRAP = 51,
+  opPUSH = 52,
+  opPOP = 53,
+};
+
+inline constexpr int opcodeCount = 64;
+
+// The immediate operations addi..modi are the register operations add..mod, 22 lower;
+// ldd and std are ld and st plus one.
+inline constexpr int immOffset = opADD - opADDI;
+inline constexpr int dispOffset = opLDD - opLD;
+static_assert(opMOD - opMODI == immOffset && opSTD - opST == dispOffset);
+
+// What the fields of a word mean for an opcode, as a disassembler shows them.
+enum Shape : int {
+  shNONE,  // undefined opcode
+  shRA,    // r1, imm as an absolute address:      ld st jal jt jf
+  shRRK,   // r1, r2, imm as constant/displacement: ldd std addi..shri
+  shRRR,   // r1, r2, imm as the third register r3: add..shr ldx stx
+  shR,     // r1 only:                              ret
+  shRK,    // r1, imm as the trap number:           trap
+  shRR,    // r1 the stack register, r2 the data:   push pop
+};
+
+struct OpcodeInfo {
+  std::string_view name;  // "" where the number has no name
+  bool defined;           // false: executing it is the "undefine op" error
+  Shape shape;
+};
+
+// The opcode table, indexed by opcode number.
+inline constexpr std::array<OpcodeInfo, opcodeCount> opcodes = {{
+    //  name     defined shape
+    {"nop", false, shNONE},  //  0
+    {"ld", true, shRA},      //  1
+    {"ldd", true, shRRK},    //  2
+    {"st", true, shRA},      //  3
+    {"std", true, shRRK},    //  4
+    {"ud", false, shNONE},   //  5
+    {"ud", false, shNONE},   //  6
+    {"jal", true, shRA},     //  7
+    {"jt", true, shRA},      //  8
+    {"jf", true, shRA},      //  9
+    {"addi", true, shRRK},   // 10
+    {"subi", true, shRRK},   // 11
+    {"muli", true, shRRK},   // 12
+    {"divi", true, shRRK},   // 13
+    {"andi", true, shRRK},   // 14
+    {"ori", true, shRRK},    // 15
+    {"xori", true, shRRK},   // 16
+    {"eqi", true, shRRK},    // 17
+    {"nei", true, shRRK},    // 18
+    {"lti", true, shRRK},    // 19
+    {"lei", true, shRRK},    // 20
+    {"gti", true, shRRK},    // 21
+    {"gei", true, shRRK},    // 22
+    {"shli", true, shRRK},   // 23
+    {"shri", true, shRRK},   // 24
+    {"modi", false, shNONE}, // 25
+    {"ud", false, shNONE},   // 26
+    {"ud", false, shNONE},   // 27
+    {"ud", false, shNONE},   // 28
+    {"ud", false, shNONE},   // 29
+    {"ud", false, shNONE},   // 30
+    {"ud", false, shNONE},   // 31
+    {"add", true, shRRR},    // 32
+    {"sub", true, shRRR},    // 33
+    {"mul", true, shRRR},    // 34
+    {"div", true, shRRR},    // 35
+    {"and", true, shRRR},    // 36
+    {"or", true, shRRR},     // 37
+    {"xor", true, shRRR},    // 38
+    {"eq", true, shRRR},     // 39
+    {"ne", true, shRRR},     // 40
+    {"lt", true, shRRR},     // 41
+    {"le", true, shRRR},     // 42
+    {"gt", true, shRRR},     // 43
+    {"ge", true, shRRR},     // 44
+    {"shl", true, shRRR},    // 45
+    {"shr", true, shRRR},    // 46
+    {"mod", false, shNONE},  // 47
+    {"ldx", true, shRRR},    // 48
+    {"stx", true, shRRR},    // 49
+    {"ret", true, shR},      // 50
+    {"trap", true, shRK},    // 51
+    {"push", true, shRR},    // 52
+    {"pop", true, shRR},     // 53
+    {"", false, shNONE},     // 54
+    {"", false, shNONE},     // 55
+    {"", false, shNONE},     // 56
+    {"", false, shNONE},     // 57
+    {"", false, shNONE},     // 58
+    {"", false, shNONE},     // 59
+    {"", false, shNONE},     // 60
+    {"", false, shNONE},     // 61
+    {"", false, shNONE},     // 62
+    {"", false, shNONE},     // 63
+}};
+
+// ---------------------------------------------------------------- instruction word
+
+// Bits 31-26 op, 25-21 r1, 20-16 r2, 15-0 imm (two's complement).
+inline constexpr unsigned opShift = 26;
+inline constexpr unsigned r1Shift = 21;
+inline constexpr unsigned r2Shift = 16;
+inline constexpr std::uint32_t opMask = 0x3F;
+inline constexpr std::uint32_t regMask = 0x1F;
+inline constexpr std::uint32_t immMask = 0xFFFF;
+inline constexpr std::int32_t immMin = -32768;  // the range an imm survives unchanged
+inline constexpr std::int32_t immMax = 32767;
+
+struct Fields {
+  int op;   // 0..63
+  int r1;   // 0..31
+  int r2;   // 0..31
+  int imm;  // -32768..32767
+};
+
+// Packs four fields into a word. op, r1 and r2 are shifted as they stand (a value beyond
+// its width runs into the field to its left, and bits above 31 are lost); imm keeps its
+// low 16 bits.
+constexpr std::int32_t encode(std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
+  const std::uint32_t word = (static_cast<std::uint32_t>(op) << opShift) |
+                             (static_cast<std::uint32_t>(r1) << r1Shift) |
+                             (static_cast<std::uint32_t>(r2) << r2Shift) |
+                             (static_cast<std::uint32_t>(imm) & immMask);
+  return static_cast<std::int32_t>(word);
+}
+
+// Splits a word into its fields, imm sign-extended.
+constexpr Fields decode(std::int32_t word) {
+  const auto w = static_cast<std::uint32_t>(word);
+  return Fields{static_cast<int>(w >> opShift), static_cast<int>((w >> r1Shift) & regMask),
+                static_cast<int>((w >> r2Shift) & regMask),
+                static_cast<int>(static_cast<std::int16_t>(w & immMask))};
+}
+
+// ---------------------------------------------------------------- system traps
+
+enum Trap : int {
+  trapSTOP = 0,       // stop the executing core, print its stop line
+  trapPRINTNUM = 1,   // print the argument as a signed decimal number
+  trapPRINTCHAR = 2,  // print the low 8 bits of the argument as one byte
+  trapPRINTSTR = 3,   // print the zero-ended string of words at the argument
+  trapALLOC = 14,     // register 27 <- heap block of argument words, or 0
+  trapSTARTCORE = 15, // start (or restart) core 1 at mem[coreOneStart]
+};
+
+inline constexpr int trapLast = 15;          // numbers above (or negative) do nothing
+inline constexpr int coreZeroStart = 100;    // core 0 always starts here
+inline constexpr int coreOneStart = 20;      // the word that holds core 1's start address
+inline constexpr int allocResultReg = 27;    // trap 14 writes its result here
+inline constexpr std::int32_t heapStart = 15000;
+inline constexpr std::int32_t heapLimit = 19999;  // heapptr + n may not pass this
+
+// The first number of every object file.
+inline constexpr std::int32_t objMagic = 586417;
+
+}  // namespace isa
