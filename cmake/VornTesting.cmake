@@ -38,13 +38,18 @@ function(vorn_cli_test)
 endfunction()
 
 # vorn_run_test(NAME name SOURCE file STDOUT expected-file [STATUS n] [ASM expected-file])
-# The whole toolchain on one source program: compile it into <base>.s, assemble that with
-# vornax, run <base>.obj with vornsim, and compare what vornsim printed (and, with ASM,
-# the assembly text) byte for byte. compile and vornax must succeed silently.
+# The toolchain on one program: a source is compiled into <base>.s (an assembly file
+# <base>.s enters here), vornax assembles it, vornsim runs <base>.obj, and what vornsim
+# printed (and, with ASM, the assembly text) is compared byte for byte. compile and vornax
+# must succeed silently.
 function(vorn_run_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;SOURCE;STDOUT;STATUS;ASM" "")
   if(NOT DEFINED arg_STATUS)
     set(arg_STATUS 0)
+  endif()
+  set(compile_arg)
+  if(NOT arg_SOURCE MATCHES "\\.s$")
+    set(compile_arg -DCOMPILE=$<TARGET_FILE:compile>)
   endif()
   add_test(NAME ${arg_NAME}
     COMMAND ${CMAKE_COMMAND}
@@ -53,7 +58,7 @@ function(vorn_run_test)
       -DEXPECT_STDOUT=${arg_STDOUT}
       -DEXPECT_STATUS=${arg_STATUS}
       -DEXPECT_ASM=${arg_ASM}
-      -DCOMPILE=$<TARGET_FILE:compile>
+      ${compile_arg}
       -DVORNAX=$<TARGET_FILE:vornax>
       -DVORNSIM=$<TARGET_FILE:vornsim>
       -P ${PROJECT_SOURCE_DIR}/cmake/check_run.cmake)
