@@ -1,0 +1,32 @@
+# A program run with its standard output on the full device; see vorn_full_test.
+include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
+
+set(cmd)
+set(seen_dashes FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_dashes)
+    list(APPEND cmd "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(seen_dashes TRUE)
+  endif()
+endforeach()
+
+fresh_scratch()
+string(REPLACE "|" ";" inputs "${INPUTS}")
+foreach(f IN LISTS inputs)
+  file(COPY "${f}" DESTINATION "${SCRATCH}")
+endforeach()
+
+execute_process(COMMAND ${cmd} WORKING_DIRECTORY "${SCRATCH}"
+                OUTPUT_FILE /dev/full ERROR_FILE "${SCRATCH}/stderr" RESULT_VARIABLE rc)
+if(NOT rc MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "the program crashed on the full device: ${rc}")
+endif()
+if(rc EQUAL 0)
+  message(FATAL_ERROR "the program reported success although none of its output was written")
+endif()
+file(READ "${SCRATCH}/stderr" err)
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "the program wrote to standard error:\n${err}")
+endif()
