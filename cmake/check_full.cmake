@@ -1,22 +1,9 @@
 # A program run with its standard output on the full device; see vorn_full_test.
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
 
-set(cmd)
-set(seen_dashes FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(seen_dashes)
-    list(APPEND cmd "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(seen_dashes TRUE)
-  endif()
-endforeach()
-
+command_after_dashes(cmd)
 fresh_scratch()
-string(REPLACE "|" ";" inputs "${INPUTS}")
-foreach(f IN LISTS inputs)
-  file(COPY "${f}" DESTINATION "${SCRATCH}")
-endforeach()
+copy_inputs()
 
 execute_process(COMMAND ${cmd} WORKING_DIRECTORY "${SCRATCH}"
                 OUTPUT_FILE /dev/full ERROR_FILE "${SCRATCH}/stderr" RESULT_VARIABLE rc)
