@@ -57,6 +57,13 @@ inline std::string printed(int tree) {
 // The printed tree that a global function or macro holds.
 inline std::string treeof(std::string_view name) { return printed(symref(findglobal(name))); }
 
+// prefix followed by the number i ("g" and 7 give "g7").
+inline std::string numbered(std::string_view prefix, int i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
+
 // The line the error exit writes.
 inline std::string errline(int line, std::string_view near, std::string_view message) {
   return "line " + std::to_string(line) + " near '" + std::string(near) + "' : " + std::string(message) + "\n";
