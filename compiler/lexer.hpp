@@ -69,21 +69,64 @@ inline constexpr int firstText = tkSTAR;
 inline constexpr int lastText = tkADDR;
 inline constexpr int lastOperator = tkRBRACE;
 
-inline constexpr std::array<std::string_view, lastText - firstText + 1> toktext = {
-    //  50    51    52    53    54    55     56    57     58    59
-    "*", "/", "-", "+", "=", "==", "&", "&&", "|", "||",
-    //  60    61     62    63     64    65     66     67     68    69
-    "!", "!=", "<", "<=", ">", ">=", "<<", ">>", "%", "^",
-    //  70    71    72    73    74    75    76    77
-    ",", ";", "(", ")", "[", "]", "{", "}",
-    //  78     79       80        81         82        83     84
-    "if", "else", "while", "return", "print", "def", "sys",
-    //  85      86      87    88     89     90    91    92    93
-    "fun", "call", "do", "vec", "mac", "-", "!", "*", "&",
+struct TokenText {
+  TokenCode code;
+  std::string_view text;
 };
+
+// The token text table, in code order from firstText.
+inline constexpr std::array<TokenText, lastText - firstText + 1> toktext = {{
+    // code        text
+    {tkSTAR,      "*"},
+    {tkSLASH,     "/"},
+    {tkMINUS,     "-"},
+    {tkPLUS,      "+"},
+    {tkEQ,        "="},
+    {tkEQEQ,      "=="},
+    {tkAMP,       "&"},
+    {tkANDAND,    "&&"},
+    {tkBAR,       "|"},
+    {tkOROR,      "||"},
+    {tkNOT,       "!"},
+    {tkNE,        "!="},
+    {tkLT,        "<"},
+    {tkLE,        "<="},
+    {tkGT,        ">"},
+    {tkGE,        ">="},
+    {tkSHL,       "<<"},
+    {tkSHR,       ">>"},
+    {tkPERCENT,   "%"},
+    {tkCARET,     "^"},
+    {tkCOMMA,     ","},
+    {tkSEMI,      ";"},
+    {tkLPAREN,    "("},
+    {tkRPAREN,    ")"},
+    {tkLBRACKET,  "["},
+    {tkRBRACKET,  "]"},
+    {tkLBRACE,    "{"},
+    {tkRBRACE,    "}"},
+    {tkIF,        "if"},
+    {tkELSE,      "else"},
+    {tkWHILE,     "while"},
+    {tkRETURN,    "return"},
+    {tkPRINT,     "print"},
+    {tkDEF,       "def"},
+    {tkSYSCALL,   "sys"},  // written "syscall" in the source
+    {tkFUN,       "fun"},
+    {tkCALL,      "call"},
+    {tkDO,        "do"},
+    {tkVEC,       "vec"},
+    {tkMAC,       "mac"},
+    {tkNEG,       "-"},
+    {tkLNOT,      "!"},
+    {tkDEREF,     "*"},
+    {tkADDR,      "&"},
+}};
 static_assert([] {
-  for (const std::string_view text : toktext) {
-    if (text.empty() || text.size() > 7) return false;
+  for (std::size_t i = 0; i < toktext.size(); ++i) {
+    const TokenText& entry = toktext[i];
+    if (entry.code != firstText + static_cast<int>(i)) return false;
+    if (entry.text.empty() || entry.text.size() > 7) return false;
   }
   return true;
 }());
@@ -91,7 +134,7 @@ static_assert([] {
 // The text of a code from firstText to lastText; empty for any other code.
 constexpr std::string_view tokentext(int code) {
   if (code < firstText || code > lastText) return {};
-  return toktext[static_cast<std::size_t>(code - firstText)];
+  return toktext[static_cast<std::size_t>(code - firstText)].text;
 }
 
 // The keywords, as written in the source.

@@ -68,7 +68,7 @@ int oppop() {
 
 // ---------------------------------------------------------------- checks
 
-std::string_view tokentext() { return std::string_view(tokbuf.data()); }
+std::string_view tokbuftext() { return std::string_view(tokbuf.data()); }
 
 void expect(int code, std::string_view message) {
   if (token != code) errexit(message);
@@ -91,7 +91,7 @@ bool isbinop(int code) { return code != tkBOTTOM && priority(code) >= 0; }
 // The value of the number in tokbuf.
 std::int32_t numvalue() {
   std::int64_t value = 0;
-  for (const char digit : tokentext()) {
+  for (const char digit : tokbuftext()) {
     value = value * 10 + (digit - '0');
     if (value > INT32_MAX) errexit("number too large");
   }
@@ -136,7 +136,7 @@ void dovar(std::string_view name) {
 
 void mknum() { ppush(mkatom(atNUM, numvalue())); }
 
-void mkstr() { ppush(mkatom(atSTRING, addstring(tokentext()))); }
+void mkstr() { ppush(mkatom(atSTRING, addstring(tokbuftext()))); }
 
 void mkunary(int code) {
   const int x = ppop();
@@ -274,7 +274,7 @@ void idsuffix() {
 bool primary() {
   switch (token) {
     case tkIDEN:
-      spush(tokentext());
+      spush(tokbuftext());
       nexttoken();
       idsuffix();
       return true;
@@ -313,7 +313,7 @@ bool unary() {
     case tkAMP:
       nexttoken();
       expect(tkIDEN, "missing tkIDEN");
-      spush(tokentext());
+      spush(tokbuftext());
       nexttoken();
       varref();
       mkunary(tkADDR);
@@ -483,7 +483,7 @@ void syscallstmt() {
 void derefstmt() {
   nexttoken();
   expect(tkIDEN, "missing tkIDEN");
-  dovar(tokentext());
+  dovar(tokbuftext());
   mkunary(tkDEREF);
   nexttoken();
   expect(tkEQ, "missing tkEQ");
@@ -497,7 +497,7 @@ void derefstmt() {
 bool simplestmt() {
   switch (token) {
     case tkIDEN:
-      spush(tokentext());
+      spush(tokbuftext());
       nexttoken();
       require(namestmt());
       return true;
@@ -549,7 +549,7 @@ bool stmt() { return block() || simplestmt(); }
 // The formal parameters; the list may be empty and may end with a comma.
 void formals() {
   while (token == tkIDEN) {
-    declformal(tokentext());
+    declformal(tokbuftext());
     nexttoken();
     if (token != tkCOMMA) return;
     nexttoken();
@@ -618,14 +618,14 @@ bool defdecl() {
 bool topdecl() {
   switch (token) {
     case tkIDEN:
-      spush(tokentext());
+      spush(tokbuftext());
       nexttoken();
       require(globaldecl());
       return true;
     case tkDEF:
       nexttoken();
       expect(tkIDEN, "missing tkIDEN");
-      spush(tokentext());
+      spush(tokbuftext());
       nexttoken();
       require(defdecl());
       return true;
