@@ -1,7 +1,683 @@
 #include "codegen.hpp"
 
-// Not written yet: no tree produces code.
-int genex(int /*tree*/) { return 0; }
+#include <array>
+#include <cstdio>
 
-// The generator keeps no state yet.
-void resetcodegen() {}
+#include "cells.hpp"
+#include "lexer.hpp"
+#include "output.hpp"
+#include "symtab.hpp"
+
+namespace {
+
+// ---- Tables ---------------------------------------------------------------------------
+
+// The instruction of each infix operator node; % has a form of its own (remainder).
+struct Mnemonic {
+  TokenCode code;
+  const char* name;
+};
+constexpr std::array<Mnemonic, 14> mnemonics = {{
+    // code     instruction
+    {tkSTAR,    "mul"},
+    {tkSLASH,   "div"},
+    {tkMINUS,   "sub"},
+    {tkPLUS,    "add"},
+    {tkEQEQ,    "eq"},
+    {tkAMP,     "and"},
+    {tkBAR,     "or"},
+    {tkNE,      "ne"},
+    {tkLT,      "lt"},
+    {tkLE,      "le"},
+    {tkGT,      "gt"},
+    {tkGE,      "ge"},
+    {tkSHL,     "shl"},
+    {tkSHR,     "shr"},
+}};
+
+// The instruction of an infix operator; nullptr for a code that has none.
+constexpr const char* mnemonic(int code) {
+  for (const Mnemonic& m : mnemonics) {
+    if (m.code == code) return m.name;
+  }
+  return nullptr;
+}
+
+constexpr std::int32_t immMin = -32768;  // the machine's 16-bit immediate field
+constexpr std::int32_t immMax = 32767;
+constexpr int nreg = 32;
+
+// ---- State of the run -----------------------------------------------------------------
+
+int nlocals;                    // parameters and locals of the function being generated
+std::array<bool, nreg> regused; // temporaries handed out
+int highreg;                    // the highest register the function has used
+int labelcount;                 // the latest label number, for the whole run
+int exitlabel;                  // the exit label of the function being generated
+int depth;                      // genex calls in progress
+
+// Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
+// never change once made, so an answer holds for the rest of the run.
+std::array<std::uint8_t, cellWords / 2> callmemo;
+
+// ---- Small helpers --------------------------------------------------------------------
+
+int width(std::string_view s) { return static_cast<int>(s.size()); }
+
+std::string_view nameof(int atom) { return symname(tail(atom)); }
+
+bool isnode(int t) { return t != nil && !isatom(t); }
+
+// The code of a node (its first element's value); 0 for anything else.
+int codeof(int t) { return isnode(t) && head(head(t)) == atOP ? tail(head(t)) : 0; }
+
+bool isnum(int t) { return t != nil && head(t) == atNUM; }
+bool islocal(int t) { return t != nil && head(t) == atLOCAL; }
+bool isgname(int t) { return t != nil && head(t) == atGNAME; }
+bool isstring(int t) { return t != nil && head(t) == atSTRING; }
+bool isvariable(int t) { return isgname(t) || islocal(t); }
+
+bool fitsimm(std::int32_t n) { return n >= immMin && n <= immMax; }
+
+// A number the immediate field holds; others need the register form.
+bool isimm(int t) { return isnum(t) && fitsimm(tail(t)); }
+
+// Whether a tree holds a tkCALL node anywhere; an atom holds none.
+bool hascall(int t) {
+  if (!isnode(t)) return false;
+  const auto slot = static_cast<std::size_t>(t / 2);
+  if (slot >= callmemo.size()) return false;
+  if (callmemo[slot] == 0) {
+    bool found = codeof(t) == tkCALL;
+    for (int pair = tail(t); !found && pair != nil; pair = tail(pair)) found = hascall(head(pair));
+    callmemo[slot] = found ? 2 : 1;
+  }
+  return callmemo[slot] == 2;
+}
+
+// ---- Registers and labels -------------------------------------------------------------
+
+void resetregs() {
+  for (int r = 1; r <= maxTemp; ++r) regused[static_cast<std::size_t>(r)] = false;
+  highreg = nlocals;
+}
+
+// The lowest free temporary above the locals.
+int newreg() {
+  for (int r = nlocals + 1; r <= maxTemp; ++r) {
+    auto& used = regused[static_cast<std::size_t>(r)];
+    if (!used) {
+      used = true;
+      if (r > highreg) highreg = r;
+      return r;
+    }
+  }
+  errexit("out of registers");
+}
+
+void freereg(int r) {
+  if (r >= 0 && r < nreg) regused[static_cast<std::size_t>(r)] = false;
+}
+
+int newlabel() { return ++labelcount; }
+
+// A call's value lives in retval until the next call: when a tree that still has to be
+// generated holds a call, the value moves to a temporary first.
+int keepvalue(int reg, int later) {
+  if (reg != retvalReg || !hascall(later)) return reg;
+  const int t = newreg();
+  emitf("mov r%d r%d\n", t, retvalReg);
+  return t;
+}
+
+// "mov D #n" into a register or retval; a number beyond the immediate field is built
+// from its two halves.
+void movnum(const char* dest, std::int32_t n) {
+  if (fitsimm(n)) {
+    emitf("mov %s #%d\n", dest, n);
+    return;
+  }
+  const auto u = static_cast<std::uint32_t>(n);
+  const auto lo = static_cast<std::int16_t>(u & 0xFFFFu);
+  const auto hi = static_cast<std::int16_t>(((u - static_cast<std::uint32_t>(lo)) >> 16) & 0xFFFFu);
+  emitf("mov %s #%d\n", dest, hi);
+  emitf("shl %s %s #16\n", dest, dest);
+  emitf("add %s %s #%d\n", dest, dest, lo);
+}
+
+void movnum(int reg, std::int32_t n) {
+  std::array<char, 16> dest{};
+  std::snprintf(dest.data(), dest.size(), "r%d", reg);
+  movnum(dest.data(), n);
+}
+
+// ---- Comments -------------------------------------------------------------------------
+
+// "; " and the printed tree, after what the line already holds (prefix), cut so that
+// the assembler reads the whole line as one comment.
+void gencomment(std::string_view prefix, int tree) {
+  std::string text(prefix);
+  text += "; ";
+  treetext(tree, text);
+  if (text.size() > commentWidth) text.resize(commentWidth);
+  text += '\n';
+  emittext(text);
+}
+
+void gencomment(int tree) { gencomment({}, tree); }
+
+// ---- Expressions ----------------------------------------------------------------------
+
+// The value of an atom.
+int genvar(int t) {
+  switch (head(t)) {
+    case atGNAME: {
+      const int r = newreg();
+      emitf("ld r%d %.*s\n", r, width(nameof(t)), nameof(t).data());
+      return r;
+    }
+    case atLOCAL:
+      return tail(t);
+    case atNUM: {
+      const int r = newreg();
+      movnum(r, tail(t));
+      return r;
+    }
+    default:
+      return 0;  // a string, or nil, has no value in a register
+  }
+}
+
+// An infix operator: left operand, then the right one as an immediate or in a register.
+int genbin(const char* name, int t) {
+  const int right = third(t);
+  int left = genex(second(t));
+  const int r = newreg();
+  if (isimm(right)) {
+    emitf("%s r%d r%d #%d\n", name, r, left, tail(right));
+  } else {
+    left = keepvalue(left, right);
+    const int x = genex(right);
+    emitf("%s r%d r%d r%d\n", name, r, left, x);
+    freereg(x);
+  }
+  freereg(left);
+  return r;
+}
+
+// The remainder a % b = a - (a / b) * b, with the sign of the dividend.
+int genrem(int t) {
+  const int right = third(t);
+  int left = genex(second(t));
+  const int r = newreg();
+  if (isimm(right)) {
+    const std::int32_t n = tail(right);
+    emitf("%s r%d r%d #%d\n", mnemonic(tkSLASH), r, left, n);
+    emitf("%s r%d r%d #%d\n", mnemonic(tkSTAR), r, r, n);
+  } else {
+    left = keepvalue(left, right);
+    const int x = genex(right);
+    emitf("%s r%d r%d r%d\n", mnemonic(tkSLASH), r, left, x);
+    emitf("%s r%d r%d r%d\n", mnemonic(tkSTAR), r, r, x);
+    freereg(x);
+  }
+  emitf("%s r%d r%d r%d\n", mnemonic(tkMINUS), r, left, r);
+  freereg(left);
+  return r;
+}
+
+// Prefix minus: 0 - x.
+int genneg(int t) {
+  const int x = genex(second(t));
+  const int r = newreg();
+  emitf("sub r%d r0 r%d\n", r, x);
+  freereg(x);
+  return r;
+}
+
+// && and ||: 1 or 0, the right operand skipped when the left one decides.
+int genlogic(const char* jump, int t) {
+  const int r = newreg();
+  const int b = genex(second(t));
+  const int label = newlabel();
+  emitf("ne r%d r%d r0\n", r, b);
+  emitf("%s r%d L%d\n", jump, r, label);
+  freereg(b);
+  const int d = genex(third(t));
+  emitf("ne r%d r%d r0\n", r, d);
+  freereg(d);
+  emitf(":L%d\n", label);
+  return r;
+}
+
+int genlnot(int t) {
+  const int x = genex(second(t));
+  const int r = newreg();
+  emitf("eq r%d r%d r0\n", r, x);
+  freereg(x);
+  return r;
+}
+
+int genderef(int t) {
+  const int e = genex(second(t));
+  const int r = newreg();
+  emitf("ld r%d @0 r%d\n", r, e);
+  freereg(e);
+  return r;
+}
+
+// The element v[i] moved between memory and register r by instruction name: a global
+// array's element lies at its address plus i, a local holds the address to add i to.
+void genindex(const char* name, int vec, int r) {
+  const int v = second(vec);
+  const int e = genex(third(vec));
+  if (isgname(v)) {
+    emitf("%s r%d @%.*s r%d\n", name, r, width(nameof(v)), nameof(v).data(), e);
+  } else if (islocal(v)) {
+    emitf("%s r%d +r%d r%d\n", name, r, tail(v), e);
+  } else {
+    errexit("expect variable");
+  }
+  freereg(e);
+}
+
+int genvec(int t) {
+  const int r = newreg();
+  genindex("ld", t, r);
+  return r;
+}
+
+// &name and &name[i]: a global's data address, plus the index for an element.
+int genaddr(int t) {
+  const int x = second(t);
+  if (isgname(x)) {
+    const int r = newreg();
+    movnum(r, symref(tail(x)));
+    return r;
+  }
+  if (islocal(x)) errexit("illegal &local");
+  if (codeof(x) != tkVEC) errexit("expect variable");
+  const int v = second(x);
+  const int r = newreg();
+  int base = r;
+  if (isgname(v)) {
+    movnum(r, symref(tail(v)));
+  } else {
+    base = tail(v);
+  }
+  const int g = genex(third(x));
+  if (!isvariable(v)) errexit("expect variable");
+  emitf("add r%d r%d r%d\n", r, base, g);
+  freereg(g);
+  return r;
+}
+
+// ---- Statements -----------------------------------------------------------------------
+
+// target = value, by the kind of target; the comment is written already.
+void genassign(int target, int value) {
+  if (isgname(target)) {
+    const int v = genex(value);
+    emitf("st r%d %.*s\n", v, width(nameof(target)), nameof(target).data());
+    freereg(v);
+  } else if (islocal(target)) {
+    const int l = tail(target);
+    if (isnode(value)) {
+      const int v = genex(value);
+      emitf("mov r%d r%d\n", l, v);
+      freereg(v);
+    } else if (isnum(value)) {
+      movnum(l, tail(value));
+    } else if (isgname(value)) {
+      emitf("ld r%d %.*s\n", l, width(nameof(value)), nameof(value).data());
+    } else if (islocal(value)) {
+      emitf("mov r%d r%d\n", l, tail(value));
+    }
+  } else if (codeof(target) == tkDEREF) {
+    const int pointer = second(target);
+    const int v = keepvalue(genex(value), pointer);
+    const int p = genex(pointer);
+    emitf("st r%d @0 r%d\n", v, p);
+    freereg(v);
+    freereg(p);
+  } else if (codeof(target) == tkVEC) {
+    const int v = keepvalue(genex(value), third(target));
+    genindex("st", target, v);
+    freereg(v);
+  } else {
+    errexit("expect variable");
+  }
+}
+
+// x = x + 1 and x = x - 1 on a local: one add into the register itself.
+bool genincrement(int target, int value) {
+  const int code = codeof(value);
+  if (!islocal(target) || (code != tkPLUS && code != tkMINUS)) return false;
+  const int left = second(value);
+  const int right = third(value);
+  if (!islocal(left) || tail(left) != tail(target) || !isatomof(right, atNUM, 1)) return false;
+  emitf("add r%d r%d #%d\n", tail(target), tail(target), code == tkPLUS ? 1 : -1);
+  return true;
+}
+
+int genassignment(int t) {
+  gencomment(t);
+  const int target = second(t);
+  const int value = third(t);
+  if (!genincrement(target, value)) genassign(target, value);
+  return 0;
+}
+
+// The condition and the then-statement shared by both if forms; gives the label that
+// follows the then-statement.
+int gencond(int t) {
+  const int b = genex(second(t));
+  const int label = newlabel();
+  emitf("jf r%d L%d\n", b, label);
+  freereg(b);
+  freereg(genex(third(t)));
+  return label;
+}
+
+int genif(int t) {
+  gencomment("; if ", second(t));
+  emitf(":L%d\n", gencond(t));
+  return 0;
+}
+
+int genifelse(int t) {
+  gencomment("; if-else ", second(t));
+  const int skip = gencond(t);
+  const int end = newlabel();
+  emitf("jmp L%d\n", end);
+  emitf(":L%d\n", skip);
+  const int e = genex(head(tail(tail(tail(t)))));
+  emitf(":L%d\n", end);
+  freereg(e);
+  return e;
+}
+
+// The test stands after the body and is reached first through the jump.
+int genwhile(int t) {
+  gencomment("; while ", second(t));
+  const int test = newlabel();
+  emitf("jmp L%d\n", test);
+  const int body = newlabel();
+  emitf(":L%d\n", body);
+  freereg(genex(third(t)));
+  emitf(":L%d\n", test);
+  const int c = genex(second(t));
+  emitf("jt r%d L%d\n", c, body);
+  freereg(c);
+  emittext("; end while\n");
+  return c;
+}
+
+int genreturn(int t) {
+  gencomment(t);
+  const int e = second(t);
+  int x = 0;
+  if (isnum(e)) {
+    movnum("retval", tail(e));
+  } else {
+    x = genex(e);
+    emitf("mov retval r%d\n", x);
+    freereg(x);
+  }
+  emitf("jmp L%d\n", exitlabel);
+  return x;
+}
+
+// Strings one character at a time through trap 2, other items as numbers through trap 1.
+int genprint(int t) {
+  gencomment(t);
+  for (int pair = tail(t); pair != nil; pair = tail(pair)) {
+    const int item = head(pair);
+    if (isstring(item)) {
+      const std::string text = unescape(poolstring(tail(item)));
+      const int r = newreg();
+      for (const char c : text) {
+        emitf("mov r%d #%d\n", r, static_cast<int>(static_cast<signed char>(c)));
+        emitf("trap r%d #2\n", r);
+      }
+      freereg(r);
+    } else {
+      const int x = genex(item);
+      emitf("trap r%d #1\n", x);
+      freereg(x);
+    }
+  }
+  return 0;
+}
+
+int gensyscall(int t) {
+  gencomment(t);
+  const std::int32_t n = tail(second(t));
+  if (!fitsimm(n)) errexit("syscall number out of range");
+  const int x = genex(third(t));
+  emitf("trap r%d #%d\n", x, n);
+  freereg(x);
+  return 0;
+}
+
+// A block: the registers its statements return stay taken.
+int gendo(int t) {
+  for (int pair = tail(t); pair != nil; pair = tail(pair)) genex(head(pair));
+  return 0;
+}
+
+// ---- Calls and macros -----------------------------------------------------------------
+
+// The k-th element of a list (from 1); nil beyond its end.
+int nth(int list, int k) {
+  if (k <= 0) return nil;
+  for (; list != nil; list = tail(list)) {
+    if (k == 1) return head(list);
+    --k;
+  }
+  return nil;
+}
+
+// A macro's local k stands for the k-th argument.
+int subst(int atom, int args) { return islocal(atom) ? nth(args, tail(atom)) : atom; }
+
+// A fresh copy of a macro body with its locals replaced by the argument trees.
+int expand(int t, int args) {
+  if (t == nil) return nil;
+  if (isatom(t)) return subst(t, args);
+  const int rest = expand(tail(t), args);
+  return cons(expand(head(t), args), rest);
+}
+
+int gencall(int t) {
+  const int f = second(t);
+  const int args = tail(tail(t));
+  const int fn = tail(f);
+  if (nameof(f) == "asm") {
+    emittext("; asm\n");
+    const int text = head(args);
+    if (isstring(text)) {
+      const std::string_view s = poolstring(tail(text));
+      emitf("%.*s\n", width(s), s.data());
+    }
+    return 0;
+  }
+  gencomment(t);
+  if (symtype(fn) == symFUNC) {
+    for (int pair = args; pair != nil; pair = tail(pair)) {
+      const int x = genex(head(pair));
+      emitf("push sp r%d\n", x);
+      freereg(x);
+    }
+    emitf("jal rads %.*s\n", width(nameof(f)), nameof(f).data());
+    return retvalReg;
+  }
+  int body = third(symref(fn));
+  if (codeof(body) == tkRETURN) body = second(body);
+  return genex(expand(body, args));
+}
+
+// ---- Functions ------------------------------------------------------------------------
+
+// Stores r1..rh above the caller's frame, then rads in the new frame.
+void gensave(int h) {
+  for (int i = 1; i <= h; ++i) emitf("st r%d @%d fp\n", i, i);
+  emitf("add fp fp #%d\n", h + 1);
+  emittext("st rads @0 fp\n");
+}
+
+void genrestore(int h) {
+  emittext("ld rads @0 fp\n");
+  emitf("sub fp fp #%d\n", h + 1);
+  for (int i = h; i >= 1; --i) emitf("ld r%d @%d fp\n", i, i);
+}
+
+// A function: its body is held back until the registers to save are known.
+int genfunc(int t) {
+  const int f = tail(second(t));
+  const int body = third(t);
+  if (symlv(f) > maxFrameLocals) errexit("too many locals");
+  nlocals = symlv(f);
+  exitlabel = newlabel();
+  resetregs();
+  const std::string_view name = symname(f);
+  if (name == "interrupt") {
+    emitf(":%.*s\n", width(name), name.data());
+    if (nlocals == 0) {
+      genex(body);
+      emitf(":L%d\n", exitlabel);
+    } else {
+      deferon();
+      genex(body);
+      deferoff();
+      gensave(highreg);
+      flushdefer();
+      emitf(":L%d\n", exitlabel);
+      genrestore(highreg);
+    }
+    emittext("ret r31\n");
+    return 0;
+  }
+  if (body == nil) return 0;  // a declaration: the code comes from elsewhere
+  emittext("; function\n");
+  emitf(":%.*s\n", width(name), name.data());
+  deferon();
+  for (int r = symarity(f); r >= 1; --r) emitf("pop sp r%d\n", r);
+  genex(body);
+  deferoff();
+  gensave(highreg);
+  flushdefer();
+  emitf(":L%d\n", exitlabel);
+  genrestore(highreg);
+  emittext("ret rads\n");
+  return 0;
+}
+
+// ---- Dispatch -------------------------------------------------------------------------
+
+int gennode(int t) {
+  if (head(head(t)) != atOP) errexit("genex: expect operator");
+  const int code = tail(head(t));
+  switch (code) {
+    case tkMINUS:
+      if (tail(tail(t)) == nil) return genneg(t);
+      return genbin(mnemonic(code), t);
+    case tkPERCENT:
+      return genrem(t);
+    case tkANDAND:
+      return genlogic("jf", t);
+    case tkOROR:
+      return genlogic("jt", t);
+    case tkLNOT:
+      return genlnot(t);
+    case tkDEREF:
+      return genderef(t);
+    case tkVEC:
+      return genvec(t);
+    case tkADDR:
+      return genaddr(t);
+    case tkEQ:
+      return genassignment(t);
+    case tkIF:
+      return genif(t);
+    case tkELSE:
+      return genifelse(t);
+    case tkWHILE:
+      return genwhile(t);
+    case tkRETURN:
+      return genreturn(t);
+    case tkPRINT:
+      return genprint(t);
+    case tkSYSCALL:
+      return gensyscall(t);
+    case tkFUN:
+      return genfunc(t);
+    case tkCALL:
+      return gencall(t);
+    case tkDO:
+      return gendo(t);
+    default:
+      break;
+  }
+  if (const char* name = mnemonic(code)) return genbin(name, t);
+  std::fprintf(outfile(), "op %d ", code);
+  errexit("unknown op\n");
+}
+
+// Counts the genex calls in progress; a macro that expands itself never ends.
+struct DepthGuard {
+  DepthGuard() {
+    if (++depth > genexDepthLimit) errexit("macro expansion too deep");
+  }
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+}  // namespace
+
+int genex(int tree) {
+  if (tree == nil) return 0;
+  if (isatom(tree)) return genvar(tree);
+  const DepthGuard guard;
+  return gennode(tree);
+}
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      c = '\n';
+      ++i;
+    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
+      c = '\t';
+      ++i;
+    } else if (c == '\\') {
+      // The next three characters (what remains, at the end) read as a decimal number.
+      const std::string_view digits = text.substr(i + 1, 3);
+      i += digits.size();
+      std::size_t k = 0;
+      while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
+      bool negative = false;
+      if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
+      int value = 0;
+      for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) value = value * 10 + (digits[k] - '0');
+      if (negative) value = -value;
+      c = static_cast<char>(static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu));
+    }
+    if (c == '\0') break;
+    out += c;
+  }
+  return out;
+}
+
+void resetcodegen() {
+  nlocals = 0;
+  regused.fill(false);
+  highreg = 0;
+  labelcount = firstLabel - 1;
+  exitlabel = 0;
+  depth = 0;
+  callmemo.fill(0);
+}
