@@ -63,3 +63,17 @@ function(vorn_run_test)
       -DVORNSIM=$<TARGET_FILE:vornsim>
       -P ${PROJECT_SOURCE_DIR}/cmake/check_run.cmake)
 endfunction()
+
+# vorn_full_test(NAME name PROGRAM target [INPUTS file...] [ARGS arg...])
+# Runs a program whose standard output is the full device, which refuses every write: the
+# run must fail with an error status (not succeed, not crash) and write nothing elsewhere.
+function(vorn_full_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;PROGRAM" "INPUTS;ARGS")
+  list(JOIN arg_INPUTS "|" inputs)
+  add_test(NAME ${arg_NAME}
+    COMMAND ${CMAKE_COMMAND}
+      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${arg_NAME}
+      -DINPUTS=${inputs}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_full.cmake
+      -- $<TARGET_FILE:${arg_PROGRAM}> ${arg_ARGS})
+endfunction()

@@ -2,22 +2,9 @@
 # The command follows "--" on the cmake command line.
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
 
-set(cmd)
-set(seen_dashes FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(seen_dashes)
-    list(APPEND cmd "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(seen_dashes TRUE)
-  endif()
-endforeach()
-
+command_after_dashes(cmd)
 fresh_scratch()
-string(REPLACE "|" ";" inputs "${INPUTS}")
-foreach(f IN LISTS inputs)
-  file(COPY "${f}" DESTINATION "${SCRATCH}")
-endforeach()
+copy_inputs()
 
 run_step(program status ${cmd})
 expect_status(program "${status}" "${EXPECT_STATUS}")

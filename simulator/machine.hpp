@@ -1,0 +1,50 @@
+// The simulated vorn machine: shared memory, two cores, and the execution of one
+// instruction. All of a run's state lives in `sim`.
+#pragma once
+
+#include "isa.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace vornsim {
+
+struct Core {
+  std::int32_t pc = 0;  // address of the next instruction to fetch
+  std::int32_t ir = 0;  // the instruction word being executed
+  std::array<std::int32_t, isa::regCount> reg{};
+  std::int32_t icount = 0;  // instructions fetched since the program began
+  bool active = false;      // the core executes only while this is set
+};
+
+struct Machine {
+  std::array<std::int32_t, isa::memSize> mem{};
+  std::array<Core, isa::coreCount> core{};
+  std::int32_t heapptr = 0;  // next address that trap 14 hands out
+  std::FILE* out = stdout;   // everything the run prints goes here
+};
+
+extern Machine sim;
+
+// Thrown by the one error exit; main ends the process with `status`.
+struct Exit {
+  int status;
+};
+
+inline constexpr int errorStatus = 1;
+
+// Puts the whole machine back into its start state (memory and cores zero) and makes
+// `out` the place where the run prints.
+void resetmachine(std::FILE* out);
+
+// Prints `text` as it stands and ends the run with the error status.
+[[noreturn]] void fail(const char* text);
+
+// A fatal error while the program runs: "error: <text> at <address>".
+[[noreturn]] void simerror(const char* text, std::int32_t at);
+
+// Carries out one instruction of core n (0 or 1).
+void execute(int n);
+
+}  // namespace vornsim

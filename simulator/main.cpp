@@ -1,0 +1,23 @@
+// vornsim objfile: loads an object file into the vorn machine and runs it.
+#include "loader.hpp"
+#include "machine.hpp"
+#include "run.hpp"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  using namespace vornsim;
+  int status = 0;
+  resetmachine(stdout);
+  try {
+    if (argc < 2) fail("usage : vornsim objfile\n");
+    loadobj(argv[1]);
+    startstate();
+    run();
+  } catch (const Exit& e) {
+    status = e.status;
+  }
+  // Output that could not be written is a failed run, whatever the program did.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = errorStatus;
+  return status;
+}

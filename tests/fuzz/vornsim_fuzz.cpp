@@ -1,0 +1,20 @@
+// vornsim on arbitrary object-file text: load it, and run whatever loaded.
+#include "fuzzinput.hpp"
+#include "loader.hpp"
+#include "machine.hpp"
+#include "run.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace vornsim;
+  std::FILE* in = inputfile(data, size);
+  resetmachine(nullsink());
+  try {
+    loadfile(in);
+    startstate();
+    run();
+  } catch (const Exit&) {
+    // The run ended with its message, as the program does.
+  }
+  std::fclose(in);
+  return 0;
+}
