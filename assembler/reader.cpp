@@ -50,7 +50,7 @@ bool readline() {
   if (piece.len == 0) return false;
   as.linecopy = piece;
   as.linepos = 0;
-  as.lineno++;
+  as.lineno = static_cast<int>(static_cast<unsigned>(as.lineno) + 1u);  // wraps, never overflows
   return true;
 }
 

@@ -40,6 +40,7 @@ TEST(Reader, SplitsUpperCasesAndSkipsComments) {
       {"Loop loop LOOP \xe9z", {"LOOP@1", "LOOP@1", "LOOP@1", "\xe9Z@1"}},  // ASCII letters only
       {"a\r\nb\r\n", {"A@1", "B@2"}},
       {"a\rb c\r", {"A\rB@1", "C\r@1"}},  // a carriage return alone is an ordinary character
+      {std::string("a\0b c", 5), {std::string("A\0B@1", 5), "C@1"}},  // a zero byte is a character
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.want) << c.text;
