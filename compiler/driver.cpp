@@ -1,0 +1,82 @@
+#include "driver.hpp"
+
+#include "cells.hpp"
+#include "codegen.hpp"
+#include "layout.hpp"
+#include "lexer.hpp"
+#include "output.hpp"
+#include "parser.hpp"
+#include "symtab.hpp"
+
+namespace {
+
+constexpr int codeStart = 100;    // core 0 starts here
+constexpr int frameStart = 10500; // fp
+constexpr int stackStart = 10000; // sp
+
+// The register aliases and every global variable with its data address.
+void writeheader() {
+  emittext(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n");
+  for (int i = 1; i <= nglobal; ++i) {
+    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
+      emitf(" %.*s %d\n", static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
+    }
+  }
+}
+
+// Sets the frame and stack pointers, calls main and stops the core when it returns.
+void writestartup() {
+  emitf(".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n", codeStart, frameStart,
+        stackStart);
+}
+
+// Every function in the order its definition began; macros write no code of their own.
+void genfunctions() {
+  for (int i = 1; i <= nglobal; ++i) {
+    if (symtype(i) == symFUNC) genex(symref(i));
+  }
+}
+
+void writetrailer() { emitf(".data %d\n.end\n", dataStart); }
+
+}  // namespace
+
+void resetcompiler() {
+  resetoutput();
+  resetlexer();
+  resetlayout();
+  resetcells();
+  resetsymtab();
+  resetparser();
+  resetcodegen();
+}
+
+std::FILE* opensource(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(outfile(), "usage : compile source\n");
+    return nullptr;
+  }
+  std::FILE* source = std::fopen(argv[1], "r");
+  // A directory opens but cannot be read.
+  if (source != nullptr) {
+    const int first = std::getc(source);
+    if (first == EOF && std::ferror(source)) {
+      std::fclose(source);
+      source = nullptr;
+    } else {
+      std::ungetc(first, source);
+    }
+  }
+  if (source == nullptr) std::fprintf(outfile(), "cannot open : %s\n", argv[1]);
+  return source;
+}
+
+void compilesource(std::FILE* source) {
+  startsource(source);
+  startlayout();
+  if (!program()) errexit("syntax");
+  writeheader();
+  writestartup();
+  genfunctions();
+  writetrailer();
+}

@@ -1,0 +1,87 @@
+#include "layout.hpp"
+
+#include "lexer.hpp"
+#include "output.hpp"
+
+namespace {
+
+std::array<int, indentSize> indent;  // indent[0] stays 0
+int nindent;                         // entries in use above slot 0
+LayoutState lstate;
+int heldtok;  // the first token of a new line, held back behind its layout tokens
+
+void pushindent() {
+  if (nindent + 1 >= indentSize) errexit("indentation too deep");
+  ++nindent;
+  indent[static_cast<std::size_t>(nindent)] = tokcol;
+}
+
+// Callers pop only above a column greater than 0, so slot 0 is never removed.
+void popindent() { --nindent; }
+
+int topindent() { return indent[static_cast<std::size_t>(nindent)]; }
+
+// A raw token: unchanged on the line of the previous one, else behind the layout tokens
+// that the change of line and column makes.
+void normaltoken() {
+  const int noted = lineno;
+  lex();
+  if (token == tkEOF) {
+    token = tkSEMI;
+    lstate = lsEND;
+    return;
+  }
+  if (lineno == noted) return;
+  heldtok = token;
+  if (topindent() == tokcol) {
+    token = tkSEMI;
+    lstate = lsPENDING;
+  } else if (topindent() < tokcol) {
+    token = tkLBRACE;
+    pushindent();
+    lstate = lsPENDING;
+  } else {
+    token = tkSEMI;
+    lstate = lsDEDENT;
+  }
+}
+
+}  // namespace
+
+void startlayout() { pushindent(); }
+
+void nexttoken() {
+  switch (lstate) {
+    case lsNORMAL:
+      normaltoken();
+      break;
+    case lsPENDING:
+      token = heldtok;
+      lstate = lsNORMAL;
+      break;
+    case lsDEDENT:
+      if (topindent() > tokcol) {
+        token = tkRBRACE;
+        popindent();
+      } else {
+        token = heldtok;
+        lstate = lsNORMAL;
+      }
+      break;
+    case lsEND:
+      if (nindent > 1) {
+        token = tkRBRACE;
+        popindent();
+      } else {
+        token = tkEOF;
+      }
+      break;
+  }
+}
+
+void resetlayout() {
+  indent.fill(0);
+  nindent = 0;
+  lstate = lsNORMAL;
+  heldtok = 0;
+}

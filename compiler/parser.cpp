@@ -1,0 +1,652 @@
+#include "parser.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "cells.hpp"
+#include "layout.hpp"
+#include "output.hpp"
+#include "symtab.hpp"
+
+namespace {
+
+// ---------------------------------------------------------------- stacks
+
+std::array<std::int32_t, pstackSize> pstack;  // trees, list markers, definition symbols
+int npstack;
+std::array<std::array<char, sslotSize>, sstackSize> sstack;  // names not yet resolved
+int nsstack;
+std::array<int, opstackSize> opstack;  // tkBOTTOM markers and waiting binary operators
+int nopstack;
+
+void ppush(std::int32_t v) {
+  if (npstack + 1 >= pstackSize) errexit("parser stack overflow");
+  pstack[static_cast<std::size_t>(++npstack)] = v;
+}
+
+std::int32_t ppeek() {
+  if (npstack == 0) errexit("parser stack underflow");
+  return pstack[static_cast<std::size_t>(npstack)];
+}
+
+std::int32_t ppop() {
+  const std::int32_t v = ppeek();
+  --npstack;
+  return v;
+}
+
+void spush(std::string_view text) {
+  if (nsstack >= sstackSize) errexit("string stack overflow");
+  auto& slot = sstack[static_cast<std::size_t>(nsstack++)];
+  const std::size_t length = std::min(text.size(), slot.size() - 1);
+  std::memcpy(slot.data(), text.data(), length);
+  slot[length] = '\0';
+}
+
+// The popped name stays readable until the next push.
+std::string_view spop() {
+  if (nsstack == 0) errexit("string stack underflow");
+  return std::string_view(sstack[static_cast<std::size_t>(--nsstack)].data());
+}
+
+void oppush(int code) {
+  if (nopstack + 1 >= opstackSize) errexit("operator stack overflow");
+  opstack[static_cast<std::size_t>(++nopstack)] = code;
+}
+
+int oppeek() {
+  if (nopstack == 0) errexit("operator stack underflow");
+  return opstack[static_cast<std::size_t>(nopstack)];
+}
+
+int oppop() {
+  const int code = oppeek();
+  --nopstack;
+  return code;
+}
+
+// ---------------------------------------------------------------- checks
+
+std::string_view tokbuftext() { return std::string_view(tokbuf.data()); }
+
+void expect(int code, std::string_view message) {
+  if (token != code) errexit(message);
+}
+
+void require(bool ok) {
+  if (!ok) errexit("syntax");
+}
+
+// The priority of a code; -1 for a code that is no binary operator nor tkBOTTOM.
+int priority(int code) {
+  for (const Priority& p : priorities) {
+    if (p.code == code) return p.level;
+  }
+  return -1;
+}
+
+bool isbinop(int code) { return code != tkBOTTOM && priority(code) >= 0; }
+
+// The value of the number in tokbuf.
+std::int32_t numvalue() {
+  std::int64_t value = 0;
+  for (const char digit : tokbuftext()) {
+    value = value * 10 + (digit - '0');
+    if (value > INT32_MAX) errexit("number too large");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+// ---------------------------------------------------------------- tree actions
+
+// (code e1 ... en), from the elements already made into a list.
+int mknode(int code, int elements) { return cons(mkatom(atOP, code), elements); }
+
+// Pops the entries above the topmost list marker, and the marker; gives them as a list in
+// the order they were pushed, and their count.
+int poplist(int& count) {
+  int list = nil;
+  count = 0;
+  while (ppeek() != listMarker) {
+    list = cons(ppop(), list);
+    ++count;
+  }
+  ppop();
+  return list;
+}
+
+void dovar(std::string_view name) {
+  const int i = lookup(name);
+  switch (symtype(i)) {
+    case symARRAY:
+    case symSCALAR:
+      ppush(mkatom(atGNAME, i));
+      break;
+    case symLOCAL:
+      ppush(mkatom(atLOCAL, symref(i)));
+      break;
+    case symCONST:
+      ppush(mkatom(atNUM, symref(i)));
+      break;
+    default:
+      errexit("dovar: expect variable");
+  }
+}
+
+void mknum() { ppush(mkatom(atNUM, numvalue())); }
+
+void mkstr() { ppush(mkatom(atSTRING, addstring(tokbuftext()))); }
+
+void mkunary(int code) {
+  const int x = ppop();
+  ppush(mknode(code, list1(x)));
+}
+
+void mkbinary(int code) {
+  const int right = ppop();
+  const int left = ppop();
+  ppush(mknode(code, cons(left, list1(right))));
+}
+
+void mkvec(std::string_view name) {
+  const int index = ppop();
+  dovar(name);
+  const int var = ppop();
+  ppush(mknode(tkVEC, cons(var, list1(index))));
+}
+
+void mkcall(std::string_view name) {
+  const int f = lookup(name);
+  if (symtype(f) != symFUNC && symtype(f) != symMACRO) errexit("unknown function");
+  int count = 0;
+  const int args = poplist(count);
+  ppush(mknode(tkCALL, cons(mkatom(atGNAME, f), args)));
+}
+
+void mkassign() {
+  const int value = ppop();
+  const int target = ppop();
+  ppush(mknode(tkEQ, cons(target, list1(value))));
+}
+
+void mkif() {
+  const int s = ppop();
+  const int c = ppop();
+  ppush(mknode(tkIF, cons(c, list1(s))));
+}
+
+void mkifelse() {
+  const int s2 = ppop();
+  const int s1 = ppop();
+  const int c = ppop();
+  ppush(mknode(tkELSE, cons(c, cons(s1, list1(s2)))));
+}
+
+void mkwhile() {
+  const int s = ppop();
+  const int c = ppop();
+  ppush(mknode(tkWHILE, cons(c, list1(s))));
+}
+
+void mkreturn() { ppush(mknode(tkRETURN, list1(ppop()))); }
+
+void mkprint() {
+  int count = 0;
+  const int items = poplist(count);
+  ppush(mknode(tkPRINT, items));
+}
+
+void mksyscall(std::int32_t n) {
+  const int e = ppop();
+  ppush(mknode(tkSYSCALL, cons(mkatom(atNUM, n), list1(e))));
+}
+
+// No statement is nil, one is itself, more are a tkDO sequence.
+void mkblock() {
+  int top = npstack;
+  while (top > 0 && pstack[static_cast<std::size_t>(top)] != listMarker) --top;
+  const int count = npstack - top;
+  if (count == 0) {
+    ppop();
+    ppush(nil);
+  } else if (count == 1) {
+    const int s = ppop();
+    ppop();
+    ppush(s);
+  } else {
+    int n = 0;
+    ppush(mknode(tkDO, poplist(n)));
+  }
+}
+
+// Stores a definition's tree (code (atGNAME f) body) in its symbol f.
+void enddefinition(int code) {
+  const int body = ppop();
+  const int f = ppop();
+  if (code == tkMAC) settype(f, symMACRO);
+  enddef(f, mknode(code, cons(mkatom(atGNAME, f), list1(body))));
+}
+
+void mkfun() { enddefinition(tkFUN); }
+
+void mkmac() { enddefinition(tkMAC); }
+
+// ---------------------------------------------------------------- expressions
+
+bool expr();
+bool primary();
+
+void varref() {
+  if (token == tkLBRACKET) {
+    nexttoken();
+    require(expr());
+    expect(tkRBRACKET, "missing tkRBRACKET");
+    mkvec(spop());
+    nexttoken();
+  } else {
+    dovar(spop());
+  }
+}
+
+// An argument list may be empty and may end with a comma.
+void arglist() {
+  if (!expr()) return;
+  while (token == tkCOMMA) {
+    nexttoken();
+    if (!expr()) return;
+  }
+}
+
+void idsuffix() {
+  if (token == tkLPAREN) {
+    ppush(listMarker);
+    nexttoken();
+    arglist();
+    expect(tkRPAREN, "missing tkRPAREN");
+    mkcall(spop());
+    nexttoken();
+  } else {
+    varref();
+  }
+}
+
+bool primary() {
+  switch (token) {
+    case tkIDEN:
+      spush(tokbuftext());
+      nexttoken();
+      idsuffix();
+      return true;
+    case tkNUMBER:
+      mknum();
+      nexttoken();
+      return true;
+    case tkSTRING:
+      mkstr();
+      nexttoken();
+      return true;
+    case tkLPAREN:
+      nexttoken();
+      require(expr());
+      expect(tkRPAREN, "missing tkRPAREN");
+      nexttoken();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A primary, possibly behind one unary operator.
+bool unary() {
+  int code = 0;
+  switch (token) {
+    case tkSTAR:
+      code = tkDEREF;
+      break;
+    case tkMINUS:
+      code = tkMINUS;
+      break;
+    case tkNOT:
+      code = tkLNOT;
+      break;
+    case tkAMP:
+      nexttoken();
+      expect(tkIDEN, "missing tkIDEN");
+      spush(tokbuftext());
+      nexttoken();
+      varref();
+      mkunary(tkADDR);
+      return true;
+    default:
+      return primary();
+  }
+  nexttoken();
+  require(primary());
+  mkunary(code);
+  return true;
+}
+
+// Reduces every waiting operator that binds at least as strongly as code, then lets
+// code wait: equal priorities group to the left.
+void binop(int code) {
+  while (priority(oppeek()) >= priority(code)) mkbinary(oppop());
+  oppush(code);
+}
+
+bool expr() {
+  if (!unary()) return false;
+  oppush(tkBOTTOM);
+  while (isbinop(token)) {
+    binop(token);
+    nexttoken();
+    require(unary());
+  }
+  while (oppeek() != tkBOTTOM) mkbinary(oppop());
+  oppop();
+  return true;
+}
+
+// ---------------------------------------------------------------- statements
+
+bool stmt();
+bool simplestmt();
+
+// The rest of an assignment whose target is on the stack.
+void assigntail() {
+  nexttoken();
+  require(expr());
+  expect(tkSEMI, "missing tkSEMI");
+  mkassign();
+  nexttoken();
+}
+
+// After a name at the start of a statement: a call, or an assignment to an element or
+// a variable.
+bool namestmt() {
+  switch (token) {
+    case tkLPAREN:
+      ppush(listMarker);
+      nexttoken();
+      arglist();
+      expect(tkRPAREN, "missing tkRPAREN");
+      nexttoken();
+      expect(tkSEMI, "missing tkSEMI");
+      mkcall(spop());
+      nexttoken();
+      return true;
+    case tkLBRACKET:
+      nexttoken();
+      require(expr());
+      expect(tkRBRACKET, "missing tkRBRACKET");
+      nexttoken();
+      expect(tkEQ, "missing tkEQ");
+      mkvec(spop());
+      assigntail();
+      return true;
+    case tkEQ:
+      dovar(spop());
+      assigntail();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool retexpr() {
+  if (token == tkSEMI) {
+    ppush(nil);
+  } else if (expr()) {
+    expect(tkSEMI, "missing tkSEMI");
+  } else {
+    return false;
+  }
+  mkreturn();
+  nexttoken();
+  return true;
+}
+
+// One item or more, strings or expressions, without a trailing comma.
+bool printlist() {
+  for (bool first = true;; first = false) {
+    if (token == tkSTRING) {
+      mkstr();
+      nexttoken();
+    } else if (!expr()) {
+      if (first) return false;
+      require(false);
+    }
+    if (token != tkCOMMA) return true;
+    nexttoken();
+  }
+}
+
+// "( expr )" after if or while.
+void condition() {
+  nexttoken();
+  expect(tkLPAREN, "missing tkLPAREN");
+  nexttoken();
+  require(expr());
+  expect(tkRPAREN, "missing tkRPAREN");
+  nexttoken();
+}
+
+void ifstmt() {
+  condition();
+  require(stmt());
+  if (token == tkELSE) {
+    nexttoken();
+    require(stmt());
+    mkifelse();
+  } else {
+    mkif();
+  }
+}
+
+void whilestmt() {
+  condition();
+  require(stmt());
+  mkwhile();
+}
+
+void printstmt() {
+  nexttoken();
+  expect(tkLPAREN, "missing tkLPAREN");
+  ppush(listMarker);
+  nexttoken();
+  require(printlist());
+  expect(tkRPAREN, "missing tkRPAREN");
+  nexttoken();
+  expect(tkSEMI, "missing tkSEMI");
+  mkprint();
+  nexttoken();
+}
+
+void syscallstmt() {
+  nexttoken();
+  expect(tkLPAREN, "missing tkLPAREN");
+  nexttoken();
+  expect(tkNUMBER, "missing tkNUMBER");
+  const std::int32_t n = numvalue();
+  nexttoken();
+  expect(tkCOMMA, "missing tkCOMMA");
+  nexttoken();
+  require(expr());
+  expect(tkRPAREN, "missing tkRPAREN");
+  nexttoken();
+  expect(tkSEMI, "missing tkSEMI");
+  mksyscall(n);
+  nexttoken();
+}
+
+// "* name = expr ;": an assignment through a pointer.
+void derefstmt() {
+  nexttoken();
+  expect(tkIDEN, "missing tkIDEN");
+  dovar(tokbuftext());
+  mkunary(tkDEREF);
+  nexttoken();
+  expect(tkEQ, "missing tkEQ");
+  nexttoken();
+  require(expr());
+  expect(tkSEMI, "missing tkSEMI");
+  mkassign();
+  nexttoken();
+}
+
+bool simplestmt() {
+  switch (token) {
+    case tkIDEN:
+      spush(tokbuftext());
+      nexttoken();
+      require(namestmt());
+      return true;
+    case tkSTAR:
+      derefstmt();
+      return true;
+    case tkSEMI:
+      ppush(nil);
+      nexttoken();
+      return true;
+    case tkIF:
+      ifstmt();
+      return true;
+    case tkWHILE:
+      whilestmt();
+      return true;
+    case tkRETURN:
+      nexttoken();
+      require(retexpr());
+      return true;
+    case tkPRINT:
+      printstmt();
+      return true;
+    case tkSYSCALL:
+      syscallstmt();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A block holds simple statements only.
+bool block() {
+  if (token != tkLBRACE) return false;
+  ppush(listMarker);
+  nexttoken();
+  while (simplestmt()) {
+  }
+  mkblock();
+  expect(tkRBRACE, "missing tkRBRACE");
+  nexttoken();
+  return true;
+}
+
+bool stmt() { return block() || simplestmt(); }
+
+// ---------------------------------------------------------------- declarations
+
+// The formal parameters; the list may be empty and may end with a comma.
+void formals() {
+  while (token == tkIDEN) {
+    declformal(tokbuftext());
+    nexttoken();
+    if (token != tkCOMMA) return;
+    nexttoken();
+  }
+}
+
+// "( formals ) body" of a function or macro whose name is on the string stack.
+void definition(void (*finish)()) {
+  nformal = 0;
+  nexttoken();
+  formals();
+  expect(tkRPAREN, "missing tkRPAREN");
+  ppush(declfunc(spop(), nformal));
+  nexttoken();
+  require(stmt());
+  finish();
+}
+
+// After a name at the top level: scalars, an array, or a function.
+bool globaldecl() {
+  switch (token) {
+    case tkCOMMA:
+    case tkSEMI:
+      declscalar(spop());
+      nexttoken();
+      return true;
+    case tkLBRACKET: {
+      nexttoken();
+      expect(tkNUMBER, "missing tkNUMBER");
+      const std::int32_t size = numvalue();
+      nexttoken();
+      expect(tkRBRACKET, "missing tkRBRACKET");
+      declarray(spop(), size);
+      nexttoken();
+      require(token == tkCOMMA || token == tkSEMI);
+      nexttoken();
+      return true;
+    }
+    case tkLPAREN:
+      definition(mkfun);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// After def and a name: a constant or a macro.
+bool defdecl() {
+  switch (token) {
+    case tkNUMBER: {
+      const std::int32_t value = numvalue();
+      declconst(spop(), value);
+      nexttoken();
+      expect(tkSEMI, "missing tkSEMI");
+      nexttoken();
+      return true;
+    }
+    case tkLPAREN:
+      definition(mkmac);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool topdecl() {
+  switch (token) {
+    case tkIDEN:
+      spush(tokbuftext());
+      nexttoken();
+      require(globaldecl());
+      return true;
+    case tkDEF:
+      nexttoken();
+      expect(tkIDEN, "missing tkIDEN");
+      spush(tokbuftext());
+      nexttoken();
+      require(defdecl());
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool program() {
+  while (topdecl()) {
+  }
+  return token == tkEOF;
+}
+
+void resetparser() {
+  pstack.fill(0);
+  npstack = 0;
+  for (auto& slot : sstack) slot.fill('\0');
+  nsstack = 0;
+  opstack.fill(0);
+  nopstack = 0;
+}

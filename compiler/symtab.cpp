@@ -1,0 +1,158 @@
+#include "symtab.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "output.hpp"
+
+int nglobal;
+int nlocal;
+int dataaddr;
+int nformal;
+
+namespace {
+
+std::array<SymbolRecord, symtabSize> symtab;
+
+// findglobal's index: open addressing over the global indices, probed from a name's
+// hash. There are no deletions, so of two equal names the earlier one is met first.
+constexpr std::size_t hashSize = 1024;
+static_assert(hashSize >= 2 * globalLimit && (hashSize & (hashSize - 1)) == 0);
+std::array<std::int16_t, hashSize> globalhash;
+
+std::size_t hashname(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) {
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return h & (hashSize - 1);
+}
+
+bool validindex(int i) { return i >= 0 && i < symtabSize; }
+
+SymbolRecord& record(int i) { return symtab[static_cast<std::size_t>(i)]; }
+
+bool hasname(int i, std::string_view name) { return symname(i) == name; }
+
+void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
+  SymbolRecord& r = record(i);
+  const std::size_t length = std::min(name.size(), r.name.size() - 1);
+  std::memcpy(r.name.data(), name.data(), length);
+  r.name[length] = '\0';
+  r.type = type;
+  r.ref = ref;
+  r.arity = arity;
+  r.lv = 0;
+}
+
+// Gives the next count of data words, which must stay within the global data area.
+void takedata(std::int32_t words) {
+  const std::int64_t end = static_cast<std::int64_t>(dataaddr) + words;
+  if (end > dataEnd) errexit("out of data memory");
+  dataaddr = static_cast<int>(end);
+}
+
+}  // namespace
+
+int findlocal(std::string_view name) {
+  for (int i = localBase + 1; i <= localBase + nlocal; ++i) {
+    if (hasname(i, name)) return i;
+  }
+  return 0;
+}
+
+int findglobal(std::string_view name) {
+  for (std::size_t h = hashname(name); globalhash[h] != 0; h = (h + 1) & (hashSize - 1)) {
+    if (hasname(globalhash[h], name)) return globalhash[h];
+  }
+  return 0;
+}
+
+int addlocal(std::string_view name) {
+  if (nlocal + 1 > maxLocals) errexit("local symbol table full");
+  ++nlocal;
+  const int i = localBase + nlocal;
+  fill(i, name, symLOCAL, nlocal, 0);
+  return i;
+}
+
+int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
+  if (nglobal + 1 >= globalLimit) errexit("global symbol table full");
+  ++nglobal;
+  fill(nglobal, name, type, ref, arity);
+  std::size_t h = hashname(symname(nglobal));
+  while (globalhash[h] != 0) h = (h + 1) & (hashSize - 1);
+  globalhash[h] = static_cast<std::int16_t>(nglobal);
+  return nglobal;
+}
+
+int lookup(std::string_view name) {
+  if (const int i = findlocal(name); i != 0) return i;
+  if (const int i = findglobal(name); i != 0) return i;
+  return addlocal(name);
+}
+
+int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
+  if (findglobal(name) != 0) errexit("redefine global name");
+  return addglobal(name, type, ref, arity);
+}
+
+int declscalar(std::string_view name) {
+  const int i = declglobal(name, symSCALAR, dataaddr, 1);
+  takedata(1);
+  return i;
+}
+
+int declarray(std::string_view name, std::int32_t size) {
+  const int i = declglobal(name, symARRAY, dataaddr, size);
+  takedata(size);
+  return i;
+}
+
+int declconst(std::string_view name, std::int32_t value) { return declglobal(name, symCONST, value, 0); }
+
+int declfunc(std::string_view name, std::int32_t arity) {
+  if (const int i = findglobal(name); i != 0) {
+    if (symtype(i) != symFUNC) errexit("identifier type mismatch");
+    return i;
+  }
+  return addglobal(name, symFUNC, 0, arity);
+}
+
+int declformal(std::string_view name) {
+  const int found = findlocal(name);
+  ++nformal;
+  if (found != 0) errexit("duplicate formal parameters");
+  return addlocal(name);
+}
+
+void enddef(int index, int tree) {
+  setref(index, tree);
+  setlv(index, nlocal);
+  nlocal = 0;
+}
+
+std::string_view symname(int i) { return validindex(i) ? std::string_view(record(i).name.data()) : std::string_view(); }
+std::int32_t symtype(int i) { return validindex(i) ? record(i).type : 0; }
+std::int32_t symref(int i) { return validindex(i) ? record(i).ref : 0; }
+std::int32_t symarity(int i) { return validindex(i) ? record(i).arity : 0; }
+std::int32_t symlv(int i) { return validindex(i) ? record(i).lv : 0; }
+
+void settype(int i, std::int32_t v) {
+  if (validindex(i)) record(i).type = v;
+}
+void setref(int i, std::int32_t v) {
+  if (validindex(i)) record(i).ref = v;
+}
+void setlv(int i, std::int32_t v) {
+  if (validindex(i)) record(i).lv = v;
+}
+
+void resetsymtab() {
+  symtab.fill(SymbolRecord{});
+  globalhash.fill(0);
+  nglobal = 0;
+  nlocal = 0;
+  dataaddr = dataStart;
+  nformal = 0;
+}

@@ -1,0 +1,65 @@
+// The symbol table: one table for the globals (scalars, arrays, constants, functions,
+// macros) and the locals of the definition being parsed. A symbol is known everywhere by
+// its index: 1..499 globals in declaration order, 501..599 locals (local n at 500 + n).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int symtabSize = 600;
+inline constexpr int globalLimit = 500;  // globals take indices 1..499
+inline constexpr int localBase = 500;    // local n sits at localBase + n
+inline constexpr int maxLocals = 99;
+inline constexpr int dataStart = 5000;   // the first global data word
+inline constexpr int dataEnd = 10000;    // the argument stack starts here
+
+// Symbol kinds, the values of a record's type.
+enum SymbolKind : int {
+  symARRAY = 3,   // ref: data address, arity: words
+  symSCALAR = 4,  // ref: data address, arity: 1
+  symFUNC = 6,    // ref: its tkFUN tree, arity: formals, lv: locals
+  symLOCAL = 7,   // ref: local number, also its register
+  symMACRO = 8,   // ref: its tkMAC tree, arity: formals, lv: locals
+  symCONST = 9,   // ref: the value
+};
+
+struct SymbolRecord {
+  std::array<char, 32> name;  // NUL-terminated, at most 31 characters
+  std::int32_t type;
+  std::int32_t ref;
+  std::int32_t arity;
+  std::int32_t lv;
+};
+
+extern int nglobal;   // globals declared so far
+extern int nlocal;    // locals of the definition being parsed
+extern int dataaddr;  // the next free global data word
+extern int nformal;   // formal parameters counted in the definition being parsed
+
+int findlocal(std::string_view name);
+int findglobal(std::string_view name);
+int addlocal(std::string_view name);
+int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
+// A local, else a global, else a new local of the current definition.
+int lookup(std::string_view name);
+
+int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
+int declscalar(std::string_view name);
+int declarray(std::string_view name, std::int32_t size);
+int declconst(std::string_view name, std::int32_t value);
+int declfunc(std::string_view name, std::int32_t arity);
+int declformal(std::string_view name);
+// Ends a definition: stores its tree and its count of locals, and empties the locals.
+void enddef(int index, int tree);
+
+std::string_view symname(int i);
+std::int32_t symtype(int i);
+std::int32_t symref(int i);
+std::int32_t symarity(int i);
+std::int32_t symlv(int i);
+void settype(int i, std::int32_t v);
+void setref(int i, std::int32_t v);
+void setlv(int i, std::int32_t v);
+
+void resetsymtab();

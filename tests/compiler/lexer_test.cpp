@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "lexer.hpp"
+
+namespace {
+
+struct Tokens {
+  std::vector<int> codes;          // every raw token, up to tkEOF or the first tkERROR
+  std::vector<std::string> texts;  // tokbuf after each identifier, number and string
+  Result result;
+};
+
+Tokens rawtokens(const std::string& source) {
+  Tokens t;
+  t.result = withsource(source, [&](std::FILE* file) {
+    startsource(file);
+    for (;;) {
+      t.codes.push_back(token);
+      if (token == tkIDEN || token == tkNUMBER || token == tkSTRING) t.texts.emplace_back(tokbuf.data());
+      if (token == tkEOF || token == tkERROR || t.codes.size() > 200) return;
+      lex();
+    }
+  });
+  return t;
+}
+
+struct LexCase {
+  const char* name;
+  std::string source;
+  std::vector<int> codes;
+  std::vector<std::string> texts;
+};
+
+TEST(Lexer, TokenSequences) {
+  const LexCase cases[] = {
+      {"empty source", "", {tkEOF}, {}},
+      {"blanks and comments only", "  \t\n// note\n\n   // more", {tkEOF}, {}},
+      {"keywords need a non-name character after them",
+       "if(ifx if_1 If sys syscall syscall1",
+       {tkIF, tkLPAREN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkSYSCALL, tkIDEN, tkEOF},
+       {"ifx", "if_1", "If", "sys", "syscall1"}},
+      {"every keyword", "if else while return print def syscall",
+       {tkIF, tkELSE, tkWHILE, tkRETURN, tkPRINT, tkDEF, tkSYSCALL, tkEOF}, {}},
+      {"keyword prefixes and extensions are names", "i e wh elsewhere define printer _ret d",
+       {tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkEOF},
+       {"i", "e", "wh", "elsewhere", "define", "printer", "_ret", "d"}},
+      {"single-character tokens", "* / - + % ^ , ; ( ) [ ] { }",
+       {tkSTAR, tkSLASH, tkMINUS, tkPLUS, tkPERCENT, tkCARET, tkCOMMA, tkSEMI, tkLPAREN, tkRPAREN,
+        tkLBRACKET, tkRBRACKET, tkLBRACE, tkRBRACE, tkEOF},
+       {}},
+      {"pairs and their single forms", "! != & && | || = == < << <= > >= >>",
+       {tkNOT, tkNE, tkAMP, tkANDAND, tkBAR, tkOROR, tkEQ, tkEQEQ, tkLT, tkSHL, tkLE, tkGT, tkGE, tkSHR,
+        tkEOF},
+       {}},
+      {"pairs are taken greedily", "x<<=y === &&& |||",
+       {tkIDEN, tkSHL, tkEQ, tkIDEN, tkEQEQ, tkEQ, tkANDAND, tkAMP, tkOROR, tkBAR, tkEOF}, {"x", "y"}},
+      {"a comment starts at //", "a//b\nc", {tkIDEN, tkIDEN, tkEOF}, {"a", "c"}},
+      {"separated slashes divide", "a / /b", {tkIDEN, tkSLASH, tkSLASH, tkIDEN, tkEOF}, {"a", "b"}},
+      {"a number runs into a name", "12ab -5", {tkNUMBER, tkIDEN, tkMINUS, tkNUMBER, tkEOF},
+       {"12", "ab", "5"}},
+      {"a string keeps its blanks and backslashes", "\"a b\" \"A\\066D\\n\"",
+       {tkSTRING, tkSTRING, tkEOF}, {"a b", "A\\066D\\n"}},
+      {"a string may hold //", "\"x // y\" z", {tkSTRING, tkIDEN, tkEOF}, {"x // y", "z"}},
+      {"a character that starts no token", "a # b", {tkIDEN, tkERROR}, {"a"}},
+      {"codes 128 to 254 are blanks", "a\x80\xfe" "b", {tkIDEN, tkIDEN, tkEOF}, {"a", "b"}},
+      {"byte 255 ends the input", "ab\xff" "cd\nef", {tkIDEN, tkEOF}, {"ab"}},
+      {"byte 255 after a keyword", "if\xff", {tkIF, tkEOF}, {}},
+      {"byte 255 after an operator", "=\xff", {tkEQ, tkEOF}, {}},
+      // The keyword scan has already moved onto the end mark, so going back to the token's
+      // start finds the end of input and no name.
+      {"byte 255 inside a keyword's scan", "wh\xff", {tkERROR}, {}},
+      {"a NUL ends its line's text", std::string("ab\0cd\nef", 8), {tkIDEN, tkIDEN, tkEOF}, {"ab", "ef"}},
+      {"a last line without a line feed", "x\ny", {tkIDEN, tkIDEN, tkEOF}, {"x", "y"}},
+  };
+  for (const LexCase& c : cases) {
+    const Tokens t = rawtokens(c.source);
+    EXPECT_EQ(t.result.out, "") << c.name;
+    EXPECT_EQ(t.codes, c.codes) << c.name;
+    EXPECT_EQ(t.texts, c.texts) << c.name;
+  }
+}
+
+TEST(Lexer, OperatorsAndKeywordsLeaveTheLatestText) {
+  std::string seen;
+  withsource("x = 5 + if", [&](std::FILE* file) {
+    startsource(file);
+    for (int i = 0; i < 4; ++i) lex();
+    seen = tokbuf.data();
+  });
+  EXPECT_EQ(seen, "5");
+}
+
+// Where each token stands: (code, tokcol, lineno) after it is read.
+struct Place {
+  int code;
+  int col;
+  int line;
+  bool operator==(const Place&) const = default;
+};
+
+std::vector<Place> places(const std::string& source) {
+  std::vector<Place> p;
+  withsource(source, [&](std::FILE* file) {
+    startsource(file);
+    for (;;) {
+      p.push_back({token, tokcol, lineno});
+      if (token == tkEOF || p.size() > 1000) return;
+      lex();
+    }
+  });
+  return p;
+}
+
+TEST(Lexer, ColumnsAndLineNumbers) {
+  // A tab counts one column; backing up over a keyword or a single operator keeps the
+  // columns true; the fetch that meets the end of the file counts as a line.
+  EXPECT_EQ(places("  ab\tcd\n\nwhilst =x\n"),
+            (std::vector<Place>{{tkIDEN, 3, 1}, {tkIDEN, 6, 1}, {tkIDEN, 1, 3}, {tkEQ, 8, 3},
+                                {tkIDEN, 9, 3}, {tkEOF, 1, 4}}));
+  EXPECT_EQ(places("x"), (std::vector<Place>{{tkIDEN, 1, 1}, {tkEOF, 1, 2}}));
+  EXPECT_EQ(places("// only a comment\n"), (std::vector<Place>{{tkEOF, 1, 2}}));
+}
+
+TEST(Lexer, LongLinesAreReadInPiecesOf997) {
+  // 1200 characters: a piece of 997, then one of 203 and the line feed.
+  std::string line;
+  while (line.size() < 1200) line += "x ";
+  std::vector<Place> p = places(line + "\n");
+  ASSERT_EQ(p.size(), 601u);
+  EXPECT_EQ(p[498], (Place{tkIDEN, 997, 1}));
+  EXPECT_EQ(p[499], (Place{tkIDEN, 2, 2}));  // the piece began with the blank at 998
+  EXPECT_EQ(p.back(), (Place{tkEOF, 1, 3}));
+
+  // A name across the cut is two names, the second at column 1 of the next piece.
+  const Tokens t = rawtokens(std::string(995, ' ') + "abcd");
+  EXPECT_EQ(t.texts, (std::vector<std::string>{"ab", "cd"}));
+  EXPECT_EQ(places(std::string(995, ' ') + "abcd")[1], (Place{tkIDEN, 1, 2}));
+}
+
+struct FailCase {
+  const char* name;
+  std::string source;
+  std::string out;
+};
+
+TEST(Lexer, TokenTextLimitsAndTheirMessages) {
+  const std::string name31(31, 'n');
+  const std::string text255(255, 's');
+  const FailCase accepted[] = {
+      {"a string of 255 characters", "\"" + text255 + "\"", ""},
+      {"a name of 31 characters", name31, ""},
+      {"a number of 255 digits", std::string(255, '7'), ""},
+  };
+  for (const FailCase& c : accepted) {
+    const Tokens t = rawtokens(c.source);
+    EXPECT_EQ(t.result.status, 0) << c.name;
+    EXPECT_EQ(t.texts.at(0), c.source[0] == '"' ? text255 : c.source) << c.name;
+  }
+  const FailCase refused[] = {
+      {"the empty string", "x = \"\"", "lex error token length = 0\n"},
+      {"a string open at the line end", "\"abc\n\"", "lex error token length = 0\n"},
+      {"a string open at the end of input", "\"abc", "lex error token length = 0\n"},
+      {"a string of 256 characters", "\"" + std::string(256, 's') + "\"", "error token too long > 256 char\n"},
+      {"an unclosed long string", "\"" + std::string(300, 's'), "lex error token length = 0\n"},
+      {"a number of 256 digits", std::string(256, '7'), "error token too long > 256 char\n"},
+      {"a name of 256 characters", std::string(256, 'n'), "error token too long > 256 char\n"},
+      {"a name of 32 characters", "x\n" + name31 + "m", errline(2, name31 + "m", "name too long")},
+  };
+  for (const FailCase& c : refused) {
+    const Tokens t = rawtokens(c.source);
+    EXPECT_EQ(t.result.out, c.out) << c.name;
+    EXPECT_EQ(t.result.status, -1) << c.name;
+  }
+}
+
+}  // namespace

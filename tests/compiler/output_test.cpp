@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+#include "lexer.hpp"
+#include "output.hpp"
+
+namespace {
+
+TEST(Output, EmitWritesTheLineBufferUnchangedAndKeepsIt) {
+  const Result r = run([] {
+    emitf("add r%d r%d #%d\n", 2, 1, 1);
+    emit();
+    emittext("; ");
+    emittext("(return )\n");
+  });
+  EXPECT_EQ(r.out, "add r2 r1 #1\nadd r2 r1 #1\n; (return )\n");
+}
+
+TEST(Output, HeldTextFollowsWhatIsWrittenWhileItIsHeld) {
+  // How a function comes out: the prologue is decided after the body has been held.
+  const Result r = run([] {
+    emittext(":f\n");
+    deferon();
+    emittext("body 1\n");
+    emittext("body 2\n");
+    deferoff();
+    emittext("prologue\n");
+    flushdefer();
+    emittext("epilogue\n");
+    flushdefer();  // the held text was emptied: nothing is written twice
+  });
+  EXPECT_EQ(r.out, ":f\nprologue\nbody 1\nbody 2\nepilogue\n");
+}
+
+TEST(Output, FlushdeferStopsDeferring) {
+  const Result r = run([] {
+    deferon();
+    emittext("a\n");
+    flushdefer();
+    emittext("b\n");
+  });
+  EXPECT_EQ(r.out, "a\nb\n");
+}
+
+TEST(Output, LongPiecesAndLongHeldTextArriveWhole) {
+  const std::string longline(3000, 'x');
+  const Result r = run([&] {
+    emitf("%s\n", longline.c_str());
+    deferon();
+    for (int i = 0; i < 2000; ++i) emittext("mov r1 #1\n");
+    deferoff();
+    flushdefer();
+  });
+  std::string expected = longline + "\n";
+  for (int i = 0; i < 2000; ++i) expected += "mov r1 #1\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(Output, ErrexitWritesLineAndTokenDropsHeldTextAndFails) {
+  const Result r = run([] {
+    lineno = 7;
+    tokbuf = {'c', 'o', 'u', 'n', 't', '\0'};
+    emittext("before\n");
+    deferon();
+    emittext("held\n");
+    errexit("unknown function");
+  });
+  EXPECT_EQ(r.out, "before\nline 7 near 'count' : unknown function\n");
+  EXPECT_EQ(r.status, -1);
+}
+
+TEST(Output, FailexitWritesTheMessageAlone) {
+  const Result r = run([] { failexit("lex error token length = 0"); });
+  EXPECT_EQ(r.out, "lex error token length = 0\n");
+  EXPECT_EQ(r.status, -1);
+}
+
+}  // namespace
