@@ -1,0 +1,38 @@
+#include "asmerror.hpp"
+
+#include "asmstate.hpp"
+
+namespace vornax {
+
+void put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
+
+void asmabort(std::string_view line) {
+  put(as.out, line);
+  put(as.out, "\n");
+  throw Exit{exitFailure};
+}
+
+void asmerror(std::string_view msg) { asmerror(msg, ""); }
+
+void asmerror(std::string_view msg, std::string_view path) {
+  if (as.pass == 1) {
+    std::fprintf(as.out, "line %d error: ", as.lineno);
+    put(as.out, msg);
+    put(as.out, path);
+    put(as.out, " symbol ");
+    put(as.out, as.curtoken.view());
+  } else {
+    put(as.out, "error: ");
+    put(as.out, msg);
+    put(as.out, path);
+  }
+  put(as.out, "\n");
+  throw Exit{exitFailure};
+}
+
+int asmfinish(int status) {
+  if (std::fflush(as.out) != 0 || std::ferror(as.out)) return exitFailure;
+  return status;
+}
+
+}  // namespace vornax

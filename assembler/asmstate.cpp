@@ -1,0 +1,12 @@
+#include "asmstate.hpp"
+
+namespace vornax {
+
+AsmState as;
+
+void asmreset(std::FILE* out) {
+  as = AsmState{};
+  as.out = out;
+}
+
+}  // namespace vornax

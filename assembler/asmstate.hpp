@@ -1,0 +1,124 @@
+// Everything one assembly run keeps: the token reader's position, the symbol table and the
+// fix-ups, the code records, the data list and the counters of the passes. All of it lives
+// in the one AsmState `as`, which asmreset puts back into its start state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "isa.hpp"
+
+namespace vornax {
+
+// ---------------------------------------------------------------- sizes
+
+inline constexpr int pieceMax = 199;              // characters the reader takes at a time
+inline constexpr int nameMax = 31;                // characters of a name in the table
+inline constexpr int tableSize = 997;             // slots of the symbol table
+inline constexpr int tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
+inline constexpr int codeSize = 5000;             // code records, addresses 0..codeSize-1
+inline constexpr int dataMax = 1000;              // data items, the closing tagEnd item included
+
+// A fix-up is only ever kept for an imm field, one per instruction; the instruction that
+// fails in a register position after a fix-up of its own leaves one more.
+inline constexpr int fixupMax = codeSize + 1;
+
+// The one mark of a symbol without a value.
+inline constexpr std::int32_t NOVALUE = std::numeric_limits<std::int32_t>::min();
+
+// What kind of name a slot holds, what evaloperand found, and what a data item is.
+enum Tag : std::int32_t {
+  tagName = 'n',    // a program's own name; as an operand result: a name with a value
+  tagPredef = 'p',  // a predefined mnemonic or register
+  tagNumber = 'o',  // a number written in the text
+  tagUndef = 'u',   // operand result: a name without a value, a fix-up recorded
+  tagEnd = 't',     // the end of the data list
+};
+
+// ---------------------------------------------------------------- records
+
+// A piece of at most one line: a line as read, or a token.
+struct Text {
+  std::array<char, pieceMax> buf{};
+  int len = 0;
+
+  std::string_view view() const { return {buf.data(), static_cast<std::size_t>(len)}; }
+};
+
+// One slot of the symbol table. A free slot has an empty name.
+struct AsmSymbol {
+  std::array<char, nameMax> name{};
+  int namelen = 0;
+  std::int32_t value = 0;
+  std::int32_t tag = 0;
+
+  std::string_view view() const { return {name.data(), static_cast<std::size_t>(namelen)}; }
+};
+
+// A forward reference: the imm field of the instruction at addr receives the slot's value.
+struct FixUp {
+  std::int32_t addr;
+  std::int32_t slot;
+};
+
+// One instruction word. In pass 1 op holds the statement form's code.
+struct AsmInstr {
+  std::int32_t op;
+  std::int32_t r1;
+  std::int32_t r2;
+  std::int32_t imm;
+};
+
+// One entry of the data list: a number, a symbol's slot, or (tagEnd) the address after
+// the last data word.
+struct DataItem {
+  std::int32_t tag;
+  std::int32_t value;
+};
+
+// ---------------------------------------------------------------- run state
+
+struct AsmState {
+  std::FILE* out = nullptr;      // output sink: messages
+  std::FILE* input = nullptr;    // the assembly text
+  std::FILE* listing = nullptr;  // the listing, written in pass 1
+
+  // Token reader.
+  Text linecopy;  // the piece most recently read, exactly as read
+  int linepos = 0;
+  int lineno = 0;
+  Text curtoken;
+
+  // Symbol table and fix-ups.
+  std::array<AsmSymbol, tableSize> table{};
+  int taken = 0;
+  std::array<FixUp, fixupMax> fixups{};
+  int nfixups = 0;
+
+  // Passes.
+  int pass = 0;
+  std::int32_t loc = 0;
+  std::int32_t codestart = 0;
+  std::int32_t datastart = 0;
+  std::int32_t dataloc = 0;
+  std::array<AsmInstr, codeSize> code{};
+  std::array<DataItem, dataMax> data{};
+  int ndata = 0;
+  std::array<std::int32_t, dataMax> words{};  // the data words as pass 2 resolved them
+
+  // Output file names.
+  std::string objname;
+  std::string lisname;
+};
+
+extern AsmState as;
+
+// Puts the whole run state back into its start state, with out as the output sink. Files
+// are not closed here: whoever opened them closes them.
+void asmreset(std::FILE* out);
+
+}  // namespace vornax

@@ -1,0 +1,18 @@
+// The listing: one line per statement of the code section, its address and the input
+// line in which the statement begins, exactly as read.
+#pragma once
+
+#include <cstdint>
+
+namespace vornax {
+
+// Creates (or empties) the listing file as.lisname: "cannot create <path>" if it fails.
+void openlisting();
+
+// Writes "%d: " with addr, then linecopy.
+void listline(std::int32_t addr);
+
+// Closes the listing file; a write that failed is reported as "cannot write <path>".
+void closelisting();
+
+}  // namespace vornax

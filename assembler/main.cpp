@@ -1,0 +1,37 @@
+// vornax inputfile: assembles one assembly file into <base>.obj and the listing
+// <base>-lis.txt. Every message goes to standard output; the exit status is 1 after an
+// error, 0 after success.
+#include <cstdio>
+
+#include "asmerror.hpp"
+#include "asmstate.hpp"
+#include "listing.hpp"
+#include "names.hpp"
+#include "objfile.hpp"
+#include "passes.hpp"
+#include "reader.hpp"
+#include "symtab.hpp"
+
+using namespace vornax;
+
+int main(int argc, char** argv) {
+  asmreset(stdout);
+  int status = 0;
+  try {
+    if (argc < 2) asmabort(msgUsage);
+    openinput(argv[1]);
+    makenames(argv[1]);
+    openlisting();
+    preload();
+    pass1();
+    closeinput();
+    pass2();  // fix-ups and data words resolved: nothing more can go wrong but the files
+    closelisting();
+    saveobject(as.objname);
+  } catch (const Exit& e) {
+    status = e.status;
+  }
+  closeinput();
+  if (as.listing != nullptr) std::fclose(as.listing);  // an error already ended this run
+  return asmfinish(status);
+}

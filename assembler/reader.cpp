@@ -1,0 +1,127 @@
+#include "reader.hpp"
+
+#include "asmerror.hpp"
+
+namespace vornax {
+
+void openinput(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) asmabort(msgNoInput);
+  // A directory opens, but its first read fails: probe before the run begins.
+  const int c = std::getc(f);
+  if (c == EOF && std::ferror(f)) {
+    std::fclose(f);
+    asmabort(msgNoInput);
+  }
+  if (c != EOF) std::ungetc(c, f);
+  as.input = f;
+}
+
+void closeinput() {
+  if (as.input != nullptr) std::fclose(as.input);
+  as.input = nullptr;
+}
+
+namespace {
+
+// True for the characters that separate tokens.
+bool separates(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// Reads the next piece of the input into linecopy: up to and including a line feed, at most
+// pieceMax characters. A carriage return right before a line feed is part of the line end.
+// False at the end of input.
+bool readline() {
+  Text piece;
+  while (piece.len < pieceMax) {
+    int c = std::getc(as.input);
+    if (c == EOF) break;
+    if (c == '\r') {
+      const int next = std::getc(as.input);
+      if (next == '\n') {
+        c = '\n';
+      } else if (next != EOF) {
+        std::ungetc(next, as.input);
+      }
+    }
+    piece.buf[piece.len++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  if (std::ferror(as.input)) asmerror(msgNoInput);
+  if (piece.len == 0) return false;
+  as.linecopy = piece;
+  as.linepos = 0;
+  as.lineno = static_cast<int>(static_cast<unsigned>(as.lineno) + 1u);  // wraps, never overflows
+  return true;
+}
+
+// Takes the next token of the open line into token; false if the line holds no more.
+bool linetoken(Text& token) {
+  const Text& line = as.linecopy;
+  int i = as.linepos;
+  while (i < line.len && separates(line.buf[i])) i++;
+  int len = 0;
+  while (i < line.len && !separates(line.buf[i])) token.buf[len++] = line.buf[i++];
+  as.linepos = i;
+  token.len = len;
+  return len > 0;
+}
+
+}  // namespace
+
+bool gettoken(Text& token) {
+  for (;;) {
+    if (linetoken(token)) {
+      if (token.view() != ";") break;
+      as.linepos = as.linecopy.len;  // a comment runs to the end of its line
+    }
+    if (!readline()) {
+      token.len = 0;
+      return false;
+    }
+  }
+  for (int i = 0; i < token.len; i++) {
+    char& c = token.buf[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return true;
+}
+
+void nexttoken() {
+  if (!gettoken(as.curtoken)) asmerror(msgEndOfFile);
+}
+
+bool isnumber(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool numbervalue(std::string_view text, std::int32_t& value) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  // The magnitude may reach 2^31 for a negative number, one less for a positive one.
+  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+  std::int64_t magnitude = 0;
+  for (const char c : text) {
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > limit) return false;
+  }
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return true;
+}
+
+std::int32_t number(std::string_view text) {
+  std::int32_t value = 0;
+  if (!numbervalue(text, value)) asmerror(msgNumberRange);
+  return value;
+}
+
+std::int32_t getnumber() {
+  nexttoken();
+  if (!isnumber(as.curtoken.view())) asmerror(msgExpectNumber);
+  return number(as.curtoken.view());
+}
+
+}  // namespace vornax

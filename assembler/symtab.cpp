@@ -1,0 +1,88 @@
+#include "symtab.hpp"
+
+#include <cstdio>
+
+#include "asmerror.hpp"
+#include "mnemonics.hpp"
+#include "reader.hpp"
+
+namespace vornax {
+
+int asmhash(std::string_view name) {
+  int sum = 0;
+  for (const char c : name) sum += static_cast<signed char>(c);
+  const int home = sum % tableSize;
+  return home < 0 ? home + tableSize : home;
+}
+
+int asmlookup(std::string_view name) {
+  // At most half of the slots are ever taken, so every probe meets a free slot.
+  for (int i = asmhash(name);; i = (i + 1) % tableSize) {
+    const AsmSymbol& s = as.table[i];
+    if (s.namelen == 0) return -1;
+    if (s.view() == name) return i;
+  }
+}
+
+int asmfind(std::string_view name) {
+  if (name.empty()) asmerror(msgEmptyName);
+  if (name.size() > nameMax) asmerror(msgNameTooLong);
+  int i = asmhash(name);
+  for (;; i = (i + 1) % tableSize) {
+    const AsmSymbol& s = as.table[i];
+    if (s.namelen == 0) break;
+    if (s.view() == name) return i;
+  }
+  if (++as.taken > tableLimit) asmerror(msgTooManySymbols);
+  AsmSymbol& s = as.table[i];
+  name.copy(s.name.data(), name.size());
+  s.namelen = static_cast<int>(name.size());
+  s.tag = tagName;
+  s.value = NOVALUE;
+  return i;
+}
+
+void asmdefine(int slot, std::int32_t value, std::int32_t tag) {
+  as.table[slot].value = value;
+  as.table[slot].tag = tag;
+}
+
+void preload() {
+  for (const Mnemonic& m : mnemonics) asmdefine(asmfind(m.name), m.value, tagPredef);
+  for (int r = 0; r < isa::regCount; r++) {
+    char name[4];
+    const int len = std::snprintf(name, sizeof name, "R%d", r);
+    asmdefine(asmfind(std::string_view(name, static_cast<std::size_t>(len))), r, tagPredef);
+  }
+}
+
+OperandValue evaloperand(std::string_view text) {
+  // Tested first: the empty text would otherwise read as the number 0.
+  if (text.empty()) asmerror(msgEmptyName);
+  if (isnumber(text)) return {number(text), tagNumber};
+  const int slot = asmfind(text);
+  const std::int32_t value = as.table[slot].value;
+  if (value != NOVALUE) return {value, tagName};
+  addfixup(as.loc, slot);
+  return {slot, tagUndef};
+}
+
+void addfixup(std::int32_t addr, std::int32_t slot) {
+  // fixupMax bounds the list: see its definition.
+  as.fixups[as.nfixups++] = FixUp{addr, slot};
+}
+
+void applyfixups() {
+  for (int k = 0; k < as.nfixups; k++) {
+    const FixUp& f = as.fixups[k];
+    const AsmSymbol& s = as.table[f.slot];
+    if (s.value == NOVALUE) {
+      put(as.out, s.view());
+      put(as.out, " ");
+      asmerror(msgUndefineSymbol);
+    }
+    as.code[f.addr].imm = s.value;
+  }
+}
+
+}  // namespace vornax

@@ -1,0 +1,5 @@
+.symbol
+.code 0
+  jmp later
+.data 0
+.end

@@ -1,0 +1,159 @@
+#include "symtab.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assemble.hpp"
+#include "mnemonics.hpp"
+
+namespace {
+
+using vornax::as;
+
+class Symtab : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vornax::asmreset(out.file());
+    vornax::preload();
+  }
+  Capture out;
+};
+
+TEST(SymtabHash, SumsSignedBytesModulo997) {
+  EXPECT_EQ(vornax::asmhash("MAIN"), 293);
+  EXPECT_EQ(vornax::asmhash("LD"), 144);
+  EXPECT_EQ(vornax::asmhash("JF"), 144);
+  EXPECT_EQ(vornax::asmhash(std::string(31, 'z')), 31 * 'z' % 997);
+  EXPECT_EQ(vornax::asmhash("\xff"), 996);             // -1
+  EXPECT_EQ(vornax::asmhash("\x80\x80\x80"), 997 - 384);  // -384
+}
+
+TEST_F(Symtab, PreloadsSixtyNamesInTableOrder) {
+  EXPECT_EQ(as.taken, 60);
+  EXPECT_EQ(vornax::asmlookup("LD"), 144);  // both home at 144; LD comes first
+  EXPECT_EQ(vornax::asmlookup("JF"), 145);
+  for (const vornax::Mnemonic& m : vornax::mnemonics) {
+    const int slot = vornax::asmlookup(m.name);
+    ASSERT_GE(slot, 0) << m.name;
+    EXPECT_EQ(as.table[slot].value, m.value) << m.name;
+    EXPECT_EQ(as.table[slot].tag, vornax::tagPredef) << m.name;
+  }
+  for (int r = 0; r < 32; r++) {
+    std::string name = "R";
+    name += std::to_string(r);
+    const int slot = vornax::asmlookup(name);
+    ASSERT_GE(slot, 0) << r;
+    EXPECT_EQ(as.table[slot].value, r);
+    EXPECT_EQ(as.table[slot].tag, vornax::tagPredef);
+  }
+}
+
+TEST_F(Symtab, FindEntersOnceLookupNeverEnters) {
+  EXPECT_EQ(vornax::asmlookup("DL"), -1);  // home slot 144, like LD and JF
+  EXPECT_EQ(as.taken, 60);
+  const int slot = vornax::asmfind("DL");
+  EXPECT_NE(slot, 144);
+  EXPECT_NE(slot, 145);
+  EXPECT_EQ(as.table[slot].tag, vornax::tagName);
+  EXPECT_EQ(as.table[slot].value, vornax::NOVALUE);
+  EXPECT_EQ(vornax::asmfind("DL"), slot);
+  EXPECT_EQ(vornax::asmlookup("DL"), slot);
+  EXPECT_EQ(as.taken, 61);
+  EXPECT_EQ(vornax::asmlookup("LD"), 144);
+  EXPECT_EQ(vornax::asmlookup("JF"), 145);
+}
+
+TEST_F(Symtab, ProbingWrapsAroundTheEndOfTheTable) {
+  const std::string last = "\xff";     // home slot 996
+  const std::string other = "\x7f\x80";  // also 996
+  EXPECT_EQ(vornax::asmfind(last), 996);
+  const int slot = vornax::asmfind(other);
+  EXPECT_EQ(slot, 0);  // slot 0 is free after preload
+  EXPECT_EQ(vornax::asmlookup(other), 0);
+}
+
+TEST_F(Symtab, EvaloperandNumbersNamesAndForwardReferences) {
+  as.loc = 123;
+  vornax::asmdefine(vornax::asmfind("X"), 77, vornax::tagName);
+  const auto number = vornax::evaloperand("-12");
+  EXPECT_EQ(number.tag, vornax::tagNumber);
+  EXPECT_EQ(number.value, -12);
+  const auto named = vornax::evaloperand("X");
+  EXPECT_EQ(named.tag, vornax::tagName);
+  EXPECT_EQ(named.value, 77);
+  const auto predef = vornax::evaloperand("ADD");
+  EXPECT_EQ(predef.tag, vornax::tagName);
+  EXPECT_EQ(predef.value, 32);
+  EXPECT_EQ(as.nfixups, 0);
+  const auto later = vornax::evaloperand("LATER");
+  EXPECT_EQ(later.tag, vornax::tagUndef);
+  EXPECT_EQ(later.value, vornax::asmlookup("LATER"));
+  ASSERT_EQ(as.nfixups, 1);
+  EXPECT_EQ(as.fixups[0].addr, 123);
+  EXPECT_EQ(as.fixups[0].slot, later.value);
+}
+
+// A program whose symbol section defines n names of its own, then runs tail.
+std::string withnames(int n, const std::string& tail) {
+  std::string text = ".symbol\n";
+  for (int k = 0; k < n; k++) {
+    const std::string number = std::to_string(k);
+    text.append("n").append(number).append(" ").append(number).append("\n");
+  }
+  return text.append(tail);
+}
+
+TEST(SymtabLimit, Takes438NamesOfAProgramAndNoMore) {
+  struct Case {
+    const char* what;
+    int defined;
+    std::string tail;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"438 defined", 438, ".code 0 .data 0 .end\n", ""},
+      {"437 defined, one label", 437, ".code 0 :top jmp top .data 0 .end\n", ""},
+      {"439 defined", 439, ".code 0 .data 0 .end\n",
+       "line 440 error: too many symbols, increase table size\n symbol N438\n"},
+      {"438 defined, a label", 438, ".code 0 :top\n.data 0 .end\n",
+       "line 440 error: too many symbols, increase table size\n symbol :TOP\n"},
+      {"438 defined, a forward reference", 438, ".code 0\njmp later\n.data 0 .end\n",
+       "line 441 error: too many symbols, increase table size\n symbol LATER\n"},
+      {"438 defined, a data name", 438, ".code 0 .data 0\nghost .end\n",
+       "line 441 error: too many symbols, increase table size\n symbol GHOST\n"},
+      {"438 defined, predefined names used", 438, ".code 0 ld r1 r2 .data 0 add .end\n", ""},
+  };
+  for (const Case& c : cases) {
+    const Assembly a = assemble(withnames(c.defined, c.tail));
+    EXPECT_EQ(a.out, c.out) << c.what;
+    EXPECT_EQ(a.status, c.out.empty() ? 0 : 1) << c.what;
+  }
+}
+
+TEST(SymtabFixups, FillForwardReferencesOnce) {
+  // The first use comes before the label: a fix-up. The second follows it: the value directly.
+  const Assembly a = assemble(".symbol .code 100 jmp end trap r0 #end :end jmp end .data 0 end .end");
+  EXPECT_EQ(a.out, "");
+  EXPECT_EQ(as.nfixups, 2);
+  EXPECT_EQ(a.object,
+            "586417,\n100, 3,\n9, 0, 0, 102,\n51, 0, 0, 102,\n9, 0, 0, 102,\n0, 1,\n102, \n0\n");
+}
+
+TEST(SymtabFixups, ReportTheFirstNameThatNeverGotAValue) {
+  const Assembly a = assemble(".symbol .code 0 jmp alpha jmp beta .data 0 .end\n");
+  EXPECT_EQ(a.out, "ALPHA error: undefine symbol\n");
+  EXPECT_EQ(a.status, 1);
+  EXPECT_EQ(a.listing, "0: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n"
+                       "1: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n");
+  EXPECT_EQ(a.object, "");
+}
+
+TEST(SymtabFixups, NovalueLeavesANameWithoutAValue) {
+  // Defined as -2147483648 the name has no value: it may be defined again...
+  EXPECT_EQ(assemble(".symbol x -2147483648 x 5 .code 0 jmp x .data 0 .end").out, "");
+  // ...and a use that became a fix-up never resolves.
+  EXPECT_EQ(assemble(".symbol x -2147483648 .code 0 jmp x .data 0 .end").out, "X error: undefine symbol\n");
+}
+
+}  // namespace
