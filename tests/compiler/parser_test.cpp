@@ -228,7 +228,9 @@ TEST(Parser, StackLimits) {
 
   // The operator stack: a bottom marker and a waiting + per level.
   const auto sums = [](int depth) { return "main()\n  x = " + repeat("1+(", depth) + "1" + repeat(")", depth) + "\n"; };
-  EXPECT_EQ(compiletext(sums(49)).status, 0);
+  // 49 levels parse; their code then needs more temporaries than there are.
+  const Result sums49 = compiletext(sums(49));
+  EXPECT_EQ(sums49.out.substr(sums49.out.size() - 19), ": out of registers\n");
   EXPECT_EQ(compiletext(sums(50)).out, errline(2, "1", "operator stack overflow"));
 }
 

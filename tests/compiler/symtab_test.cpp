@@ -169,8 +169,9 @@ TEST(Symtab, LimitsInASource) {
   EXPECT_NE(full.out.find(" g499 5498\n.code 100\n"), std::string::npos);
   EXPECT_EQ(compiletext(globals(500)).out, errline(501, "g500", "global symbol table full"));
 
+  // The table takes 99 locals; the code generator then refuses a frame that large.
   const Result locals = compiletext(localsin("f", 99) + localsin("g", 99));
-  EXPECT_EQ(locals.status, 0);
+  EXPECT_EQ(locals.out.substr(locals.out.size() - 18), ": too many locals\n");
   EXPECT_EQ(symlv(findglobal("f")), 99);
   EXPECT_EQ(symlv(findglobal("g")), 99);
   EXPECT_EQ(compiletext(localsin("f", 100)).out, errline(101, "v100", "local symbol table full"));
