@@ -46,6 +46,21 @@ constexpr const char* mnemonic(int code) {
 constexpr std::int32_t immMin = -32768;  // the machine's 16-bit immediate field
 constexpr std::int32_t immMax = 32767;
 constexpr int nreg = 32;
+constexpr int maxTemp = 19;              // the highest register newreg hands out
+constexpr int maxFrameLocals = 26;       // locals above r26 would take rads, retval, sp, fp
+constexpr int retvalReg = 28;            // a call's value
+constexpr int firstLabel = 101;          // labels are numbered from here for the whole run
+constexpr int commentWidth = 198;        // the longest line the assembler reads whole
+// genex calls in progress at most. The deepest tree the parser builds needs about 2500;
+// only macros that expand themselves, directly or through others, go further.
+constexpr int genexDepthLimit = 4000;
+
+// The registers as the assembly text names them.
+constexpr std::array<const char*, nreg> regnames = {
+    "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
+    "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
+    "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31",
+};
 
 // ---- State of the run -----------------------------------------------------------------
 
@@ -55,6 +70,7 @@ int highreg;                    // the highest register the function has used
 int labelcount;                 // the latest label number, for the whole run
 int exitlabel;                  // the exit label of the function being generated
 int depth;                      // genex calls in progress
+std::string linetext;           // a comment line or a decoded string being written
 
 // Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
 // never change once made, so an answer holds for the rest of the run.
@@ -132,7 +148,7 @@ int keepvalue(int reg, int later) {
 
 // "mov D #n" into a register or retval; a number beyond the immediate field is built
 // from its two halves.
-void movnum(const char* dest, std::int32_t n) {
+[[gnu::noinline]] void movnum(const char* dest, std::int32_t n) {
   if (fitsimm(n)) {
     emitf("mov %s #%d\n", dest, n);
     return;
@@ -146,22 +162,21 @@ void movnum(const char* dest, std::int32_t n) {
 }
 
 void movnum(int reg, std::int32_t n) {
-  std::array<char, 16> dest{};
-  std::snprintf(dest.data(), dest.size(), "r%d", reg);
-  movnum(dest.data(), n);
+  if (reg >= 0 && reg < nreg) movnum(regnames[static_cast<std::size_t>(reg)], n);
 }
 
 // ---- Comments -------------------------------------------------------------------------
 
 // "; " and the printed tree, after what the line already holds (prefix), cut so that
-// the assembler reads the whole line as one comment.
-void gencomment(std::string_view prefix, int tree) {
-  std::string text(prefix);
-  text += "; ";
-  treetext(tree, text);
-  if (text.size() > commentWidth) text.resize(commentWidth);
-  text += '\n';
-  emittext(text);
+// the assembler reads the whole line as one comment. Kept out of line, like the other
+// helpers with buffers, so that the frames of genex's recursion stay small.
+[[gnu::noinline]] void gencomment(std::string_view prefix, int tree) {
+  linetext.assign(prefix);
+  linetext += "; ";
+  treetext(tree, linetext);
+  if (linetext.size() > commentWidth) linetext.resize(commentWidth);
+  linetext += '\n';
+  emittext(linetext);
 }
 
 void gencomment(int tree) { gencomment({}, tree); }
@@ -189,7 +204,8 @@ int genvar(int t) {
 }
 
 // An infix operator: left operand, then the right one as an immediate or in a register.
-int genbin(const char* name, int t) {
+int genbin(int t) {
+  const char* name = mnemonic(codeof(t));
   const int right = third(t);
   int left = genex(second(t));
   const int r = newreg();
@@ -226,8 +242,10 @@ int genrem(int t) {
   return r;
 }
 
-// Prefix minus: 0 - x.
-int genneg(int t) {
+// Prefix minus, 0 - x, is a minus node that ends after its one operand; a subtraction
+// whose right operand is nil stays one.
+int genminus(int t) {
+  if (tail(tail(t)) != nil) return genbin(t);
   const int x = genex(second(t));
   const int r = newreg();
   emitf("sub r%d r0 r%d\n", r, x);
@@ -236,7 +254,8 @@ int genneg(int t) {
 }
 
 // && and ||: 1 or 0, the right operand skipped when the left one decides.
-int genlogic(const char* jump, int t) {
+int genlogic(int t) {
+  const char* jump = codeof(t) == tkANDAND ? "jf" : "jt";
   const int r = newreg();
   const int b = genex(second(t));
   const int label = newlabel();
@@ -428,19 +447,40 @@ int genreturn(int t) {
   return x;
 }
 
-// Strings one character at a time through trap 2, other items as numbers through trap 1.
+// The character code of the (at most three) characters after a backslash, read as a
+// C text-to-integer conversion reads them: blanks, a sign, then digits up to the first
+// other character; 0 if there are none. The low 8 bits are the character.
+char escapecode(std::string_view digits) {
+  std::size_t k = 0;
+  while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
+  bool negative = false;
+  if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
+  unsigned value = 0;
+  for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) {
+    value = value * 10 + static_cast<unsigned>(digits[k] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<char>(value & 0xFFu);
+}
+
+// A string literal's characters one at a time through trap 2.
+[[gnu::noinline]] void genstring(int item) {
+  linetext = unescape(poolstring(tail(item)));
+  const int r = newreg();
+  for (const char c : linetext) {
+    emitf("mov r%d #%d\n", r, static_cast<int>(static_cast<signed char>(c)));
+    emitf("trap r%d #2\n", r);
+  }
+  freereg(r);
+}
+
+// Strings through trap 2, other items as numbers through trap 1.
 int genprint(int t) {
   gencomment(t);
   for (int pair = tail(t); pair != nil; pair = tail(pair)) {
     const int item = head(pair);
     if (isstring(item)) {
-      const std::string text = unescape(poolstring(tail(item)));
-      const int r = newreg();
-      for (const char c : text) {
-        emitf("mov r%d #%d\n", r, static_cast<int>(static_cast<signed char>(c)));
-        emitf("trap r%d #2\n", r);
-      }
-      freereg(r);
+      genstring(item);
     } else {
       const int x = genex(item);
       emitf("trap r%d #1\n", x);
@@ -575,53 +615,56 @@ int genfunc(int t) {
 
 // ---- Dispatch -------------------------------------------------------------------------
 
-int gennode(int t) {
-  if (head(head(t)) != atOP) errexit("genex: expect operator");
-  const int code = tail(head(t));
-  switch (code) {
-    case tkMINUS:
-      if (tail(tail(t)) == nil) return genneg(t);
-      return genbin(mnemonic(code), t);
-    case tkPERCENT:
-      return genrem(t);
-    case tkANDAND:
-      return genlogic("jf", t);
-    case tkOROR:
-      return genlogic("jt", t);
-    case tkLNOT:
-      return genlnot(t);
-    case tkDEREF:
-      return genderef(t);
-    case tkVEC:
-      return genvec(t);
-    case tkADDR:
-      return genaddr(t);
-    case tkEQ:
-      return genassignment(t);
-    case tkIF:
-      return genif(t);
-    case tkELSE:
-      return genifelse(t);
-    case tkWHILE:
-      return genwhile(t);
-    case tkRETURN:
-      return genreturn(t);
-    case tkPRINT:
-      return genprint(t);
-    case tkSYSCALL:
-      return gensyscall(t);
-    case tkFUN:
-      return genfunc(t);
-    case tkCALL:
-      return gencall(t);
-    case tkDO:
-      return gendo(t);
-    default:
-      break;
+// The form that generates each kind of node. Reached through this table only, so that
+// no form is folded into genex and each level of its recursion costs only the frame
+// of the form at work.
+using Generator = int (*)(int node);  // writes a node's code, gives its value's register
+
+struct Form {
+  TokenCode code;
+  Generator gen;
+};
+constexpr std::array<Form, 31> forms = {{
+    // code       form
+    {tkSTAR,      genbin},
+    {tkSLASH,     genbin},
+    {tkMINUS,     genminus},
+    {tkPLUS,      genbin},
+    {tkEQ,        genassignment},
+    {tkEQEQ,      genbin},
+    {tkAMP,       genbin},
+    {tkANDAND,    genlogic},
+    {tkBAR,       genbin},
+    {tkOROR,      genlogic},
+    {tkNE,        genbin},
+    {tkLT,        genbin},
+    {tkLE,        genbin},
+    {tkGT,        genbin},
+    {tkGE,        genbin},
+    {tkSHL,       genbin},
+    {tkSHR,       genbin},
+    {tkPERCENT,   genrem},
+    {tkIF,        genif},
+    {tkELSE,      genifelse},
+    {tkWHILE,     genwhile},
+    {tkRETURN,    genreturn},
+    {tkPRINT,     genprint},
+    {tkSYSCALL,   gensyscall},
+    {tkFUN,       genfunc},
+    {tkCALL,      gencall},
+    {tkDO,        gendo},
+    {tkVEC,       genvec},
+    {tkLNOT,      genlnot},
+    {tkDEREF,     genderef},
+    {tkADDR,      genaddr},
+}};
+
+// The form of a node code; nullptr for a code that has none.
+Generator formof(int code) {
+  for (const Form& f : forms) {
+    if (f.code == code) return f.gen;
   }
-  if (const char* name = mnemonic(code)) return genbin(name, t);
-  std::fprintf(outfile(), "op %d ", code);
-  errexit("unknown op\n");
+  return nullptr;
 }
 
 // Counts the genex calls in progress; a macro that expands itself never ends.
@@ -640,31 +683,31 @@ int genex(int tree) {
   if (tree == nil) return 0;
   if (isatom(tree)) return genvar(tree);
   const DepthGuard guard;
-  return gennode(tree);
+  if (head(head(tree)) != atOP) errexit("genex: expect operator");
+  const int code = tail(head(tree));
+  const Generator gen = formof(code);
+  if (gen == nullptr) {
+    std::fprintf(outfile(), "op %d ", code);
+    errexit("unknown op\n");
+  }
+  return gen(tree);
 }
 
 std::string unescape(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      c = '\n';
-      ++i;
-    } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
-      c = '\t';
-      ++i;
-    } else if (c == '\\') {
-      // The next three characters (what remains, at the end) read as a decimal number.
-      const std::string_view digits = text.substr(i + 1, 3);
-      i += digits.size();
-      std::size_t k = 0;
-      while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
-      bool negative = false;
-      if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
-      int value = 0;
-      for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) value = value * 10 + (digits[k] - '0');
-      if (negative) value = -value;
-      c = static_cast<char>(static_cast<unsigned char>(static_cast<unsigned>(value) & 0xFFu));
+    if (c == '\\') {
+      const std::string_view rest = text.substr(i + 1);
+      if (!rest.empty() && (rest[0] == 'n' || rest[0] == 't')) {
+        c = rest[0] == 'n' ? '\n' : '\t';
+        ++i;
+      } else {
+        // The next three characters (what is left of them at the end of the text).
+        const std::string_view digits = rest.substr(0, 3);
+        c = escapecode(digits);
+        i += digits.size();
+      }
     }
     if (c == '\0') break;
     out += c;
@@ -679,5 +722,6 @@ void resetcodegen() {
   labelcount = firstLabel - 1;
   exitlabel = 0;
   depth = 0;
+  linetext.clear();
   callmemo.fill(0);
 }
