@@ -46,17 +46,13 @@ struct BodyCase {
   std::string body;  // the held text of that function
 };
 
-void expectbodies(const BodyCase* begin, const BodyCase* end) {
-  for (const BodyCase* c = begin; c != end; ++c) {
-    const Result r = compiletext(c->source);
-    EXPECT_EQ(r.status, 0) << c->what << ":\n" << r.out;
-    EXPECT_EQ(bodyof(r.out, c->function), c->body) << c->what;
-  }
-}
-
 template <std::size_t N>
 void expectbodies(const BodyCase (&cases)[N]) {
-  expectbodies(cases, cases + N);
+  for (const BodyCase& c : cases) {
+    const Result r = compiletext(c.source);
+    EXPECT_EQ(r.status, 0) << c.what << ":\n" << r.out;
+    EXPECT_EQ(bodyof(r.out, c.function), c.body) << c.what;
+  }
 }
 
 TEST(Codegen, Expressions) {
@@ -359,6 +355,18 @@ TEST(Codegen, Errors) {
     ASSERT_GE(r.out.size(), c.tail.size()) << c.what << ":\n" << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail) << c.what << ":\n" << r.out;
   }
+}
+
+TEST(Codegen, TheLargestFrames) {
+  std::string formals = "a1";
+  for (int i = 2; i <= 26; ++i) formals += ", " + numbered("a", i);
+  // 26 locals fit below rads; the frame holds them all.
+  const Result full = compiletext("f(" + formals + ")\n  return\n");
+  EXPECT_EQ(full.status, 0) << full.out;
+  EXPECT_NE(full.out.find("st r26 @26 fp\nadd fp fp #27\nst rads @0 fp\npop sp r26\n"), std::string::npos);
+  // With 18 locals, r19 is the one temporary left.
+  const Result last = compiletext("f(" + formals.substr(0, formals.find(", a19")) + ")\n  return a18 + 1\n");
+  EXPECT_NE(last.out.find("\nadd r19 r18 #1\nmov retval r19\n"), std::string::npos) << last.out;
 }
 
 TEST(Codegen, RecursiveMacrosEndInAMessage) {
