@@ -1,5 +1,6 @@
 #include "listing.hpp"
 
+#include <array>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -13,7 +14,11 @@ void openlisting() {
 }
 
 void listline(std::int32_t addr) {
-  std::fprintf(as.listing, "%d: ", addr);
+  std::array<char, 16> head;
+  char* end = formatnum(head.data(), addr);
+  *end++ = ':';
+  *end++ = ' ';
+  put(as.listing, std::string_view(head.data(), static_cast<std::size_t>(end - head.data())));
   put(as.listing, as.linecopy.view());
 }
 

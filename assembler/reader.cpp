@@ -31,12 +31,14 @@ bool separates(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 // pieceMax characters. A carriage return right before a line feed is part of the line end.
 // False at the end of input.
 bool readline() {
-  Text piece;
+  Text& piece = as.linecopy;
+  const int previous = piece.len;
+  piece.len = 0;
   while (piece.len < pieceMax) {
-    int c = std::getc(as.input);
+    int c = getc_unlocked(as.input);  // the run is single-threaded
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = std::getc(as.input);
+      const int next = getc_unlocked(as.input);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
@@ -47,8 +49,10 @@ bool readline() {
     if (c == '\n') break;
   }
   if (std::ferror(as.input)) asmerror(msgNoInput);
-  if (piece.len == 0) return false;
-  as.linecopy = piece;
+  if (piece.len == 0) {
+    piece.len = previous;  // nothing was read: linecopy stays the last line
+    return false;
+  }
   as.linepos = 0;
   as.lineno = static_cast<int>(static_cast<unsigned>(as.lineno) + 1u);  // wraps, never overflows
   return true;

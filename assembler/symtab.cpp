@@ -15,25 +15,33 @@ int asmhash(std::string_view name) {
   return home < 0 ? home + tableSize : home;
 }
 
-int asmlookup(std::string_view name) {
-  // At most half of the slots are ever taken, so every probe meets a free slot.
-  for (int i = asmhash(name);; i = (i + 1) % tableSize) {
-    const AsmSymbol& s = as.table[i];
-    if (s.namelen == 0) return -1;
-    if (s.view() == name) return i;
+namespace {
+
+// The index entry for a name: the entry that holds its slot, or the free entry where it
+// belongs. The index is never more than half full, so every probe meets a free entry.
+std::int16_t& indexentry(std::string_view name) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (std::uint32_t i = h % indexSize;; i = (i + 1) % indexSize) {
+    std::int16_t& entry = as.index[i];
+    if (entry == 0 || as.table[static_cast<std::size_t>(entry - 1)].view() == name) return entry;
   }
 }
+
+}  // namespace
+
+int asmlookup(std::string_view name) { return indexentry(name) - 1; }
 
 int asmfind(std::string_view name) {
   if (name.empty()) asmerror(msgEmptyName);
   if (name.size() > nameMax) asmerror(msgNameTooLong);
+  std::int16_t& entry = indexentry(name);
+  if (entry != 0) return entry - 1;
+  // A new name takes the first free slot from its home slot on.
   int i = asmhash(name);
-  for (;; i = (i + 1) % tableSize) {
-    const AsmSymbol& s = as.table[i];
-    if (s.namelen == 0) break;
-    if (s.view() == name) return i;
-  }
+  while (as.table[i].namelen != 0) i = i + 1 == tableSize ? 0 : i + 1;
   if (++as.taken > tableLimit) asmerror(msgTooManySymbols);
+  entry = static_cast<std::int16_t>(i + 1);
   AsmSymbol& s = as.table[i];
   name.copy(s.name.data(), name.size());
   s.namelen = static_cast<int>(name.size());
