@@ -103,6 +103,9 @@ struct AsmState {
   // home slots crowd similar names such as L101, L102 into long runs): entries are slot + 1,
   // 0 is free. It finds exactly the slot that probing the table from the home slot finds.
   std::array<std::int16_t, indexSize> index{};
+  // One bit per slot, set once the slot is taken: new names skip runs of taken slots a
+  // word at a time.
+  std::array<std::uint64_t, (tableSize + 63) / 64> takenbits{};
   std::array<FixUp, fixupMax> fixups{};
   int nfixups = 0;
 

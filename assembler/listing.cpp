@@ -1,5 +1,6 @@
 #include "listing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -14,12 +15,13 @@ void openlisting() {
 }
 
 void listline(std::int32_t addr) {
-  std::array<char, 16> head;
-  char* end = formatnum(head.data(), addr);
+  std::array<char, 16 + pieceMax> entry;  // "%d: " and the line, written at once
+  char* end = formatnum(entry.data(), addr);
   *end++ = ':';
   *end++ = ' ';
-  put(as.listing, std::string_view(head.data(), static_cast<std::size_t>(end - head.data())));
-  put(as.listing, as.linecopy.view());
+  const std::string_view line = as.linecopy.view();
+  end = std::copy(line.begin(), line.end(), end);
+  put(as.listing, std::string_view(entry.data(), static_cast<std::size_t>(end - entry.data())));
 }
 
 void closelisting() {

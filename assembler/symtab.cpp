@@ -1,5 +1,6 @@
 #include "symtab.hpp"
 
+#include <bit>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -28,6 +29,22 @@ std::int16_t& indexentry(std::string_view name) {
   }
 }
 
+// The first free slot from `home` on, wrapping at the end of the table: where linear
+// probing from the home slot stops for a name that is not in the table.
+int firstfree(int home) {
+  for (int i = home;;) {
+    const std::uint64_t freebits = ~as.takenbits[static_cast<std::size_t>(i >> 6)] >> (i & 63);
+    if (freebits != 0) {
+      const int slot = i + std::countr_zero(freebits);
+      if (slot < tableSize) return slot;
+      i = 0;  // the bits past the last slot are no slots
+    } else {
+      i = (i | 63) + 1;
+      if (i >= tableSize) i = 0;
+    }
+  }
+}
+
 }  // namespace
 
 int asmlookup(std::string_view name) { return indexentry(name) - 1; }
@@ -38,10 +55,10 @@ int asmfind(std::string_view name) {
   std::int16_t& entry = indexentry(name);
   if (entry != 0) return entry - 1;
   // A new name takes the first free slot from its home slot on.
-  int i = asmhash(name);
-  while (as.table[i].namelen != 0) i = i + 1 == tableSize ? 0 : i + 1;
+  const int i = firstfree(asmhash(name));
   if (++as.taken > tableLimit) asmerror(msgTooManySymbols);
   entry = static_cast<std::int16_t>(i + 1);
+  as.takenbits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
   AsmSymbol& s = as.table[i];
   name.copy(s.name.data(), name.size());
   s.namelen = static_cast<int>(name.size());
