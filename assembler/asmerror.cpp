@@ -1,10 +1,15 @@
 #include "asmerror.hpp"
 
+#include <charconv>
+
 #include "asmstate.hpp"
 
 namespace vornax {
 
-void put(std::FILE* f, std::string_view text) { std::fwrite(text.data(), 1, text.size(), f); }
+// The run is single-threaded: the stream needs no lock.
+void put(std::FILE* f, std::string_view text) { fwrite_unlocked(text.data(), 1, text.size(), f); }
+
+char* formatnum(char* p, std::int32_t n) { return std::to_chars(p, p + 11, n).ptr; }
 
 void asmabort(std::string_view line) {
   put(as.out, line);

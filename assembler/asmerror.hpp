@@ -2,6 +2,7 @@
 // that prints one in the form of the current pass, and the Exit that ends the run.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -42,6 +43,9 @@ inline constexpr std::string_view msgCannotWrite = "cannot write ";    // follow
 
 // Writes text to a file as it stands, zero bytes included.
 void put(std::FILE* f, std::string_view text);
+
+// Appends n in decimal, as "%d" writes it, at p; returns the end. Room for 11 characters.
+char* formatnum(char* p, std::int32_t n);
 
 // Prints one line alone ("usage : vornax inputfile", "input file not found") and ends the run.
 [[noreturn]] void asmabort(std::string_view line);

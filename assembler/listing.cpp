@@ -1,5 +1,7 @@
 #include "listing.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -13,8 +15,13 @@ void openlisting() {
 }
 
 void listline(std::int32_t addr) {
-  std::fprintf(as.listing, "%d: ", addr);
-  put(as.listing, as.linecopy.view());
+  std::array<char, 16 + pieceMax> entry;  // "%d: " and the line, written at once
+  char* end = formatnum(entry.data(), addr);
+  *end++ = ':';
+  *end++ = ' ';
+  const std::string_view line = as.linecopy.view();
+  end = std::copy(line.begin(), line.end(), end);
+  put(as.listing, std::string_view(entry.data(), static_cast<std::size_t>(end - entry.data())));
 }
 
 void closelisting() {

@@ -15,7 +15,10 @@
 using namespace vornax;
 
 int main(int argc, char** argv) {
-  asmreset(stdout);
+  // `as` begins in its start state; asmreset, which clears all of it, serves a second run in
+  // one process (tests, fuzzing). Not clearing it here spares the start-up a page fault for
+  // every page of its tables.
+  as.out = stdout;
   int status = 0;
   try {
     if (argc < 2) asmabort(msgUsage);

@@ -69,11 +69,22 @@ inline constexpr std::array<Mnemonic, 28> mnemonics = {{
 }};
 
 // The statement form that a predefined name's value selects, if any.
-constexpr const Mnemonic* statementof(int value) {
+constexpr const Mnemonic* statementsearch(int value) {
   for (const Mnemonic& m : mnemonics) {
     if (m.value == value) return m.statement ? &m : nullptr;
   }
   return nullptr;
+}
+
+// The same, looked up by value: every mnemonic's value is below 128.
+inline constexpr std::array<const Mnemonic*, 128> statements = [] {
+  std::array<const Mnemonic*, 128> table{};
+  for (int value = 0; value < 128; ++value) table[static_cast<std::size_t>(value)] = statementsearch(value);
+  return table;
+}();
+
+constexpr const Mnemonic* statementof(int value) {
+  return value >= 0 && value < 128 ? statements[static_cast<std::size_t>(value)] : nullptr;
 }
 
 }  // namespace vornax

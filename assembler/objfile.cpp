@@ -4,23 +4,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
 #include "asmerror.hpp"
 #include "isa.hpp"
 #include "passes.hpp"
 
 namespace vornax {
 
-void objmagic(std::FILE* f) { std::fprintf(f, "%d,\n", isa::objMagic); }
+namespace {
 
-void objheader(std::FILE* f, std::int32_t start, std::int32_t count) {
-  std::fprintf(f, "%d, %d,\n", start, count);
+// One line of numbers, each followed by a comma and all but the last by a blank too:
+// "%d, %d,". A data line keeps the blank after its one number: "%d, ".
+void numline(std::FILE* f, std::initializer_list<std::int32_t> numbers, bool lastblank = false) {
+  std::array<char, 64> line;
+  char* p = line.data();
+  for (const std::int32_t n : numbers) {
+    p = formatnum(p, n);
+    *p++ = ',';
+    *p++ = ' ';
+  }
+  if (!lastblank) --p;
+  *p++ = '\n';
+  put(f, std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
 }
+
+}  // namespace
+
+void objmagic(std::FILE* f) { numline(f, {isa::objMagic}); }
+
+void objheader(std::FILE* f, std::int32_t start, std::int32_t count) { numline(f, {start, count}); }
 
 void objcode(std::FILE* f, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
-  std::fprintf(f, "%d, %d, %d, %d,\n", op, r1, r2, imm);
+  numline(f, {op, r1, r2, imm});
 }
 
-void objdata(std::FILE* f, std::int32_t value) { std::fprintf(f, "%d, \n", value); }
+void objdata(std::FILE* f, std::int32_t value) { numline(f, {value}, true); }
 
 void objend(std::FILE* f) { std::fputs("0\n", f); }
 

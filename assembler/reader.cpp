@@ -1,5 +1,8 @@
 #include "reader.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "asmerror.hpp"
 
 namespace vornax {
@@ -24,19 +27,36 @@ void closeinput() {
 
 namespace {
 
-// True for the characters that separate tokens.
-bool separates(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// The characters that separate tokens, and each character in upper case (ASCII letters
+// only), as tables by character code.
+constexpr std::array<bool, 256> separators = [] {
+  std::array<bool, 256> table{};
+  table[' '] = table['\t'] = table['\n'] = true;
+  return table;
+}();
+
+constexpr std::array<char, 256> uppercase = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+  return table;
+}();
+
+bool separates(char c) { return separators[static_cast<unsigned char>(c)]; }
 
 // Reads the next piece of the input into linecopy: up to and including a line feed, at most
 // pieceMax characters. A carriage return right before a line feed is part of the line end.
 // False at the end of input.
 bool readline() {
-  Text piece;
+  Text& piece = as.linecopy;
+  const int previous = piece.len;
+  piece.len = 0;
   while (piece.len < pieceMax) {
-    int c = std::getc(as.input);
+    int c = getc_unlocked(as.input);  // the run is single-threaded
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = std::getc(as.input);
+      const int next = getc_unlocked(as.input);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
@@ -47,8 +67,10 @@ bool readline() {
     if (c == '\n') break;
   }
   if (std::ferror(as.input)) asmerror(msgNoInput);
-  if (piece.len == 0) return false;
-  as.linecopy = piece;
+  if (piece.len == 0) {
+    piece.len = previous;  // nothing was read: linecopy stays the last line
+    return false;
+  }
   as.linepos = 0;
   as.lineno = static_cast<int>(static_cast<unsigned>(as.lineno) + 1u);  // wraps, never overflows
   return true;
@@ -57,13 +79,16 @@ bool readline() {
 // Takes the next token of the open line into token; false if the line holds no more.
 bool linetoken(Text& token) {
   const Text& line = as.linecopy;
-  int i = as.linepos;
-  while (i < line.len && separates(line.buf[i])) i++;
-  int len = 0;
-  while (i < line.len && !separates(line.buf[i])) token.buf[len++] = line.buf[i++];
-  as.linepos = i;
-  token.len = len;
-  return len > 0;
+  const char* const begin = line.buf.data();
+  const char* const end = begin + line.len;
+  const char* p = begin + as.linepos;
+  while (p < end && separates(*p)) ++p;
+  const char* const start = p;
+  while (p < end && !separates(*p)) ++p;
+  token.len = static_cast<int>(p - start);
+  std::copy(start, p, token.buf.data());
+  as.linepos = static_cast<int>(p - begin);
+  return token.len > 0;
 }
 
 }  // namespace
@@ -80,8 +105,8 @@ bool gettoken(Text& token) {
     }
   }
   for (int i = 0; i < token.len; i++) {
-    char& c = token.buf[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    char& c = token.buf[static_cast<std::size_t>(i)];
+    c = uppercase[static_cast<unsigned char>(c)];
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "symtab.hpp"
 
+#include <bit>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -15,25 +16,49 @@ int asmhash(std::string_view name) {
   return home < 0 ? home + tableSize : home;
 }
 
-int asmlookup(std::string_view name) {
-  // At most half of the slots are ever taken, so every probe meets a free slot.
-  for (int i = asmhash(name);; i = (i + 1) % tableSize) {
-    const AsmSymbol& s = as.table[i];
-    if (s.namelen == 0) return -1;
-    if (s.view() == name) return i;
+namespace {
+
+// The index entry for a name: the entry that holds its slot, or the free entry where it
+// belongs. The index is never more than half full, so every probe meets a free entry.
+std::int16_t& indexentry(std::string_view name) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (std::uint32_t i = h % indexSize;; i = (i + 1) % indexSize) {
+    std::int16_t& entry = as.index[i];
+    if (entry == 0 || as.table[static_cast<std::size_t>(entry - 1)].view() == name) return entry;
   }
 }
+
+// The first free slot from `home` on, wrapping at the end of the table: where linear
+// probing from the home slot stops for a name that is not in the table.
+int firstfree(int home) {
+  for (int i = home;;) {
+    const std::uint64_t freebits = ~as.takenbits[static_cast<std::size_t>(i >> 6)] >> (i & 63);
+    if (freebits != 0) {
+      const int slot = i + std::countr_zero(freebits);
+      if (slot < tableSize) return slot;
+      i = 0;  // the bits past the last slot are no slots
+    } else {
+      i = (i | 63) + 1;
+      if (i >= tableSize) i = 0;
+    }
+  }
+}
+
+}  // namespace
+
+int asmlookup(std::string_view name) { return indexentry(name) - 1; }
 
 int asmfind(std::string_view name) {
   if (name.empty()) asmerror(msgEmptyName);
   if (name.size() > nameMax) asmerror(msgNameTooLong);
-  int i = asmhash(name);
-  for (;; i = (i + 1) % tableSize) {
-    const AsmSymbol& s = as.table[i];
-    if (s.namelen == 0) break;
-    if (s.view() == name) return i;
-  }
+  std::int16_t& entry = indexentry(name);
+  if (entry != 0) return entry - 1;
+  // A new name takes the first free slot from its home slot on.
+  const int i = firstfree(asmhash(name));
   if (++as.taken > tableLimit) asmerror(msgTooManySymbols);
+  entry = static_cast<std::int16_t>(i + 1);
+  as.takenbits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
   AsmSymbol& s = as.table[i];
   name.copy(s.name.data(), name.size());
   s.namelen = static_cast<int>(name.size());
