@@ -1,6 +1,8 @@
 #include "cells.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "lexer.hpp"
@@ -37,8 +39,10 @@ void printtree(int tree, Out& out) {
       case atNUM:
       case atLOCAL: {
         std::array<char, 16> digits{};
-        std::snprintf(digits.data(), digits.size(), head(tree) == atLOCAL ? "#%d" : "%d", value);
-        out(digits.data());
+        char* first = digits.data();
+        if (head(tree) == atLOCAL) *first++ = '#';
+        const char* end = std::to_chars(first, digits.data() + digits.size(), value).ptr;
+        out(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
         break;
       }
       case atGNAME:
@@ -112,7 +116,9 @@ void treetext(int tree, std::string& text) {
 }
 
 void resetcells() {
-  cells.fill(0);
+  // Only the words below the free index were ever written; clearing no more keeps a first
+  // run from touching (and faulting in) the whole store.
+  std::fill_n(cells.begin(), std::min(freecell, cellWords), 0);
   freecell = firstCell;
   pool.clear();
 }

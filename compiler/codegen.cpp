@@ -1,5 +1,6 @@
 #include "codegen.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -75,6 +76,7 @@ std::string linetext;           // a comment line or a decoded string being writ
 // Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
 // never change once made, so an answer holds for the rest of the run.
 std::array<std::uint8_t, cellWords / 2> callmemo;
+std::size_t memoused = 0;  // callmemo entries below this may have been written
 
 // ---- Small helpers --------------------------------------------------------------------
 
@@ -107,6 +109,7 @@ bool hascall(int t) {
     bool found = codeof(t) == tkCALL;
     for (int pair = tail(t); !found && pair != nil; pair = tail(pair)) found = hascall(head(pair));
     callmemo[slot] = found ? 2 : 1;
+    memoused = std::max(memoused, slot + 1);
   }
   return callmemo[slot] == 2;
 }
@@ -723,5 +726,6 @@ void resetcodegen() {
   exitlabel = 0;
   depth = 0;
   linetext.clear();
-  callmemo.fill(0);
+  std::fill_n(callmemo.begin(), memoused, 0);
+  memoused = 0;
 }

@@ -1,5 +1,7 @@
 #include "output.hpp"
 
+#include <array>
+#include <charconv>
 #include <cstdarg>
 
 #include "lexer.hpp"
@@ -22,21 +24,43 @@ void emit() {
   if (deferring) {
     deferbuf += linebuf;
   } else {
-    std::fwrite(linebuf.data(), 1, linebuf.size(), sink);
+    fwrite_unlocked(linebuf.data(), 1, linebuf.size(), sink);  // the compiler is single-threaded
   }
 }
 
+// Formats with the conversions the generator writes: %d (an int), %s (a C string) and %.*s
+// (an int length and the characters); %% writes one %. The hot path of all output, so it
+// stays clear of the general printf machinery.
 void emitf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  linebuf.clear();
+  const char* run = format;
+  for (const char* p = format;; ++p) {
+    if (*p != '%' && *p != '\0') continue;
+    linebuf.append(run, static_cast<std::size_t>(p - run));
+    if (*p == '\0') break;
+    if (p[1] == 'd') {
+      std::array<char, 12> digits;
+      const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), va_arg(args, int)).ptr;
+      linebuf.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+      p += 1;
+    } else if (p[1] == 's') {
+      linebuf += va_arg(args, const char*);
+      p += 1;
+    } else if (p[1] == '.' && p[2] == '*' && p[3] == 's') {
+      const int length = va_arg(args, int);
+      linebuf.append(va_arg(args, const char*), static_cast<std::size_t>(length));
+      p += 3;
+    } else if (p[1] == '%') {
+      linebuf += '%';
+      p += 1;
+    } else {
+      linebuf += '%';  // no conversion: the character stands for itself
+    }
+    run = p + 1;
+  }
   va_end(args);
-  linebuf.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  // vsnprintf writes a terminating NUL, which the string's own terminator slot holds.
-  std::vsnprintf(linebuf.data(), linebuf.size() + 1, format, again);
-  va_end(again);
   emit();
 }
 

@@ -24,7 +24,7 @@ extern std::string linebuf;
 
 // Writes linebuf to the sink, or appends it to the held text while deferring.
 void emit();
-// Formats into linebuf, then emit.
+// Formats into linebuf, then emit. Knows the conversions %d, %s, %.*s and %%.
 [[gnu::format(printf, 1, 2)]] void emitf(const char* format, ...);
 // Copies text into linebuf, then emit.
 void emittext(std::string_view text);
