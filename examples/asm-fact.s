@@ -1,5 +1,11 @@
 ; fact: a recursive function. FACT takes its argument in r1 and returns r1! in RETVAL;
 ; each call keeps its return address and its argument on the stack while it recurses.
+;
+; vornsim prints:
+; load asm-fact.obj
+; 1 2 6 24 120 720 
+; stop, core 0 execute 260 inst.
+
 .symbol
   sp 29               ; stack pointer: PUSH raises it, then stores
   retval 28

@@ -1,5 +1,11 @@
 ; heap: blocks from trap 14, filled through a base register and read back through an
 ; index register. Trap 14 answers in register 27: the block's address, or 0.
+;
+; vornsim prints:
+; load asm-heap.obj
+; 15000 15003 7 8 9 0
+; stop, core 0 execute 41 inst.
+
 .symbol
   block 27
 .code 100

@@ -1,5 +1,12 @@
 ; hello: two strings from the data section, and a number computed in registers.
 ; A string is one character code per word, ended by a zero word; trap 3 prints it.
+;
+; vornsim prints:
+; load asm-hello.obj
+; hello, world
+; 6 * 7 = 42
+; stop, core 0 execute 10 inst.
+
 .symbol
   greeting 5000
   question 5014

@@ -1,4 +1,10 @@
 ; loop: the numbers 1 to N and their sum, with a test at the top of the loop.
+;
+; vornsim prints:
+; load asm-loop.obj
+; 1 2 3 4 5 6 7 8 9 10 = 55
+; stop, core 0 execute 82 inst.
+
 .symbol
   n 10
 .code 100

@@ -1,5 +1,12 @@
 ; twocores: core 1 adds up 1 to 5 into shared memory while core 0 waits for it.
 ; Trap 15 starts core 1 at the address held in word 20, set here by the data section.
+;
+; vornsim prints:
+; load asm-twocores.obj
+; stop, core 1 execute 21 inst.
+; 15
+; stop, core 0 execute 28 inst.
+
 .symbol
   result 5100
   done 5101

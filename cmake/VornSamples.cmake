@@ -1,0 +1,132 @@
+# The sample programs of a guide, each a test of its own.
+#
+# vorn_guide_samples(NAME prefix GUIDE file.md)
+# Reads the guide when the project is configured (and again whenever the guide changes)
+# and registers one test <prefix>.L<line> for every fenced block marked `vn`, named for
+# the line of its opening fence. The blocks that follow a `vn` block, up to the next one,
+# say what must happen to it:
+#   `output`  exactly one of these two: the program compiles, assembles and runs, and
+#   `error`   vornsim prints this after its first line ("load <name>.obj"); or compile
+#             refuses the program and these are the last lines it prints;
+#   `asm`     any number of these: lines that compile writes for the program, one after
+#             another and unchanged.
+# Other fenced blocks are left alone. A guide whose blocks break these rules (an `output`
+# or `error` block without a sample, a sample with neither or both, a fence left open, no
+# sample at all) fails the test <prefix>.blocks, which names the line.
+
+set(VORN_SAMPLE_DRIVER ${CMAKE_CURRENT_LIST_DIR}/check_sample.cmake)
+set(VORN_BLOCKS_DRIVER ${CMAKE_CURRENT_LIST_DIR}/check_blocks.cmake)
+
+# CMake lists split at ";" and treat brackets and backslashes specially; the guide's lines
+# hold all of them. They travel through the line list as stand-ins.
+function(_vorn_protect text out_var)
+  string(REPLACE "\\" "@vorn-backslash@" text "${text}")
+  string(REPLACE ";" "@vorn-semicolon@" text "${text}")
+  string(REPLACE "[" "@vorn-lbracket@" text "${text}")
+  string(REPLACE "]" "@vorn-rbracket@" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(_vorn_restore text out_var)
+  string(REPLACE "@vorn-rbracket@" "]" text "${text}")
+  string(REPLACE "@vorn-lbracket@" "[" text "${text}")
+  string(REPLACE "@vorn-semicolon@" ";" text "${text}")
+  string(REPLACE "@vorn-backslash@" "\\" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Registers the finished sample in `dir`; `line` is its fence's line. The test knows the
+# guide's checksum, so that it refuses to run from a guide that has changed since.
+function(_vorn_add_sample prefix guide guide_md5 dir line)
+  add_test(NAME ${prefix}.L${line}
+    COMMAND ${CMAKE_COMMAND}
+      -DSAMPLE=${dir}
+      -DWHERE=${guide}:${line}
+      -DGUIDE=${guide}
+      -DGUIDE_MD5=${guide_md5}
+      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${prefix}.L${line}
+      -DCOMPILE=$<TARGET_FILE:compile>
+      -DVORNAX=$<TARGET_FILE:vornax>
+      -DVORNSIM=$<TARGET_FILE:vornsim>
+      -P ${VORN_SAMPLE_DRIVER})
+endfunction()
+
+function(vorn_guide_samples)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;GUIDE" "")
+  set(prefix ${arg_NAME})
+  set(guide ${arg_GUIDE})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+  set(root ${CMAKE_CURRENT_BINARY_DIR}/${prefix})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+
+  file(READ ${guide} text)
+  file(MD5 ${guide} guide_md5)
+  _vorn_protect("${text}" text)
+  string(REPLACE "\n" ";" lines "${text}")
+
+  set(problems "")
+  set(lineno 0)
+  set(infence FALSE)
+  set(sample "")      # the line of the open sample's fence, "" when none is open
+  set(expected FALSE) # whether the open sample has its output or error block
+  set(nsamples 0)
+  foreach(raw IN LISTS lines)
+    math(EXPR lineno "${lineno} + 1")
+    if(NOT infence)
+      if(raw MATCHES "^[ \t]+```(vn|output|error|asm)$")
+        string(APPEND problems "${guide}:${lineno}: an indented ${CMAKE_MATCH_1} block, which is not read: start it in the first column\n")
+      elseif(raw MATCHES "^```([a-z]*)$")
+        set(infence TRUE)
+        set(kind "${CMAKE_MATCH_1}")
+        set(fenceline ${lineno})
+        set(content "")
+      endif()
+      continue()
+    endif()
+    if(NOT raw STREQUAL "```")
+      _vorn_restore("${raw}" line)
+      string(APPEND content "${line}\n")
+      continue()
+    endif()
+
+    # A block ends here.
+    set(infence FALSE)
+    if(kind STREQUAL "vn")
+      if(NOT sample STREQUAL "" AND NOT expected)
+        string(APPEND problems "${guide}:${sample}: a sample without an output or error block\n")
+      endif()
+      set(sample ${fenceline})
+      set(expected FALSE)
+      set(nasm 0)
+      file(WRITE ${root}/L${sample}/sample.vn "${content}")
+      math(EXPR nsamples "${nsamples} + 1")
+    elseif(kind STREQUAL "output" OR kind STREQUAL "error" OR kind STREQUAL "asm")
+      if(sample STREQUAL "")
+        string(APPEND problems "${guide}:${fenceline}: an ${kind} block that follows no sample\n")
+      elseif(kind STREQUAL "asm")
+        math(EXPR nasm "${nasm} + 1")
+        file(WRITE ${root}/L${sample}/excerpt${nasm}.asm "${content}")
+      elseif(expected)
+        string(APPEND problems "${guide}:${fenceline}: a second output or error block for the sample at line ${sample}\n")
+      else()
+        set(expected TRUE)
+        file(WRITE ${root}/L${sample}/expect.${kind} "${content}")
+        _vorn_add_sample(${prefix} ${guide} ${guide_md5} ${root}/L${sample} ${sample})
+      endif()
+    endif()
+  endforeach()
+
+  if(infence)
+    string(APPEND problems "${guide}:${fenceline}: a fenced block that is never closed\n")
+  endif()
+  if(NOT sample STREQUAL "" AND NOT expected)
+    string(APPEND problems "${guide}:${sample}: a sample without an output or error block\n")
+  endif()
+  if(nsamples EQUAL 0)
+    string(APPEND problems "${guide}: no sample program\n")
+  endif()
+  file(WRITE ${root}/problems.txt "${problems}")
+  add_test(NAME ${prefix}.blocks
+    COMMAND ${CMAKE_COMMAND} -DPROBLEMS=${root}/problems.txt -P ${VORN_BLOCKS_DRIVER})
+endfunction()

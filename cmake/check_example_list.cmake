@@ -1,0 +1,23 @@
+# The list of examples against the folder. Every program in EXAMPLES (<name>.vn, <name>.s
+# or <name>.obj) must be named in README, as `<file>` in backquotes, and every file so
+# named there must exist.
+cmake_minimum_required(VERSION 3.25)
+file(READ "${README}" readme)
+file(GLOB programs RELATIVE "${EXAMPLES}" "${EXAMPLES}/*.vn" "${EXAMPLES}/*.s" "${EXAMPLES}/*.obj")
+set(faults "")
+foreach(file IN LISTS programs)
+  string(FIND "${readme}" "`${file}`" at)
+  if(at EQUAL -1)
+    string(APPEND faults "${file} is not listed\n")
+  endif()
+endforeach()
+string(REGEX MATCHALL "`[A-Za-z0-9_-]+\\.(vn|s|obj)`" named "${readme}")
+foreach(quoted IN LISTS named)
+  string(REPLACE "`" "" file "${quoted}")
+  if(NOT EXISTS "${EXAMPLES}/${file}")
+    string(APPEND faults "${file} is listed but does not exist\n")
+  endif()
+endforeach()
+if(NOT faults STREQUAL "")
+  message(FATAL_ERROR "${README}:\n${faults}")
+endif()
