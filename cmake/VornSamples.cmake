@@ -2,14 +2,17 @@
 #
 # vorn_guide_samples(NAME prefix GUIDE file.md)
 # Reads the guide when the project is configured (and again whenever the guide changes)
-# and registers one test <prefix>.L<line> for every fenced block marked `vn`, named for
-# the line of its opening fence. The blocks that follow a `vn` block, up to the next one,
-# say what must happen to it:
+# and registers one test <prefix>.L<line> for every fenced block marked `vn` (a program in
+# the language) or `s` (assembly text, which enters at vornax), named for the line of its
+# opening fence. The blocks that follow a sample, up to the next one, say what must happen
+# to it:
 #   `output`  exactly one of these two: the program compiles, assembles and runs, and
 #   `error`   vornsim prints this after its first line ("load <name>.obj"); or compile
-#             refuses the program and these are the last lines it prints;
+#             (vornax, for assembly text) refuses the program and these are the last
+#             lines it prints;
 #   `asm`     any number of these: lines that compile writes for the program, one after
-#             another and unchanged.
+#             another and unchanged;
+#   `obj`     the object file vornax writes for the program, exactly.
 # Other fenced blocks are left alone. A guide whose blocks break these rules (an `output`
 # or `error` block without a sample, a sample with neither or both, a fence left open, no
 # sample at all) fails the test <prefix>.blocks, which names the line.
@@ -74,7 +77,7 @@ function(vorn_guide_samples)
   foreach(raw IN LISTS lines)
     math(EXPR lineno "${lineno} + 1")
     if(NOT infence)
-      if(raw MATCHES "^[ \t]+```(vn|output|error|asm)$")
+      if(raw MATCHES "^[ \t]+```(vn|s|output|error|asm|obj)$")
         string(APPEND problems "${guide}:${lineno}: an indented ${CMAKE_MATCH_1} block, which is not read: start it in the first column\n")
       elseif(raw MATCHES "^```([a-z]*)$")
         set(infence TRUE)
@@ -92,18 +95,20 @@ function(vorn_guide_samples)
 
     # A block ends here.
     set(infence FALSE)
-    if(kind STREQUAL "vn")
+    if(kind STREQUAL "vn" OR kind STREQUAL "s")
       if(NOT sample STREQUAL "" AND NOT expected)
         string(APPEND problems "${guide}:${sample}: a sample without an output or error block\n")
       endif()
       set(sample ${fenceline})
       set(expected FALSE)
       set(nasm 0)
-      file(WRITE ${root}/L${sample}/sample.vn "${content}")
+      file(WRITE ${root}/L${sample}/sample.${kind} "${content}")
       math(EXPR nsamples "${nsamples} + 1")
-    elseif(kind STREQUAL "output" OR kind STREQUAL "error" OR kind STREQUAL "asm")
+    elseif(kind STREQUAL "output" OR kind STREQUAL "error" OR kind STREQUAL "asm" OR kind STREQUAL "obj")
       if(sample STREQUAL "")
         string(APPEND problems "${guide}:${fenceline}: an ${kind} block that follows no sample\n")
+      elseif(kind STREQUAL "obj")
+        file(WRITE ${root}/L${sample}/expect.obj "${content}")
       elseif(kind STREQUAL "asm")
         math(EXPR nasm "${nasm} + 1")
         file(WRITE ${root}/L${sample}/excerpt${nasm}.asm "${content}")

@@ -1,6 +1,6 @@
 # One sample program of a guide through the toolchain; see vorn_guide_samples in
-# VornSamples.cmake. SAMPLE is the folder with the sample's files: sample.vn, expect.output
-# or expect.error, and excerpt<k>.asm for each assembly excerpt. WHERE names the sample's
+# VornSamples.cmake. SAMPLE is the folder with the sample's files: sample.vn (or sample.s),
+# expect.output or expect.error, excerpt<k>.asm for each assembly excerpt, and expect.obj. WHERE names the sample's
 # line in the guide for the messages.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
@@ -54,31 +54,51 @@ if(NOT md5 STREQUAL GUIDE_MD5)
 endif()
 
 fresh_scratch()
-file(COPY "${SAMPLE}/sample.vn" DESTINATION "${SCRATCH}")
-run_step(compile status "${COMPILE}" sample.vn)
-file(READ "${SCRATCH}/compile.stdout" asm)
-
-if(EXISTS "${SAMPLE}/expect.error")
-  if(status EQUAL 0)
-    sample_failed("compile accepted a sample that it must refuse; it wrote:\n${asm}")
+if(EXISTS "${SAMPLE}/sample.s")
+  # Assembly text enters at vornax.
+  file(COPY "${SAMPLE}/sample.s" DESTINATION "${SCRATCH}")
+  if(EXISTS "${SAMPLE}/expect.error")
+    run_step(vornax status "${VORNAX}" sample.s)
+    expect_status(vornax "${status}" 1)
+    file(READ "${SCRATCH}/vornax.stdout" out)
+    file(READ "${SAMPLE}/expect.error" want)
+    expect_ending("${out}" "${want}" "what vornax printed")
+    return()
   endif()
-  expect_status(compile "${status}" 255)
-  file(READ "${SAMPLE}/expect.error" want)
-  expect_ending("${asm}" "${want}" "what compile printed")
-  expect_excerpts("${asm}")
-  return()
-endif()
+else()
+  file(COPY "${SAMPLE}/sample.vn" DESTINATION "${SCRATCH}")
+  run_step(compile status "${COMPILE}" sample.vn)
+  file(READ "${SCRATCH}/compile.stdout" asm)
 
-if(NOT status EQUAL 0)
-  sample_failed("compile refused the sample:\n${asm}")
+  if(EXISTS "${SAMPLE}/expect.error")
+    if(status EQUAL 0)
+      sample_failed("compile accepted a sample that it must refuse; it wrote:\n${asm}")
+    endif()
+    expect_status(compile "${status}" 255)
+    file(READ "${SAMPLE}/expect.error" want)
+    expect_ending("${asm}" "${want}" "what compile printed")
+    expect_excerpts("${asm}")
+    return()
+  endif()
+
+  if(NOT status EQUAL 0)
+    sample_failed("compile refused the sample:\n${asm}")
+  endif()
+  expect_excerpts("${asm}")
+  file(RENAME "${SCRATCH}/compile.stdout" "${SCRATCH}/sample.s")
 endif()
-expect_excerpts("${asm}")
-file(RENAME "${SCRATCH}/compile.stdout" "${SCRATCH}/sample.s")
 
 run_step(vornax status "${VORNAX}" sample.s)
 file(READ "${SCRATCH}/vornax.stdout" out)
 if(NOT status EQUAL 0 OR NOT out STREQUAL "")
-  sample_failed("vornax refused the compiled sample (status ${status}):\n${out}")
+  sample_failed("vornax refused the sample (status ${status}):\n${out}")
+endif()
+if(EXISTS "${SAMPLE}/expect.obj")
+  file(READ "${SCRATCH}/sample.obj" obj)
+  file(READ "${SAMPLE}/expect.obj" want)
+  if(NOT obj STREQUAL want)
+    sample_failed("the object file differs from the obj block\n--- expected\n${want}--- got\n${obj}---")
+  endif()
 endif()
 
 # vornsim ends with its error status exactly when the run ends with a run-time error.
