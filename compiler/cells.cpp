@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 
 #include "lexer.hpp"
 #include "output.hpp"
 #include "symtab.hpp"
 
+std::array<std::int32_t, cellWords> cells;
+int freecell;  // index of the next cell to hand out
+
 namespace {
 
-std::array<std::int32_t, cellWords> cells;
-int freecell;      // index of the next cell to hand out
 std::string pool;  // the string literals, each followed by a NUL
-
-constexpr int cellLimit = cellWords - 2;  // the free index may not reach it
-
-// Any index reads a word: outside the store it reads 0, like nil.
-std::int32_t word(int i) {
-  if (i < 0 || i >= cellWords) return 0;
-  return cells[static_cast<std::size_t>(i)];
-}
 
 // Hands each piece of a tree's printed form to out.
 template <typename Out>
@@ -38,7 +31,7 @@ void printtree(int tree, Out& out) {
         break;
       case atNUM:
       case atLOCAL: {
-        std::array<char, 16> digits{};
+        std::array<char, 16> digits;
         char* first = digits.data();
         if (head(tree) == atLOCAL) *first++ = '#';
         const char* end = std::to_chars(first, digits.data() + digits.size(), value).ptr;
@@ -64,34 +57,19 @@ void printtree(int tree, Out& out) {
   out(")");
 }
 
+// The printer's outputs: pieces through emit, or appended to a string.
+struct EmitOut {
+  void operator()(std::string_view piece) const { emittext(piece); }
+};
+
+struct StringOut {
+  std::string& text;
+  void operator()(std::string_view piece) const { text.append(piece); }
+};
+
 }  // namespace
 
-int newcell(std::int32_t h, std::int32_t t) {
-  const int result = freecell;
-  freecell += 2;
-  if (freecell >= cellLimit) errexit("out of memory cell");
-  cells[static_cast<std::size_t>(result)] = h;
-  cells[static_cast<std::size_t>(result) + 1] = t;
-  return result;
-}
-
-int mkatom(int kind, std::int32_t value) { return newcell(kind, value); }
-
-int cons(int element, int rest) { return newcell(element, rest); }
-
-int list1(int element) { return newcell(element, nil); }
-
-std::int32_t head(int i) { return word(i); }
-
-std::int32_t tail(int i) { return i < 0 || i >= cellWords - 1 ? 0 : word(i + 1); }
-
-std::int32_t second(int i) { return head(tail(i)); }
-
-std::int32_t third(int i) { return head(tail(tail(i))); }
-
-bool isatom(int i) { return head(i) < firstCell; }
-
-bool isatomof(int i, int kind, std::int32_t value) { return head(i) == kind && tail(i) == value; }
+void celloverflow() { errexit("out of memory cell"); }
 
 int addstring(std::string_view text) {
   const int offset = static_cast<int>(pool.size());
@@ -106,13 +84,111 @@ std::string_view poolstring(int offset) {
 }
 
 void prtree(int tree) {
-  auto out = [](std::string_view piece) { emittext(piece); };
+  EmitOut out;
   printtree(tree, out);
 }
 
 void treetext(int tree, std::string& text) {
-  auto out = [&text](std::string_view piece) { text.append(piece); };
+  StringOut out{text};
   printtree(tree, out);
+}
+
+namespace {
+
+// The start of a printed form in a buffer of fixed size: the pieces are copied up to the
+// buffer's end.
+class Prefix {
+ public:
+  Prefix(char* text, std::size_t size) : out_(text), end_(text + size), start_(text) {}
+
+  bool full() const { return out_ == end_; }
+  std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
+
+  void put(char c) {
+    if (out_ != end_) *out_++ = c;
+  }
+
+  void put(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), static_cast<std::size_t>(end_ - out_));
+    for (std::size_t k = 0; k < n; ++k) out_[k] = piece[k];  // pieces are a few characters
+    out_ += n;
+  }
+
+  // An atom's printed form and its blank.
+  void atom(int a) {
+    const std::int32_t value = tail(a);
+    switch (head(a)) {
+      case atNIL:
+        put("NIL");
+        break;
+      case atOP:
+        put(tokentext(value));
+        break;
+      case atLOCAL:
+        put('#');
+        [[fallthrough]];
+      case atNUM: {
+        std::array<char, 11> digits;
+        const char* last = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        put(std::string_view(digits.data(), static_cast<std::size_t>(last - digits.data())));
+        break;
+      }
+      case atGNAME:
+        put(symname(value));
+        break;
+      case atSTRING:
+        put('"');
+        put(poolstring(value));
+        put('"');
+        break;
+      default:
+        break;
+    }
+    put(' ');
+  }
+
+ private:
+  char* out_;
+  char* const end_;
+  char* const start_;
+};
+
+}  // namespace
+
+// The printed form as printtree writes it, walked without recursion: every list that is
+// open holds a "(" in the buffer, so no more than size lists are ever open at once.
+std::size_t treeprefix(int tree, char* text, std::size_t size) {
+  size = std::min(size, maxPrefix);
+  Prefix out(text, size);
+  std::array<int, maxPrefix> open;  // of each open list, the pair whose element is printed
+  std::size_t depth = 0;
+  int element = tree;
+  for (;;) {
+    if (element != nil) {
+      if (isatom(element)) {
+        out.atom(element);
+      } else {
+        out.put('(');
+        if (out.full()) break;
+        open[depth++] = element;
+        element = head(element);
+        continue;
+      }
+    }
+    // The element is printed: on to the next one of the innermost open list.
+    for (;;) {
+      if (depth == 0 || out.full()) return out.length();
+      int& pair = open[depth - 1];
+      pair = tail(pair);
+      if (pair != nil) {
+        element = head(pair);
+        break;
+      }
+      out.put(')');
+      --depth;
+    }
+  }
+  return out.length();
 }
 
 void resetcells() {

@@ -43,41 +43,58 @@ constexpr std::array<std::uint8_t, 256> chclass = [] {
 
 bool isclass(unsigned char c, CharClass cls) { return chclass[c] == cls; }
 
-// ---------------------------------------------------------------- operator spellings
+// ---------------------------------------------------------------- first characters
 
-// For each first character: the code of the one-character operator it spells (0 if none)
-// and whether a two-character operator starts with it, both read from the token texts.
-struct OpStart {
+// What a token's first character may start, read from the keywords and the token texts:
+// the keyword that begins with it (-1 if none; the first one wins), the code of the
+// one-character operator it spells (0 if none), and the two-character operators that
+// begin with it, by their second character.
+struct TokenStart {
+  int keyword = -1;
   int single = 0;
-  bool pairs = false;
+  std::array<unsigned char, 2> second{};  // 0: no pair
+  std::array<int, 2> pair{};
 };
 
-constexpr std::array<OpStart, 256> opstart = [] {
-  std::array<OpStart, 256> table{};
+constexpr std::array<TokenStart, 256> tokstarts = [] {
+  std::array<TokenStart, 256> table{};
+  for (std::size_t k = keywords.size(); k-- > 0;) {
+    table[static_cast<unsigned char>(keywords[k].text[0])].keyword = static_cast<int>(k);
+  }
   for (int code = firstText; code <= lastOperator; ++code) {
     const std::string_view text = tokentext(code);
     auto& entry = table[static_cast<unsigned char>(text[0])];
     if (text.size() == 1) {
       entry.single = code;
     } else {
-      entry.pairs = true;
+      const std::size_t n = entry.second[0] == 0 ? 0 : 1;
+      entry.second[n] = static_cast<unsigned char>(text[1]);
+      entry.pair[n] = code;
     }
   }
   return table;
 }();
 static_assert([] {
-  for (const OpStart& entry : opstart) {
-    if (entry.pairs && entry.single == 0) return false;  // every pair's first character is an operator
+  for (int code = firstText; code <= lastOperator; ++code) {
+    const std::string_view text = tokentext(code);
+    if (text.size() > 2) return false;
+    const TokenStart& entry = tokstarts[static_cast<unsigned char>(text[0])];
+    if (entry.single == 0) return false;  // every pair's first character is an operator
+    if (text.size() == 2 && !(entry.second[0] == static_cast<unsigned char>(text[1]) && entry.pair[0] == code) &&
+        !(entry.second[1] == static_cast<unsigned char>(text[1]) && entry.pair[1] == code)) {
+      return false;  // at most two pairs share a first character
+    }
+  }
+  for (const Keyword& keyword : keywords) {
+    if (chclass[static_cast<unsigned char>(keyword.text[0])] != ccLETTER) return false;
   }
   return true;
 }());
 
-// The code of the two-character operator a b, 0 if there is none.
-int pairoperator(char a, char b) {
-  for (int code = firstText; code <= lastOperator; ++code) {
-    const std::string_view text = tokentext(code);
-    if (text.size() == 2 && text[0] == a && text[1] == b) return code;
-  }
+// The code of the two-character operator first b, 0 if there is none.
+int pairoperator(const TokenStart& first, unsigned char b) {
+  if (first.second[0] == b) return first.pair[0];
+  if (first.second[1] == b) return first.pair[1];
   return 0;
 }
 
@@ -94,8 +111,10 @@ int col;              // 1-based column of curch
 int tokstart;         // position of the token being read
 
 // Reads the next piece of the file into srcline, ended by an added line feed; at the end
-// of the file srcline holds the end-of-input mark alone.
-void fetchline() {
+// of the file srcline holds the end-of-input mark alone. So the text of a piece holds no
+// NUL, and every piece but the end mark ends with a line feed followed by a NUL: a scan
+// that stops at the line feed never runs into the NUL or past the piece.
+[[gnu::noinline]] void fetchline() {
   if (srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr) {
     const std::size_t length = std::strlen(srcline.data());  // a NUL in the piece cuts it
     srcline[length] = '\n';
@@ -109,23 +128,49 @@ void fetchline() {
   ++lineno;
 }
 
-// Advances the lookahead by one character. The end of input is permanent.
-void readch() {
-  if (curch == endOfInput) return;
-  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
-  curch = static_cast<unsigned char>(srcline[static_cast<std::size_t>(lineptr)]);
-  ++lineptr;
-  col = lineptr;
-}
-
 unsigned char charat(int position) {
   return static_cast<unsigned char>(srcline[static_cast<std::size_t>(position)]);
 }
 
-// Skips blanks and // comments; a comment ends its line.
+// Advances the lookahead by one character. The end of input is permanent.
+inline void readch() {
+  if (curch == endOfInput) return;
+  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
+  curch = charat(lineptr);
+  ++lineptr;
+  col = lineptr;
+}
+
+// Moves the lookahead onto the character at position, which a scan reached from curch
+// without passing the end of the piece: what readch does once for every character on the
+// way there.
+void readto(int position) {
+  curch = charat(position);
+  lineptr = position + 1;
+  col = lineptr;
+}
+
+bool isnamechar(unsigned char c) { return isclass(c, ccLETTER) || isclass(c, ccDIGIT); }
+
+// Skips blanks and // comments; a comment ends its line. The blanks are passed over in
+// place, fetching the next piece wherever the scan meets the NUL after a piece's text.
 void skipblank() {
   for (;;) {
-    while (isclass(curch, ccBLANK)) readch();
+    if (isclass(curch, ccBLANK)) {
+      int p = lineptr;
+      for (;;) {
+        const unsigned char c = charat(p);
+        if (c == '\0') {
+          fetchline();
+          p = 0;
+        } else if (isclass(c, ccBLANK)) {
+          ++p;
+        } else {
+          break;
+        }
+      }
+      readto(p);
+    }
     if (curch != '/' || charat(lineptr) != '/') return;
     srcline[static_cast<std::size_t>(lineptr)] = '\0';
     readch();
@@ -155,8 +200,7 @@ bool scankeyword(const Keyword& keyword) {
     readch();
     if (curch != static_cast<unsigned char>(keyword.text[i])) return false;
   }
-  const unsigned char after = charat(lineptr);
-  if (isclass(after, ccLETTER) || isclass(after, ccDIGIT)) return false;
+  if (isnamechar(charat(lineptr))) return false;
   finishtok(keyword.code, static_cast<int>(keyword.text.size()));
   return true;
 }
@@ -164,15 +208,12 @@ bool scankeyword(const Keyword& keyword) {
 // Recognises an operator, punctuation or keyword at tokstart; two-character operators are
 // taken greedily.
 bool scanop() {
-  const unsigned char first = curch;
-  for (const Keyword& keyword : keywords) {
-    if (static_cast<unsigned char>(keyword.text[0]) == first) return scankeyword(keyword);
-  }
-  const OpStart& start = opstart[first];
+  const TokenStart& start = tokstarts[curch];
+  if (start.keyword >= 0) return scankeyword(keywords[static_cast<std::size_t>(start.keyword)]);
   if (start.single == 0) return false;
-  if (start.pairs) {
+  if (start.second[0] != 0) {
     readch();
-    const int pair = pairoperator(static_cast<char>(first), static_cast<char>(curch));
+    const int pair = pairoperator(start, curch);
     if (pair != 0) {
       finishtok(pair, 2);
       return true;
@@ -182,11 +223,25 @@ bool scanop() {
   return true;
 }
 
+// A name or number from tokstart to the first character that is no letter or digit (for
+// a number: no digit); the line feed that ends the piece stops both.
+void scanword(int code) {
+  int end = tokstart + 1;
+  if (code == tkIDEN) {
+    while (isnamechar(charat(end))) ++end;
+  } else {
+    while (isclass(charat(end), ccDIGIT)) ++end;
+  }
+  readto(end);
+  settext(tokstart, end);
+  token = code;
+}
+
 // A string literal closes on its own line.
 void scanstring() {
-  do {
-    readch();
-  } while (curch != '"' && curch != '\n' && curch != endOfInput);
+  int p = tokstart + 1;
+  for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
+  readto(p);
   if (curch != '"') failexit("lex error token length = 0");
   settext(tokstart + 1, lineptr - 1);
   readch();
@@ -217,17 +272,13 @@ void lex() {
   readch();
   switch (chclass[curch]) {
     case ccDIGIT:
-      while (isclass(curch, ccDIGIT)) readch();
-      settext(tokstart, lineptr - 1);
-      token = tkNUMBER;
+      scanword(tkNUMBER);
       break;
     case ccQUOTE:
       scanstring();
       break;
     case ccLETTER:
-      while (isclass(curch, ccLETTER) || isclass(curch, ccDIGIT)) readch();
-      settext(tokstart, lineptr - 1);
-      token = tkIDEN;
+      scanword(tkIDEN);
       if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
       break;
     default:

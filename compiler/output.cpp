@@ -2,7 +2,7 @@
 
 #include <array>
 #include <charconv>
-#include <cstdarg>
+#include <cstring>
 
 #include "lexer.hpp"
 
@@ -28,39 +28,10 @@ void emit() {
   }
 }
 
-// Formats with the conversions the generator writes: %d (an int), %s (a C string) and %.*s
-// (an int length and the characters); %% writes one %. The hot path of all output, so it
-// stays clear of the general printf machinery.
-void emitf(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  linebuf.clear();
-  const char* run = format;
-  for (const char* p = format;; ++p) {
-    if (*p != '%' && *p != '\0') continue;
-    linebuf.append(run, static_cast<std::size_t>(p - run));
-    if (*p == '\0') break;
-    if (p[1] == 'd') {
-      std::array<char, 12> digits;
-      const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), va_arg(args, int)).ptr;
-      linebuf.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-      p += 1;
-    } else if (p[1] == 's') {
-      linebuf += va_arg(args, const char*);
-      p += 1;
-    } else if (p[1] == '.' && p[2] == '*' && p[3] == 's') {
-      const int length = va_arg(args, int);
-      linebuf.append(va_arg(args, const char*), static_cast<std::size_t>(length));
-      p += 3;
-    } else if (p[1] == '%') {
-      linebuf += '%';
-      p += 1;
-    } else {
-      linebuf += '%';  // no conversion: the character stands for itself
-    }
-    run = p + 1;
-  }
-  va_end(args);
+void appendline(const char* text, std::size_t n) { linebuf.append(text, n); }
+
+void endline(const char* text, std::size_t n) {
+  linebuf.append(text, n);
   emit();
 }
 

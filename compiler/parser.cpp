@@ -78,12 +78,20 @@ void require(bool ok) {
   if (!ok) errexit("syntax");
 }
 
-// The priority of a code; -1 for a code that is no binary operator nor tkBOTTOM.
-int priority(int code) {
-  for (const Priority& p : priorities) {
-    if (p.code == code) return p.level;
+// The priority of every code, from the priority table; -1 for a code that is no binary
+// operator nor tkBOTTOM.
+constexpr int codeLimit = lastText + 1;  // every token and node code is below this
+constexpr std::array<int, codeLimit> prioritytable = [] {
+  std::array<int, codeLimit> table{};
+  table.fill(-1);
+  for (std::size_t k = priorities.size(); k-- > 0;) {
+    table[static_cast<std::size_t>(priorities[k].code)] = priorities[k].level;
   }
-  return -1;
+  return table;
+}();
+
+int priority(int code) {
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? prioritytable[static_cast<std::size_t>(code)] : -1;
 }
 
 bool isbinop(int code) { return code != tkBOTTOM && priority(code) >= 0; }

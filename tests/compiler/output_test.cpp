@@ -10,7 +10,7 @@ namespace {
 
 TEST(Output, EmitWritesTheLineBufferUnchangedAndKeepsIt) {
   const Result r = run([] {
-    emitf("add r%d r%d #%d\n", 2, 1, 1);
+    emitf<"add r%d r%d #%d\n">(2, 1, 1);
     emit();
     emittext("; ");
     emittext("(return )\n");
@@ -47,7 +47,7 @@ TEST(Output, FlushdeferStopsDeferring) {
 TEST(Output, LongPiecesAndLongHeldTextArriveWhole) {
   const std::string longline(3000, 'x');
   const Result r = run([&] {
-    emitf("%s\n", longline.c_str());
+    emitf<"%s\n">(longline.c_str());
     deferon();
     for (int i = 0; i < 2000; ++i) emittext("mov r1 #1\n");
     deferoff();
