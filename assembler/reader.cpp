@@ -50,43 +50,47 @@ bool separates(char c) { return separators[static_cast<unsigned char>(c)]; }
 // False at the end of input.
 bool readline() {
   Text& piece = as.linecopy;
-  const int previous = piece.len;
-  piece.len = 0;
-  while (piece.len < pieceMax) {
-    int c = getc_unlocked(as.input);  // the run is single-threaded
+  std::FILE* const in = as.input;
+  char* const first = piece.buf.data();
+  char* const last = first + pieceMax;
+  char* out = first;
+  while (out != last) {
+    int c = getc_unlocked(in);  // the run is single-threaded
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = getc_unlocked(as.input);
+      const int next = getc_unlocked(in);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
-        std::ungetc(next, as.input);
+        std::ungetc(next, in);
       }
     }
-    piece.buf[piece.len++] = static_cast<char>(c);
+    *out++ = static_cast<char>(c);
     if (c == '\n') break;
   }
-  if (std::ferror(as.input)) asmerror(msgNoInput);
-  if (piece.len == 0) {
-    piece.len = previous;  // nothing was read: linecopy stays the last line
-    return false;
+  const int count = static_cast<int>(out - first);
+  if (std::ferror(in)) {
+    piece.len = count;
+    asmerror(msgNoInput);
   }
+  if (count == 0) return false;  // nothing was read: linecopy stays the last line
+  piece.len = count;
   as.linepos = 0;
   as.lineno = static_cast<int>(static_cast<unsigned>(as.lineno) + 1u);  // wraps, never overflows
   return true;
 }
 
-// Takes the next token of the open line into token; false if the line holds no more.
+// Takes the next token of the open line into token, in upper case; false if the line holds
+// no more.
 bool linetoken(Text& token) {
   const Text& line = as.linecopy;
   const char* const begin = line.buf.data();
   const char* const end = begin + line.len;
   const char* p = begin + as.linepos;
   while (p < end && separates(*p)) ++p;
-  const char* const start = p;
-  while (p < end && !separates(*p)) ++p;
-  token.len = static_cast<int>(p - start);
-  std::copy(start, p, token.buf.data());
+  char* out = token.buf.data();
+  for (; p < end && !separates(*p); ++p) *out++ = uppercase[static_cast<unsigned char>(*p)];
+  token.len = static_cast<int>(out - token.buf.data());
   as.linepos = static_cast<int>(p - begin);
   return token.len > 0;
 }
@@ -96,7 +100,7 @@ bool linetoken(Text& token) {
 bool gettoken(Text& token) {
   for (;;) {
     if (linetoken(token)) {
-      if (token.view() != ";") break;
+      if (token.view() != ";") return true;
       as.linepos = as.linecopy.len;  // a comment runs to the end of its line
     }
     if (!readline()) {
@@ -104,11 +108,6 @@ bool gettoken(Text& token) {
       return false;
     }
   }
-  for (int i = 0; i < token.len; i++) {
-    char& c = token.buf[static_cast<std::size_t>(i)];
-    c = uppercase[static_cast<unsigned char>(c)];
-  }
-  return true;
 }
 
 void nexttoken() {

@@ -1,5 +1,6 @@
 #include "output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -12,7 +13,16 @@ namespace {
 
 std::FILE* sink = stdout;
 bool deferring = false;
-std::string deferbuf;  // the held text of the function being generated
+// The held text of the function being generated: the first `held` characters of
+// deferbuf, which grows by doubling and keeps its size, so that holding a line is a copy.
+std::string deferbuf;
+std::size_t held = 0;
+
+void hold(std::string_view text) {
+  if (deferbuf.size() - held < text.size()) deferbuf.resize(std::max({2 * deferbuf.size(), held + text.size(), std::size_t{4096}}));
+  std::copy(text.begin(), text.end(), deferbuf.begin() + static_cast<std::ptrdiff_t>(held));
+  held += text.size();
+}
 
 }  // namespace
 
@@ -22,7 +32,7 @@ std::FILE* outfile() { return sink; }
 
 void emit() {
   if (deferring) {
-    deferbuf += linebuf;
+    hold(linebuf);
   } else {
     fwrite_unlocked(linebuf.data(), 1, linebuf.size(), sink);  // the compiler is single-threaded
   }
@@ -45,8 +55,8 @@ void deferon() { deferring = true; }
 void deferoff() { deferring = false; }
 
 void flushdefer() {
-  std::fwrite(deferbuf.data(), 1, deferbuf.size(), sink);
-  deferbuf.clear();
+  std::fwrite(deferbuf.data(), 1, held, sink);
+  held = 0;
   deferring = false;
 }
 
@@ -65,4 +75,5 @@ void resetoutput() {
   linebuf.clear();
   deferring = false;
   deferbuf.clear();
+  held = 0;
 }
