@@ -116,6 +116,71 @@ class Prefix {
 
   // An atom's printed form and its blank.
   void atom(int a) {
+    if (static_cast<std::size_t>(end_ - out_) >= roomy && head(a) != atSTRING) {
+      atomfast(a);
+    } else {
+      atomchecked(a);
+    }
+  }
+
+ private:
+  // Room enough for any atom but a string, with the whole name array or token text
+  // copied at once.
+  static constexpr std::size_t roomy = 40;
+  static_assert(roomy >= sizeof(SymbolRecord::name) + 1 && roomy >= 1 + 11 + 1);
+
+  // The token texts as printed, each in a field of 8 characters.
+  struct PrintText {
+    std::array<char, 8> chars;
+    std::size_t length;
+  };
+  static constexpr std::array<PrintText, lastText + 1> printtexts = [] {
+    std::array<PrintText, lastText + 1> table{};
+    for (int code = 0; code <= lastText; ++code) {
+      const std::string_view text = tokentext(code);
+      auto& entry = table[static_cast<std::size_t>(code)];
+      for (std::size_t k = 0; k < text.size(); ++k) entry.chars[k] = text[k];
+      entry.length = text.size();
+    }
+    return table;
+  }();
+
+  // The atom where there is room for it.
+  void atomfast(int a) {
+    const std::int32_t value = tail(a);
+    switch (head(a)) {
+      case atNIL:
+        std::memcpy(out_, "NIL", 3);
+        out_ += 3;
+        break;
+      case atOP:
+        if (value >= 0 && value <= lastText) {
+          const PrintText& t = printtexts[static_cast<std::size_t>(value)];
+          std::memcpy(out_, t.chars.data(), t.chars.size());
+          out_ += t.length;
+        }
+        break;
+      case atLOCAL:
+        *out_++ = '#';
+        [[fallthrough]];
+      case atNUM:
+        out_ = putdecimal(out_, value);
+        break;
+      case atGNAME:
+        if (validsymbol(value)) {
+          const SymbolRecord& r = symtab[static_cast<std::size_t>(value)];
+          std::memcpy(out_, r.name.data(), r.name.size());
+          out_ += r.namelen;
+        }
+        break;
+      default:
+        break;
+    }
+    *out_++ = ' ';
+  }
+
+  // The atom, cut at the end of the buffer.
+  void atomchecked(int a) {
     const std::int32_t value = tail(a);
     switch (head(a)) {
       case atNIL:
@@ -147,7 +212,6 @@ class Prefix {
     put(' ');
   }
 
- private:
   char* out_;
   char* const end_;
   char* const start_;

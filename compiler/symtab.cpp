@@ -35,9 +35,14 @@ SymbolRecord& record(int i) {
   return symtab[static_cast<std::size_t>(i)];
 }
 
+// Compared in place: names are a few characters.
 bool hasname(int i, std::string_view name) {
   const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
-  return name.size() == static_cast<std::size_t>(r.namelen) && std::memcmp(r.name.data(), name.data(), name.size()) == 0;
+  if (name.size() != static_cast<std::size_t>(r.namelen)) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (r.name[k] != name[k]) return false;
+  }
+  return true;
 }
 
 void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
