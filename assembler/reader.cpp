@@ -1,7 +1,10 @@
 #include "reader.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "asmerror.hpp"
 
@@ -45,31 +48,90 @@ constexpr std::array<char, 256> uppercase = [] {
 
 bool separates(char c) { return separators[static_cast<unsigned char>(c)]; }
 
-// Reads the next piece of the input into linecopy: up to and including a line feed, at most
+// The two ways of reading the input, a character at a time, for readpiece.
+struct StreamInput {
+  std::FILE* in;
+  int get() const { return getc_unlocked(in); }  // the run is single-threaded
+  void unget(int c) const { std::ungetc(c, in); }
+};
+
+struct BlockInput {
+  InBlock& block;
+  int get() const {
+    if (block.pos == block.len) {
+      if (!block.failing) {
+        block.pos = 0;
+        block.len = std::fread(block.text.data(), 1, block.text.size(), as.input);
+        if (block.len < block.text.size() && std::ferror(as.input)) block.failing = true;
+      }
+      if (block.pos == block.len) {
+        block.failed = block.failing;
+        return EOF;
+      }
+    }
+    return static_cast<unsigned char>(block.text[block.pos++]);
+  }
+  void unget(int) const { --block.pos; }  // right after the get of that character
+};
+
+// Reads the next piece of the input into first: up to and including a line feed, at most
 // pieceMax characters. A carriage return right before a line feed is part of the line end.
-// False at the end of input.
-bool readline() {
-  Text& piece = as.linecopy;
-  std::FILE* const in = as.input;
-  char* const first = piece.buf.data();
+// Gives the count of characters.
+template <typename Input>
+int readpiece(const Input& input, char* first) {
   char* const last = first + pieceMax;
   char* out = first;
   while (out != last) {
-    int c = getc_unlocked(in);  // the run is single-threaded
+    int c = input.get();
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = getc_unlocked(in);
+      const int next = input.get();
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
-        std::ungetc(next, in);
+        input.unget(next);
       }
     }
     *out++ = static_cast<char>(c);
     if (c == '\n') break;
   }
-  const int count = static_cast<int>(out - first);
-  if (std::ferror(in)) {
+  return static_cast<int>(out - first);
+}
+
+// The same from the block, where a piece without carriage returns (but the one before its
+// line feed) that lies in the block whole is cut out at once.
+int readblockpiece(InBlock& block, char* first) {
+  if (block.len - block.pos > static_cast<std::size_t>(pieceMax)) {
+    const char* const from = block.text.data() + block.pos;
+    const auto* feed = static_cast<const char*>(std::memchr(from, '\n', pieceMax));
+    const std::size_t span = feed == nullptr ? pieceMax : static_cast<std::size_t>(feed - from);
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
+    if (cr == nullptr || (feed != nullptr && cr == feed - 1)) {
+      const std::size_t taken = feed == nullptr ? span : span + 1;  // with the line feed
+      const std::size_t kept = cr == nullptr ? taken : span;        // a CR LF ends as one line feed
+      std::memcpy(first, from, kept);
+      if (cr != nullptr) first[kept - 1] = '\n';
+      block.pos += taken;
+      return static_cast<int>(kept);
+    }
+  }
+  return readpiece(BlockInput{block}, first);
+}
+
+bool isregular(std::FILE* f) {
+  struct stat info {};
+  const int fd = fileno(f);
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Reads the next piece of the input into linecopy. False at the end of input.
+bool readline() {
+  Text& piece = as.linecopy;
+  InBlock& block = as.inblock;
+  if (block.mode == 0) block.mode = isregular(as.input) ? inBlocks : inStream;
+  const bool blocks = block.mode == inBlocks;
+  const int count = blocks ? readblockpiece(block, piece.buf.data()) : readpiece(StreamInput{as.input}, piece.buf.data());
+  if (blocks ? block.failed : std::ferror(as.input) != 0) {
     piece.len = count;
     asmerror(msgNoInput);
   }
