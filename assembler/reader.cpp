@@ -124,8 +124,9 @@ bool isregular(std::FILE* f) {
   return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Reads the next piece of the input into linecopy. False at the end of input.
-bool readline() {
+// Reads the next piece of the input into linecopy. False at the end of input. Out of
+// line, so that taking a token from the open line stays a short path.
+[[gnu::noinline]] bool readline() {
   Text& piece = as.linecopy;
   InBlock& block = as.inblock;
   if (block.mode == 0) block.mode = isregular(as.input) ? inBlocks : inStream;

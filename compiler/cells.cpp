@@ -115,11 +115,11 @@ class Prefix {
   }
 
   // An atom's printed form and its blank.
-  void atom(int a) {
-    if (static_cast<std::size_t>(end_ - out_) >= roomy && head(a) != atSTRING) {
-      atomfast(a);
+  void atom(std::int32_t kind, std::int32_t value) {
+    if (static_cast<std::size_t>(end_ - out_) >= roomy && kind != atSTRING) {
+      atomfast(kind, value);
     } else {
-      atomchecked(a);
+      atomchecked(kind, value);
     }
   }
 
@@ -146,9 +146,8 @@ class Prefix {
   }();
 
   // The atom where there is room for it.
-  void atomfast(int a) {
-    const std::int32_t value = tail(a);
-    switch (head(a)) {
+  void atomfast(std::int32_t kind, std::int32_t value) {
+    switch (kind) {
       case atNIL:
         std::memcpy(out_, "NIL", 3);
         out_ += 3;
@@ -180,9 +179,8 @@ class Prefix {
   }
 
   // The atom, cut at the end of the buffer.
-  void atomchecked(int a) {
-    const std::int32_t value = tail(a);
-    switch (head(a)) {
+  void atomchecked(std::int32_t kind, std::int32_t value) {
+    switch (kind) {
       case atNIL:
         put("NIL");
         break;
@@ -219,33 +217,48 @@ class Prefix {
 
 }  // namespace
 
+// Both words of a cell, as head and tail read them.
+struct Cell {
+  std::int32_t head;
+  std::int32_t tail;
+};
+
+Cell cellat(int i) {
+  if (static_cast<unsigned>(i) < static_cast<unsigned>(cellWords - 1)) {
+    return Cell{cells[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i) + 1]};
+  }
+  return Cell{head(i), tail(i)};
+}
+
 // The printed form as printtree writes it, walked without recursion: every list that is
 // open holds a "(" in the buffer, so no more than size lists are ever open at once.
 std::size_t treeprefix(int tree, char* text, std::size_t size) {
   size = std::min(size, maxPrefix);
   Prefix out(text, size);
-  std::array<int, maxPrefix> open;  // of each open list, the pair whose element is printed
+  std::array<int, maxPrefix> rest;  // of each open list, the pair of its next element
   std::size_t depth = 0;
   int element = tree;
   for (;;) {
     if (element != nil) {
-      if (isatom(element)) {
-        out.atom(element);
+      const Cell c = cellat(element);
+      if (c.head < firstCell) {
+        out.atom(c.head, c.tail);
       } else {
         out.put('(');
         if (out.full()) break;
-        open[depth++] = element;
-        element = head(element);
+        rest[depth++] = c.tail;
+        element = c.head;
         continue;
       }
     }
     // The element is printed: on to the next one of the innermost open list.
     for (;;) {
       if (depth == 0 || out.full()) return out.length();
-      int& pair = open[depth - 1];
-      pair = tail(pair);
+      int& pair = rest[depth - 1];
       if (pair != nil) {
-        element = head(pair);
+        const Cell c = cellat(pair);
+        element = c.head;
+        pair = c.tail;
         break;
       }
       out.put(')');

@@ -254,12 +254,21 @@ void finishtok(int code, int length) {
   readch();
 }
 
-// Copies srcline[first, end) into tokbuf.
+// Copies srcline[first, end) into tokbuf, followed by a NUL. A short text is copied as a
+// whole field in one move: what stands in tokbuf after the NUL is no part of its text.
+constexpr std::size_t shortText = 32;
+static_assert(shortText <= tokbufSize);
+
 void settext(int first, int end) {
   const int length = end - first;
   if (length <= 0) failexit("lex error token length = 0");
   if (length >= tokbufSize) failexit("error token too long > 256 char");
-  std::memcpy(tokbuf.data(), srcline.data() + first, static_cast<std::size_t>(length));
+  const auto from = static_cast<std::size_t>(first);
+  if (static_cast<std::size_t>(length) <= shortText && from + shortText <= srcline.size()) {
+    std::memcpy(tokbuf.data(), srcline.data() + from, shortText);
+  } else {
+    std::memcpy(tokbuf.data(), srcline.data() + from, static_cast<std::size_t>(length));
+  }
   tokbuf[static_cast<std::size_t>(length)] = '\0';
 }
 
@@ -276,8 +285,9 @@ bool scankeyword(const Keyword& keyword) {
 }
 
 // Recognises an operator, punctuation or keyword at tokstart; two-character operators are
-// taken greedily.
-bool scanop() {
+// taken greedily. Out of line, like scanstring, so that the path of names and numbers
+// through lex stays short.
+[[gnu::noinline]] bool scanop() {
   const TokenStart& start = tokstarts[curch];
   if (start.keyword >= 0) return scankeyword(keywords[static_cast<std::size_t>(start.keyword)]);
   if (start.single == 0) return false;
@@ -295,7 +305,7 @@ bool scanop() {
 
 // A name or number from tokstart to the first character that is no letter or digit (for
 // a number: no digit); the line feed that ends the piece stops both.
-void scanword(int code) {
+inline void scanword(int code) {
   int end = tokstart + 1;
   if (code == tkIDEN) {
     while (isnamechar(charat(end))) ++end;
@@ -308,7 +318,7 @@ void scanword(int code) {
 }
 
 // A string literal closes on its own line.
-void scanstring() {
+[[gnu::noinline]] void scanstring() {
   int p = tokstart + 1;
   for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
   readto(p);

@@ -18,10 +18,35 @@ bool deferring = false;
 std::string deferbuf;
 std::size_t held = 0;
 
+// A short line is copied as a whole field of this many characters, in one move.
+constexpr std::size_t shortLine = 64;
+static_assert(shortLine <= LineOut::size);
+
+[[gnu::noinline]] void growheld(std::size_t need) {
+  deferbuf.resize(std::max({2 * deferbuf.size(), need, std::size_t{4096}}));
+}
+
+// Room for n characters and a whole short field after the held text.
+inline char* holdroom(std::size_t n) {
+  const std::size_t need = held + std::max(n, shortLine);
+  if (deferbuf.size() < need) growheld(need);
+  return deferbuf.data() + held;
+}
+
 void hold(std::string_view text) {
-  if (deferbuf.size() - held < text.size()) deferbuf.resize(std::max({2 * deferbuf.size(), held + text.size(), std::size_t{4096}}));
-  std::copy(text.begin(), text.end(), deferbuf.begin() + static_cast<std::ptrdiff_t>(held));
+  std::copy(text.begin(), text.end(), holdroom(text.size()));
   held += text.size();
+}
+
+// The same for a line at the start of a buffer of at least shortLine characters.
+void holdfield(const char* text, std::size_t n) {
+  char* to = holdroom(n);
+  if (n <= shortLine) {
+    std::memcpy(to, text, shortLine);
+  } else {
+    std::memcpy(to, text, n);
+  }
+  held += n;
 }
 
 }  // namespace
@@ -41,8 +66,13 @@ void emit() {
 void appendline(const char* text, std::size_t n) { linebuf.append(text, n); }
 
 void endline(const char* text, std::size_t n) {
+  const bool whole = linebuf.empty();  // no part of the line went ahead
   linebuf.append(text, n);
-  emit();
+  if (whole && deferring) {
+    holdfield(text, n);
+  } else {
+    emit();
+  }
 }
 
 void emittext(std::string_view text) {

@@ -141,7 +141,8 @@ FormatArg formatarg(T value) {
 
 // Appends text to linebuf: a line that outgrew the buffer it is formatted in.
 void appendline(const char* text, std::size_t n);
-// Appends text to linebuf, then emit.
+// Appends text to linebuf, then emit: the end of a line formatted in a LineOut buffer,
+// which text is the start of.
 void endline(const char* text, std::size_t n);
 
 // Writes n in decimal at out, as %d writes it, and gives the end: at most 11 characters.
