@@ -184,7 +184,7 @@ void movnum(int reg, std::int32_t n) {
 [[gnu::noinline]] void gencomment(std::string_view prefix, int tree) {
   std::array<char, commentWidth + 1> line;
   std::size_t length = std::min(prefix.size(), line.size() - 1);
-  std::memcpy(line.data(), prefix.data(), length);
+  std::copy_n(prefix.begin(), length, line.begin());
   for (const char c : {';', ' '}) {
     if (length < commentWidth) line[length++] = c;
   }
