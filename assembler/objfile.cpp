@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -18,9 +17,10 @@ namespace {
 
 // One line of numbers, each followed by a comma and all but the last by a blank too:
 // "%d, %d,". A data line keeps the blank after its one number: "%d, ".
+constexpr std::size_t longestLine = 4 * (11 + 2) + 1;  // four numbers, their ", " and the line feed
+
 void numline(ObjOut& out, std::initializer_list<std::int32_t> numbers, bool lastblank = false) {
-  char* const start = blockroom(out.block, out.file, 64);
-  char* p = start;
+  char* p = blockroom(out.block, out.file, longestLine);
   for (const std::int32_t n : numbers) {
     p = formatnum(p, n);
     *p++ = ',';

@@ -12,7 +12,7 @@ namespace vornax {
 
 // The object file's text on its way to its file, written a block at a time.
 struct ObjOut {
-  std::FILE* file;
+  std::FILE* file = nullptr;
   OutBlock block;
 };
 

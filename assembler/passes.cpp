@@ -267,7 +267,8 @@ void writecode(ObjOut& out) {
 }
 
 void writeobject(std::FILE* f) {
-  ObjOut out{f, {}};
+  ObjOut out;  // its block starts empty
+  out.file = f;
   objmagic(out);
   objheader(out, as.codestart, as.loc - as.codestart);
   writecode(out);

@@ -120,7 +120,7 @@ int readblockpiece(InBlock& block, char* first) {
 
 bool isregular(std::FILE* f) {
   struct stat info {};
-  const int fd = fileno(f);
+  const int fd = f == nullptr ? -1 : fileno(f);
   return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -16,40 +16,45 @@ namespace {
 
 std::string pool;  // the string literals, each followed by a NUL
 
+// Hands each piece of an atom's printed form, and its blank, to out.
+template <typename Out>
+void printatom(std::int32_t kind, std::int32_t value, Out& out) {
+  switch (kind) {
+    case atNIL:
+      out("NIL");
+      break;
+    case atOP:
+      out(tokentext(value));
+      break;
+    case atNUM:
+    case atLOCAL: {
+      std::array<char, 16> digits;
+      char* first = digits.data();
+      if (kind == atLOCAL) *first++ = '#';
+      const char* end = std::to_chars(first, digits.data() + digits.size(), value).ptr;
+      out(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+      break;
+    }
+    case atGNAME:
+      out(symname(value));
+      break;
+    case atSTRING:
+      out("\"");
+      out(poolstring(value));
+      out("\"");
+      break;
+    default:
+      break;
+  }
+  out(" ");
+}
+
 // Hands each piece of a tree's printed form to out.
 template <typename Out>
 void printtree(int tree, Out& out) {
   if (tree == nil) return;
   if (isatom(tree)) {
-    const std::int32_t value = tail(tree);
-    switch (head(tree)) {
-      case atNIL:
-        out("NIL");
-        break;
-      case atOP:
-        out(tokentext(value));
-        break;
-      case atNUM:
-      case atLOCAL: {
-        std::array<char, 16> digits;
-        char* first = digits.data();
-        if (head(tree) == atLOCAL) *first++ = '#';
-        const char* end = std::to_chars(first, digits.data() + digits.size(), value).ptr;
-        out(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-        break;
-      }
-      case atGNAME:
-        out(symname(value));
-        break;
-      case atSTRING:
-        out("\"");
-        out(poolstring(value));
-        out("\"");
-        break;
-      default:
-        break;
-    }
-    out(" ");
+    printatom(head(tree), tail(tree), out);
     return;
   }
   out("(");
@@ -113,6 +118,7 @@ class Prefix {
     for (std::size_t k = 0; k < n; ++k) out_[k] = piece[k];  // pieces are a few characters
     out_ += n;
   }
+  void operator()(std::string_view piece) { put(piece); }
 
   // An atom's printed form and its blank.
   void atom(std::int32_t kind, std::int32_t value) {
@@ -179,43 +185,12 @@ class Prefix {
   }
 
   // The atom, cut at the end of the buffer.
-  void atomchecked(std::int32_t kind, std::int32_t value) {
-    switch (kind) {
-      case atNIL:
-        put("NIL");
-        break;
-      case atOP:
-        put(tokentext(value));
-        break;
-      case atLOCAL:
-        put('#');
-        [[fallthrough]];
-      case atNUM: {
-        std::array<char, 11> digits;
-        const char* last = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-        put(std::string_view(digits.data(), static_cast<std::size_t>(last - digits.data())));
-        break;
-      }
-      case atGNAME:
-        put(symname(value));
-        break;
-      case atSTRING:
-        put('"');
-        put(poolstring(value));
-        put('"');
-        break;
-      default:
-        break;
-    }
-    put(' ');
-  }
+  void atomchecked(std::int32_t kind, std::int32_t value) { printatom(kind, value, *this); }
 
   char* out_;
   char* const end_;
   char* const start_;
 };
-
-}  // namespace
 
 // Both words of a cell, as head and tail read them.
 struct Cell {
@@ -229,6 +204,8 @@ Cell cellat(int i) {
   }
   return Cell{head(i), tail(i)};
 }
+
+}  // namespace
 
 // The printed form as printtree writes it, walked without recursion: every list that is
 // open holds a "(" in the buffer, so no more than size lists are ever open at once.

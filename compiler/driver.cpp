@@ -26,8 +26,7 @@ void writeheader() {
 
 // Sets the frame and stack pointers, calls main and stops the core when it returns.
 void writestartup() {
-  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart,
-        stackStart);
+  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart, stackStart);
 }
 
 // Every function in the order its definition began; macros write no code of their own.
