@@ -100,97 +100,78 @@ void treetext(int tree, std::string& text) {
 
 namespace {
 
-// The start of a printed form in a buffer of fixed size: the pieces are copied up to the
-// buffer's end.
-class Prefix {
- public:
-  Prefix(char* text, std::size_t size) : out_(text), end_(text + size), start_(text) {}
-
-  bool full() const { return out_ == end_; }
-  std::size_t length() const { return static_cast<std::size_t>(out_ - start_); }
-
-  void put(char c) {
-    if (out_ != end_) *out_++ = c;
+// The pieces of a printed form copied into a buffer up to its end.
+struct PrefixOut {
+  char* out;
+  char* end;
+  void operator()(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), static_cast<std::size_t>(end - out));
+    for (std::size_t k = 0; k < n; ++k) out[k] = piece[k];  // pieces are a few characters
+    out += n;
   }
-
-  void put(std::string_view piece) {
-    const std::size_t n = std::min(piece.size(), static_cast<std::size_t>(end_ - out_));
-    for (std::size_t k = 0; k < n; ++k) out_[k] = piece[k];  // pieces are a few characters
-    out_ += n;
-  }
-  void operator()(std::string_view piece) { put(piece); }
-
-  // An atom's printed form and its blank.
-  void atom(std::int32_t kind, std::int32_t value) {
-    if (static_cast<std::size_t>(end_ - out_) >= roomy && kind != atSTRING) {
-      atomfast(kind, value);
-    } else {
-      atomchecked(kind, value);
-    }
-  }
-
- private:
-  // Room enough for any atom but a string, with the whole name array or token text
-  // copied at once.
-  static constexpr std::size_t roomy = 40;
-  static_assert(roomy >= sizeof(SymbolRecord::name) + 1 && roomy >= 1 + 11 + 1);
-
-  // The token texts as printed, each in a field of 8 characters.
-  struct PrintText {
-    std::array<char, 8> chars;
-    std::size_t length;
-  };
-  static constexpr std::array<PrintText, lastText + 1> printtexts = [] {
-    std::array<PrintText, lastText + 1> table{};
-    for (int code = 0; code <= lastText; ++code) {
-      const std::string_view text = tokentext(code);
-      auto& entry = table[static_cast<std::size_t>(code)];
-      for (std::size_t k = 0; k < text.size(); ++k) entry.chars[k] = text[k];
-      entry.length = text.size();
-    }
-    return table;
-  }();
-
-  // The atom where there is room for it.
-  void atomfast(std::int32_t kind, std::int32_t value) {
-    switch (kind) {
-      case atNIL:
-        std::memcpy(out_, "NIL", 3);
-        out_ += 3;
-        break;
-      case atOP:
-        if (value >= 0 && value <= lastText) {
-          const PrintText& t = printtexts[static_cast<std::size_t>(value)];
-          std::memcpy(out_, t.chars.data(), t.chars.size());
-          out_ += t.length;
-        }
-        break;
-      case atLOCAL:
-        *out_++ = '#';
-        [[fallthrough]];
-      case atNUM:
-        out_ = putdecimal(out_, value);
-        break;
-      case atGNAME:
-        if (validsymbol(value)) {
-          const SymbolRecord& r = symtab[static_cast<std::size_t>(value)];
-          std::memcpy(out_, r.name.data(), r.name.size());
-          out_ += r.namelen;
-        }
-        break;
-      default:
-        break;
-    }
-    *out_++ = ' ';
-  }
-
-  // The atom, cut at the end of the buffer.
-  void atomchecked(std::int32_t kind, std::int32_t value) { printatom(kind, value, *this); }
-
-  char* out_;
-  char* const end_;
-  char* const start_;
 };
+
+// Room enough for any atom but a string, with the whole name array or token text copied
+// at once.
+constexpr std::size_t roomyAtom = 40;
+static_assert(roomyAtom >= sizeof(SymbolRecord::name) + 1 && roomyAtom >= 1 + 11 + 1);
+
+// The token texts as printed, each in a field of 8 characters.
+struct PrintText {
+  std::array<char, 8> chars;
+  std::size_t length;
+};
+constexpr std::array<PrintText, lastText + 1> printtexts = [] {
+  std::array<PrintText, lastText + 1> table{};
+  for (int code = 0; code <= lastText; ++code) {
+    const std::string_view text = tokentext(code);
+    auto& entry = table[static_cast<std::size_t>(code)];
+    for (std::size_t k = 0; k < text.size(); ++k) entry.chars[k] = text[k];
+    entry.length = text.size();
+  }
+  return table;
+}();
+
+// An atom's printed form and its blank at out, where there is room for them; gives the end.
+char* atomfast(char* out, std::int32_t kind, std::int32_t value) {
+  switch (kind) {
+    case atNIL:
+      std::memcpy(out, "NIL", 3);
+      out += 3;
+      break;
+    case atOP:
+      if (value >= 0 && value <= lastText) {
+        const PrintText& t = printtexts[static_cast<std::size_t>(value)];
+        std::memcpy(out, t.chars.data(), t.chars.size());
+        out += t.length;
+      }
+      break;
+    case atLOCAL:
+      *out++ = '#';
+      [[fallthrough]];
+    case atNUM:
+      out = putdecimal(out, value);
+      break;
+    case atGNAME:
+      if (validsymbol(value)) {
+        const SymbolRecord& r = symtab[static_cast<std::size_t>(value)];
+        std::memcpy(out, r.name.data(), r.name.size());
+        out += r.namelen;
+      }
+      break;
+    default:
+      break;
+  }
+  *out++ = ' ';
+  return out;
+}
+
+// The same cut at end, for any atom.
+[[gnu::noinline]] char* atomchecked(char* out, char* end, std::int32_t kind, std::int32_t value) {
+  PrefixOut pieces{out, end};
+  printatom(kind, value, pieces);
+  return pieces.out;
+}
 
 // Both words of a cell, as head and tail read them.
 struct Cell {
@@ -208,21 +189,24 @@ Cell cellat(int i) {
 }  // namespace
 
 // The printed form as printtree writes it, walked without recursion: every list that is
-// open holds a "(" in the buffer, so no more than size lists are ever open at once.
+// open holds a "(" in the buffer, so no more than size lists are ever open at once. The
+// write position stays in a local, handed to the atom printers and back by value.
 std::size_t treeprefix(int tree, char* text, std::size_t size) {
-  size = std::min(size, maxPrefix);
-  Prefix out(text, size);
+  char* out = text;
+  char* const end = text + std::min(size, maxPrefix);
   std::array<int, maxPrefix> rest;  // of each open list, the pair of its next element
   std::size_t depth = 0;
   int element = tree;
+  if (out == end) return 0;
   for (;;) {
     if (element != nil) {
       const Cell c = cellat(element);
       if (c.head < firstCell) {
-        out.atom(c.head, c.tail);
+        const bool roomy = static_cast<std::size_t>(end - out) >= roomyAtom && c.head != atSTRING;
+        out = roomy ? atomfast(out, c.head, c.tail) : atomchecked(out, end, c.head, c.tail);
       } else {
-        out.put('(');
-        if (out.full()) break;
+        *out++ = '(';  // the buffer is not full here
+        if (out == end) break;
         rest[depth++] = c.tail;
         element = c.head;
         continue;
@@ -230,7 +214,7 @@ std::size_t treeprefix(int tree, char* text, std::size_t size) {
     }
     // The element is printed: on to the next one of the innermost open list.
     for (;;) {
-      if (depth == 0 || out.full()) return out.length();
+      if (depth == 0 || out == end) return static_cast<std::size_t>(out - text);
       int& pair = rest[depth - 1];
       if (pair != nil) {
         const Cell c = cellat(pair);
@@ -238,11 +222,11 @@ std::size_t treeprefix(int tree, char* text, std::size_t size) {
         pair = c.tail;
         break;
       }
-      out.put(')');
+      *out++ = ')';
       --depth;
     }
   }
-  return out.length();
+  return static_cast<std::size_t>(out - text);
 }
 
 void resetcells() {
