@@ -367,6 +367,17 @@ void lex() {
     default:
       break;
   }
+  // An operator followed by a character of the piece (an operator is never the last),
+  // taken as scanop takes it: a pair when there is one.
+  if (const TokenStart& start = tokstarts[curch]; start.single != 0 && start.keyword < 0) {
+    const unsigned char next = charat(tokstart + 1);
+    if (next != endOfInput) {
+      const int pair = pairoperator(start, next);
+      token = pair != 0 ? pair : start.single;
+      readto(tokstart + (pair != 0 ? 2 : 1));
+      return;
+    }
+  }
   if (scanop()) return;
   lineptr = tokstart;
   readch();
