@@ -9,7 +9,12 @@ namespace vornax {
 // The run is single-threaded: the stream needs no lock.
 void put(std::FILE* f, std::string_view text) { fwrite_unlocked(text.data(), 1, text.size(), f); }
 
-char* formatnum(char* p, std::int32_t n) { return std::to_chars(p, p + 11, n).ptr; }
+void flushblock(OutBlock& block, std::FILE* f) {
+  put(f, std::string_view(block.text.data(), block.len));
+  block.len = 0;
+}
+
+char* formatlong(char* p, std::int32_t n) { return std::to_chars(p, p + 11, n).ptr; }
 
 void asmabort(std::string_view line) {
   put(as.out, line);
@@ -20,6 +25,7 @@ void asmabort(std::string_view line) {
 void asmerror(std::string_view msg) { asmerror(msg, ""); }
 
 void asmerror(std::string_view msg, std::string_view path) {
+  if (as.listblock.len != 0) flushblock(as.listblock, as.listing);
   if (as.pass == 1) {
     std::fprintf(as.out, "line %d error: ", as.lineno);
     put(as.out, msg);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "asmstate.hpp"
+
 namespace vornax {
 
 // Thrown to end the run; caught only by main (and by tests and the fuzz target).
@@ -44,14 +46,41 @@ inline constexpr std::string_view msgCannotWrite = "cannot write ";    // follow
 // Writes text to a file as it stands, zero bytes included.
 void put(std::FILE* f, std::string_view text);
 
+// Writes what a block holds to f and empties it.
+void flushblock(OutBlock& block, std::FILE* f);
+
+// Room for n more characters in a block, written to f first if it has less: gives where
+// they go. n is at most a block's size.
+inline char* blockroom(OutBlock& block, std::FILE* f, std::size_t n) {
+  if (OutBlock::size - block.len < n) flushblock(block, f);
+  return block.text.data() + block.len;
+}
+
+// Ends what was written at blockroom: the block now holds up to end.
+inline void blockend(OutBlock& block, const char* end) {
+  block.len = static_cast<std::size_t>(end - block.text.data());
+}
+
+// formatnum for any number, out of line.
+char* formatlong(char* p, std::int32_t n);
+
 // Appends n in decimal, as "%d" writes it, at p; returns the end. Room for 11 characters.
-char* formatnum(char* p, std::int32_t n);
+inline char* formatnum(char* p, std::int32_t n) {
+  // Most numbers written are registers, operation codes and small constants.
+  if (n >= 0 && n < 100) {
+    if (n >= 10) *p++ = static_cast<char>('0' + n / 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
+  }
+  return formatlong(p, n);
+}
 
 // Prints one line alone ("usage : vornax inputfile", "input file not found") and ends the run.
 [[noreturn]] void asmabort(std::string_view line);
 
 // The error routine: while pass 1 reads the text, "line %d error: %s symbol %s\n" with the
-// line number, msg and the current token; otherwise "error: %s\n". Ends the run.
+// line number, msg and the current token; otherwise "error: %s\n". The listing lines
+// still held are written first. Ends the run.
 [[noreturn]] void asmerror(std::string_view msg);
 
 // The same with a path after the message ("cannot create prog.obj").

@@ -52,12 +52,33 @@ struct Text {
   std::string_view view() const { return {buf.data(), static_cast<std::size_t>(len)}; }
 };
 
-// One slot of the symbol table. A free slot has an empty name.
+// Text on its way to a file, collected so that the file is written a block at a time.
+struct OutBlock {
+  static constexpr std::size_t size = 4096;
+  std::array<char, size> text;  // the first len characters are waiting
+  std::size_t len = 0;
+};
+
+// The input read ahead a block at a time, when it is a regular file.
+struct InBlock {
+  static constexpr std::size_t size = 4096;
+  std::array<char, size> text;  // characters pos..len-1 are still to be read
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  int mode = 0;          // 0 until the first read, then inBlocks or inStream
+  bool failing = false;  // a read failed right after the block's characters
+  bool failed = false;   // the reader asked for a character past them
+};
+inline constexpr int inBlocks = 1;  // a regular file: read through the block
+inline constexpr int inStream = 2;  // a pipe or a terminal: read as its lines arrive
+
+// One slot of the symbol table. A free slot has an empty name. No member initializers:
+// the table starts zeroed with `as` (see AsmState).
 struct AsmSymbol {
-  std::array<char, nameMax> name{};
-  int namelen = 0;
-  std::int32_t value = 0;
-  std::int32_t tag = 0;
+  std::array<char, nameMax> name;
+  int namelen;
+  std::int32_t value;
+  std::int32_t tag;
 
   std::string_view view() const { return {name.data(), static_cast<std::size_t>(namelen)}; }
 };
@@ -85,28 +106,33 @@ struct DataItem {
 
 // ---------------------------------------------------------------- run state
 
+// The tables carry no member initializers: `as` has static storage and so starts zeroed,
+// and AsmState{} zeroes them as well, while a start-up that initialized them would write
+// (and fault in) every page of them before the run needs any.
 struct AsmState {
   std::FILE* out = nullptr;      // output sink: messages
   std::FILE* input = nullptr;    // the assembly text
   std::FILE* listing = nullptr;  // the listing, written in pass 1
+  OutBlock listblock;            // listing lines not yet written to the file
 
   // Token reader.
+  InBlock inblock;
   Text linecopy;  // the piece most recently read, exactly as read
   int linepos = 0;
   int lineno = 0;
   Text curtoken;
 
   // Symbol table and fix-ups.
-  std::array<AsmSymbol, tableSize> table{};
+  std::array<AsmSymbol, tableSize> table;
   int taken = 0;
   // Where each taken slot's name lies, by a hash that spreads names well (the table's own
   // home slots crowd similar names such as L101, L102 into long runs): entries are slot + 1,
   // 0 is free. It finds exactly the slot that probing the table from the home slot finds.
-  std::array<std::int16_t, indexSize> index{};
+  std::array<std::int16_t, indexSize> index;
   // One bit per slot, set once the slot is taken: new names skip runs of taken slots a
   // word at a time.
-  std::array<std::uint64_t, (tableSize + 63) / 64> takenbits{};
-  std::array<FixUp, fixupMax> fixups{};
+  std::array<std::uint64_t, (tableSize + 63) / 64> takenbits;
+  std::array<FixUp, fixupMax> fixups;
   int nfixups = 0;
 
   // Passes.
@@ -115,10 +141,10 @@ struct AsmState {
   std::int32_t codestart = 0;
   std::int32_t datastart = 0;
   std::int32_t dataloc = 0;
-  std::array<AsmInstr, codeSize> code{};
-  std::array<DataItem, dataMax> data{};
+  std::array<AsmInstr, codeSize> code;
+  std::array<DataItem, dataMax> data;
   int ndata = 0;
-  std::array<std::int32_t, dataMax> words{};  // the data words as pass 2 resolved them
+  std::array<std::int32_t, dataMax> words;  // the data words as pass 2 resolved them
 
   // Output file names.
   std::string objname;

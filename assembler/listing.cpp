@@ -1,7 +1,6 @@
 #include "listing.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -15,17 +14,22 @@ void openlisting() {
 }
 
 void listline(std::int32_t addr) {
-  std::array<char, 16 + pieceMax> entry;  // "%d: " and the line, written at once
-  char* end = formatnum(entry.data(), addr);
+  const std::string_view line = as.linecopy.view();
+  char* end = blockroom(as.listblock, as.listing, 13 + line.size());  // "%d: " and the line
+  end = formatnum(end, addr);
   *end++ = ':';
   *end++ = ' ';
-  const std::string_view line = as.linecopy.view();
   end = std::copy(line.begin(), line.end(), end);
-  put(as.listing, std::string_view(entry.data(), static_cast<std::size_t>(end - entry.data())));
+  blockend(as.listblock, end);
+}
+
+void flushlisting() {
+  if (as.listblock.len != 0) flushblock(as.listblock, as.listing);
 }
 
 void closelisting() {
   if (as.listing == nullptr) return;
+  flushlisting();
   const bool failed = std::ferror(as.listing) != 0;
   const bool closefailed = std::fclose(as.listing) != 0;
   as.listing = nullptr;

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -18,9 +17,10 @@ namespace {
 
 // One line of numbers, each followed by a comma and all but the last by a blank too:
 // "%d, %d,". A data line keeps the blank after its one number: "%d, ".
-void numline(std::FILE* f, std::initializer_list<std::int32_t> numbers, bool lastblank = false) {
-  std::array<char, 64> line;
-  char* p = line.data();
+constexpr std::size_t longestLine = 4 * (11 + 2) + 1;  // four numbers, their ", " and the line feed
+
+void numline(ObjOut& out, std::initializer_list<std::int32_t> numbers, bool lastblank = false) {
+  char* p = blockroom(out.block, out.file, longestLine);
   for (const std::int32_t n : numbers) {
     p = formatnum(p, n);
     *p++ = ',';
@@ -28,22 +28,27 @@ void numline(std::FILE* f, std::initializer_list<std::int32_t> numbers, bool las
   }
   if (!lastblank) --p;
   *p++ = '\n';
-  put(f, std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+  blockend(out.block, p);
 }
 
 }  // namespace
 
-void objmagic(std::FILE* f) { numline(f, {isa::objMagic}); }
+void objmagic(ObjOut& out) { numline(out, {isa::objMagic}); }
 
-void objheader(std::FILE* f, std::int32_t start, std::int32_t count) { numline(f, {start, count}); }
+void objheader(ObjOut& out, std::int32_t start, std::int32_t count) { numline(out, {start, count}); }
 
-void objcode(std::FILE* f, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
-  numline(f, {op, r1, r2, imm});
+void objcode(ObjOut& out, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
+  numline(out, {op, r1, r2, imm});
 }
 
-void objdata(std::FILE* f, std::int32_t value) { numline(f, {value}, true); }
+void objdata(ObjOut& out, std::int32_t value) { numline(out, {value}, true); }
 
-void objend(std::FILE* f) { std::fputs("0\n", f); }
+void objend(ObjOut& out) {
+  std::string_view end = "0\n";
+  char* p = blockroom(out.block, out.file, end.size());
+  blockend(out.block, std::copy(end.begin(), end.end(), p));
+  flushblock(out.block, out.file);
+}
 
 namespace {
 

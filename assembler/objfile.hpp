@@ -6,13 +6,21 @@
 #include <cstdio>
 #include <string>
 
+#include "asmstate.hpp"
+
 namespace vornax {
 
-void objmagic(std::FILE* f);                                     // "586417,"
-void objheader(std::FILE* f, std::int32_t start, std::int32_t count);  // "%d, %d,"
-void objcode(std::FILE* f, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm);
-void objdata(std::FILE* f, std::int32_t value);                  // "%d, " with the blank
-void objend(std::FILE* f);                                       // "0"
+// The object file's text on its way to its file, written a block at a time.
+struct ObjOut {
+  std::FILE* file = nullptr;
+  OutBlock block;
+};
+
+void objmagic(ObjOut& out);                                     // "586417,"
+void objheader(ObjOut& out, std::int32_t start, std::int32_t count);  // "%d, %d,"
+void objcode(ObjOut& out, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm);
+void objdata(ObjOut& out, std::int32_t value);                  // "%d, " with the blank
+void objend(ObjOut& out);                                       // "0", and the text held is written
 
 // Writes the object file (writeobject) into a temporary file beside path, then renames it
 // into place. On failure the temporary file is removed and path is left as it was:

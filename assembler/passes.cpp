@@ -171,6 +171,7 @@ void pass1() {
   if (cur() != ".SYMBOL") asmerror(msgExpectSymbol);
   symbolsection();
   codesection();
+  flushlisting();  // the listing is complete: only the code section writes it
   datasection();
 }
 
@@ -230,30 +231,50 @@ constexpr std::array<Encoding, 18> encodings = {{
 }};
 
 // Pass 1 leaves only codes of the table; anything else would be written as it stands.
-constexpr Encoding encodingof(int code) {
+constexpr Encoding encodingsearch(int code) {
   for (const Encoding& e : encodings) {
     if (code >= e.first && code <= e.last) return e;
   }
   return Encoding{code, code, code, true, true, true};
 }
 
+// The same, looked up by code: every pass-1 code is below 128.
+constexpr int codeLimit = 128;
+constexpr std::array<Encoding, codeLimit> encodingtable = [] {
+  std::array<Encoding, codeLimit> table{};
+  for (int code = 0; code < codeLimit; ++code) table[static_cast<std::size_t>(code)] = encodingsearch(code);
+  return table;
+}();
+static_assert([] {
+  for (const Encoding& e : encodings) {
+    if (e.first < 0 || e.last >= codeLimit) return false;
+  }
+  return true;
+}());
+
+constexpr Encoding encodingof(int code) {
+  return code >= 0 && code < codeLimit ? encodingtable[static_cast<std::size_t>(code)] : encodingsearch(code);
+}
+
 }  // namespace
 
-void writecode(std::FILE* f) {
+void writecode(ObjOut& out) {
   for (std::int32_t a = as.codestart; a < as.loc; a++) {
     const AsmInstr& r = as.code[a];
     const Encoding e = encodingof(r.op);
-    objcode(f, e.op + (r.op - e.first), e.r1 ? r.r1 : 0, e.r2 ? r.r2 : 0, e.imm ? r.imm : 0);
+    objcode(out, e.op + (r.op - e.first), e.r1 ? r.r1 : 0, e.r2 ? r.r2 : 0, e.imm ? r.imm : 0);
   }
 }
 
 void writeobject(std::FILE* f) {
-  objmagic(f);
-  objheader(f, as.codestart, as.loc - as.codestart);
-  writecode(f);
-  objheader(f, as.datastart, as.dataloc - as.datastart);
-  for (std::int32_t k = 0; k < as.dataloc - as.datastart; k++) objdata(f, as.words[k]);
-  objend(f);
+  ObjOut out;  // its block starts empty
+  out.file = f;
+  objmagic(out);
+  objheader(out, as.codestart, as.loc - as.codestart);
+  writecode(out);
+  objheader(out, as.datastart, as.dataloc - as.datastart);
+  for (std::int32_t k = 0; k < as.dataloc - as.datastart; k++) objdata(out, as.words[k]);
+  objend(out);
 }
 
 }  // namespace vornax

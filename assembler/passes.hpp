@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "objfile.hpp"
+
 namespace vornax {
 
 void pass1();
@@ -22,7 +24,7 @@ void pass2();
 std::int32_t datavalue(int k);
 
 // Writes the instruction lines, codestart to loc-1, mapped onto machine operations.
-void writecode(std::FILE* f);
+void writecode(ObjOut& out);
 
 // Writes the whole object file from what pass 2 resolved.
 void writeobject(std::FILE* f);

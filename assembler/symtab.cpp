@@ -18,14 +18,23 @@ int asmhash(std::string_view name) {
 
 namespace {
 
+// Whether a slot holds the name; compared in place, names being a few characters.
+bool samename(const AsmSymbol& s, std::string_view name) {
+  if (static_cast<std::size_t>(s.namelen) != name.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (s.name[k] != name[k]) return false;
+  }
+  return true;
+}
+
 // The index entry for a name: the entry that holds its slot, or the free entry where it
 // belongs. The index is never more than half full, so every probe meets a free entry.
-std::int16_t& indexentry(std::string_view name) {
+inline std::int16_t& indexentry(std::string_view name) {
   std::uint32_t h = 2166136261u;  // FNV-1a
   for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   for (std::uint32_t i = h % indexSize;; i = (i + 1) % indexSize) {
     std::int16_t& entry = as.index[i];
-    if (entry == 0 || as.table[static_cast<std::size_t>(entry - 1)].view() == name) return entry;
+    if (entry == 0 || samename(as.table[static_cast<std::size_t>(entry - 1)], name)) return entry;
   }
 }
 

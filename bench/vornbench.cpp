@@ -60,11 +60,16 @@ void writefile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Median wall time in microseconds of `runs` runs; every run must succeed.
+// Median wall time in microseconds of `runs` runs; every run must succeed. Each run writes
+// its standard output to a new file: the previous run's output is removed before the clock
+// starts, as emptying it would charge the run with freeing the file's blocks (costly on a
+// file system that discards freed blocks at once), which no program of ours does.
 double median(const std::vector<std::string>& args) {
   const fs::path out = workdir / "stdout.txt";
   std::vector<double> times;
   for (int i = -5; i < runs; ++i) {
+    std::error_code ignored;
+    fs::remove(out, ignored);
     const auto start = std::chrono::steady_clock::now();
     const int status = spawn(args, out);
     const auto end = std::chrono::steady_clock::now();

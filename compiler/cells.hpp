@@ -4,6 +4,7 @@
 // the next pair). Also the string pool of the string literals, and the tree printer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,17 +23,41 @@ enum AtomKind : int {
   atSTRING = 6,  // the offset of a string literal's text in the string pool
 };
 
-int newcell(std::int32_t h, std::int32_t t);
-int mkatom(int kind, std::int32_t value);
-int cons(int element, int rest);
-int list1(int element);
+// The store and the index of the next cell to hand out. Only newcell and resetcells
+// write them; they are visible here so that the accessors below inline into the parser,
+// the code generator and the tree printer, which call them for every cell they touch.
+extern std::array<std::int32_t, cellWords> cells;
+extern int freecell;
 
-std::int32_t head(int i);
-std::int32_t tail(int i);
-std::int32_t second(int i);
-std::int32_t third(int i);
-bool isatom(int i);
-bool isatomof(int i, int kind, std::int32_t value);
+inline constexpr int cellLimit = cellWords - 2;  // the free index may not reach it
+
+// Ends the run with "out of memory cell".
+[[noreturn]] void celloverflow();
+
+inline int newcell(std::int32_t h, std::int32_t t) {
+  const int result = freecell;
+  freecell += 2;
+  if (freecell >= cellLimit) celloverflow();
+  cells[static_cast<std::size_t>(result)] = h;
+  cells[static_cast<std::size_t>(result) + 1] = t;
+  return result;
+}
+
+inline int mkatom(int kind, std::int32_t value) { return newcell(kind, value); }
+inline int cons(int element, int rest) { return newcell(element, rest); }
+inline int list1(int element) { return newcell(element, nil); }
+
+// Any index reads a word: outside the store it reads 0, like nil.
+inline std::int32_t head(int i) {
+  return static_cast<unsigned>(i) < static_cast<unsigned>(cellWords) ? cells[static_cast<std::size_t>(i)] : 0;
+}
+inline std::int32_t tail(int i) {
+  return static_cast<unsigned>(i) < static_cast<unsigned>(cellWords - 1) ? cells[static_cast<std::size_t>(i) + 1] : 0;
+}
+inline std::int32_t second(int i) { return head(tail(i)); }
+inline std::int32_t third(int i) { return head(tail(tail(i))); }
+inline bool isatom(int i) { return head(i) < firstCell; }
+inline bool isatomof(int i, int kind, std::int32_t value) { return head(i) == kind && tail(i) == value; }
 
 // Appends a string literal's text and its terminating NUL to the pool; returns its offset.
 int addstring(std::string_view text);
@@ -43,5 +68,9 @@ std::string_view poolstring(int offset);
 void prtree(int tree);
 // Appends the printed form of a tree to text.
 void treetext(int tree, std::string& text);
+// Writes the printed form of a tree into text[0, size) and gives the length written: the
+// printed form cut after size characters, at most maxPrefix (the printing stops there).
+inline constexpr std::size_t maxPrefix = 256;
+std::size_t treeprefix(int tree, char* text, std::size_t size);
 
 void resetcells();

@@ -36,12 +36,18 @@ constexpr std::array<Mnemonic, 14> mnemonics = {{
     {tkSHR,     "shr"},
 }};
 
+constexpr int codeLimit = lastText + 1;  // every node code is below this
+
+// The instruction of each code, from the table; nullptr for a code that has none.
+constexpr std::array<const char*, codeLimit> mnemonictable = [] {
+  std::array<const char*, codeLimit> table{};
+  for (std::size_t k = mnemonics.size(); k-- > 0;) table[static_cast<std::size_t>(mnemonics[k].code)] = mnemonics[k].name;
+  return table;
+}();
+
 // The instruction of an infix operator; nullptr for a code that has none.
 constexpr const char* mnemonic(int code) {
-  for (const Mnemonic& m : mnemonics) {
-    if (m.code == code) return m.name;
-  }
-  return nullptr;
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? mnemonictable[static_cast<std::size_t>(code)] : nullptr;
 }
 
 constexpr std::int32_t immMin = -32768;  // the machine's 16-bit immediate field
@@ -145,7 +151,7 @@ int newlabel() { return ++labelcount; }
 int keepvalue(int reg, int later) {
   if (reg != retvalReg || !hascall(later)) return reg;
   const int t = newreg();
-  emitf("mov r%d r%d\n", t, retvalReg);
+  emitf<"mov r%d r%d\n">(t, retvalReg);
   return t;
 }
 
@@ -153,15 +159,15 @@ int keepvalue(int reg, int later) {
 // from its two halves.
 [[gnu::noinline]] void movnum(const char* dest, std::int32_t n) {
   if (fitsimm(n)) {
-    emitf("mov %s #%d\n", dest, n);
+    emitf<"mov %s #%d\n">(dest, n);
     return;
   }
   const auto u = static_cast<std::uint32_t>(n);
   const auto lo = static_cast<std::int16_t>(u & 0xFFFFu);
   const auto hi = static_cast<std::int16_t>(((u - static_cast<std::uint32_t>(lo)) >> 16) & 0xFFFFu);
-  emitf("mov %s #%d\n", dest, hi);
-  emitf("shl %s %s #16\n", dest, dest);
-  emitf("add %s %s #%d\n", dest, dest, lo);
+  emitf<"mov %s #%d\n">(dest, hi);
+  emitf<"shl %s %s #16\n">(dest, dest);
+  emitf<"add %s %s #%d\n">(dest, dest, lo);
 }
 
 void movnum(int reg, std::int32_t n) {
@@ -171,15 +177,19 @@ void movnum(int reg, std::int32_t n) {
 // ---- Comments -------------------------------------------------------------------------
 
 // "; " and the printed tree, after what the line already holds (prefix), cut so that
-// the assembler reads the whole line as one comment. Kept out of line, like the other
-// helpers with buffers, so that the frames of genex's recursion stay small.
+// the assembler reads the whole line as one comment: the printing stops at the cut.
+// Kept out of line, like the other helpers with buffers, so that the frames of genex's
+// recursion stay small.
 [[gnu::noinline]] void gencomment(std::string_view prefix, int tree) {
-  linetext.assign(prefix);
-  linetext += "; ";
-  treetext(tree, linetext);
-  if (linetext.size() > commentWidth) linetext.resize(commentWidth);
-  linetext += '\n';
-  emittext(linetext);
+  std::array<char, commentWidth + 1> line;
+  std::size_t length = std::min(prefix.size(), line.size() - 1);
+  std::copy_n(prefix.begin(), length, line.begin());
+  for (const char c : {';', ' '}) {
+    if (length < commentWidth) line[length++] = c;
+  }
+  length += treeprefix(tree, line.data() + length, commentWidth - length);
+  line[length++] = '\n';
+  emittext(std::string_view(line.data(), length));
 }
 
 void gencomment(int tree) { gencomment({}, tree); }
@@ -191,7 +201,7 @@ int genvar(int t) {
   switch (head(t)) {
     case atGNAME: {
       const int r = newreg();
-      emitf("ld r%d %.*s\n", r, width(nameof(t)), nameof(t).data());
+      emitf<"ld r%d %.*s\n">(r, width(nameof(t)), nameof(t).data());
       return r;
     }
     case atLOCAL:
@@ -213,11 +223,11 @@ int genbin(int t) {
   int left = genex(second(t));
   const int r = newreg();
   if (isimm(right)) {
-    emitf("%s r%d r%d #%d\n", name, r, left, tail(right));
+    emitf<"%s r%d r%d #%d\n">(name, r, left, tail(right));
   } else {
     left = keepvalue(left, right);
     const int x = genex(right);
-    emitf("%s r%d r%d r%d\n", name, r, left, x);
+    emitf<"%s r%d r%d r%d\n">(name, r, left, x);
     freereg(x);
   }
   freereg(left);
@@ -231,16 +241,16 @@ int genrem(int t) {
   const int r = newreg();
   if (isimm(right)) {
     const std::int32_t n = tail(right);
-    emitf("%s r%d r%d #%d\n", mnemonic(tkSLASH), r, left, n);
-    emitf("%s r%d r%d #%d\n", mnemonic(tkSTAR), r, r, n);
+    emitf<"%s r%d r%d #%d\n">(mnemonic(tkSLASH), r, left, n);
+    emitf<"%s r%d r%d #%d\n">(mnemonic(tkSTAR), r, r, n);
   } else {
     left = keepvalue(left, right);
     const int x = genex(right);
-    emitf("%s r%d r%d r%d\n", mnemonic(tkSLASH), r, left, x);
-    emitf("%s r%d r%d r%d\n", mnemonic(tkSTAR), r, r, x);
+    emitf<"%s r%d r%d r%d\n">(mnemonic(tkSLASH), r, left, x);
+    emitf<"%s r%d r%d r%d\n">(mnemonic(tkSTAR), r, r, x);
     freereg(x);
   }
-  emitf("%s r%d r%d r%d\n", mnemonic(tkMINUS), r, left, r);
+  emitf<"%s r%d r%d r%d\n">(mnemonic(tkMINUS), r, left, r);
   freereg(left);
   return r;
 }
@@ -251,7 +261,7 @@ int genminus(int t) {
   if (tail(tail(t)) != nil) return genbin(t);
   const int x = genex(second(t));
   const int r = newreg();
-  emitf("sub r%d r0 r%d\n", r, x);
+  emitf<"sub r%d r0 r%d\n">(r, x);
   freereg(x);
   return r;
 }
@@ -262,20 +272,20 @@ int genlogic(int t) {
   const int r = newreg();
   const int b = genex(second(t));
   const int label = newlabel();
-  emitf("ne r%d r%d r0\n", r, b);
-  emitf("%s r%d L%d\n", jump, r, label);
+  emitf<"ne r%d r%d r0\n">(r, b);
+  emitf<"%s r%d L%d\n">(jump, r, label);
   freereg(b);
   const int d = genex(third(t));
-  emitf("ne r%d r%d r0\n", r, d);
+  emitf<"ne r%d r%d r0\n">(r, d);
   freereg(d);
-  emitf(":L%d\n", label);
+  emitf<":L%d\n">(label);
   return r;
 }
 
 int genlnot(int t) {
   const int x = genex(second(t));
   const int r = newreg();
-  emitf("eq r%d r%d r0\n", r, x);
+  emitf<"eq r%d r%d r0\n">(r, x);
   freereg(x);
   return r;
 }
@@ -283,7 +293,7 @@ int genlnot(int t) {
 int genderef(int t) {
   const int e = genex(second(t));
   const int r = newreg();
-  emitf("ld r%d @0 r%d\n", r, e);
+  emitf<"ld r%d @0 r%d\n">(r, e);
   freereg(e);
   return r;
 }
@@ -294,9 +304,9 @@ void genindex(const char* name, int vec, int r) {
   const int v = second(vec);
   const int e = genex(third(vec));
   if (isgname(v)) {
-    emitf("%s r%d @%.*s r%d\n", name, r, width(nameof(v)), nameof(v).data(), e);
+    emitf<"%s r%d @%.*s r%d\n">(name, r, width(nameof(v)), nameof(v).data(), e);
   } else if (islocal(v)) {
-    emitf("%s r%d +r%d r%d\n", name, r, tail(v), e);
+    emitf<"%s r%d +r%d r%d\n">(name, r, tail(v), e);
   } else {
     errexit("expect variable");
   }
@@ -329,7 +339,7 @@ int genaddr(int t) {
   }
   const int g = genex(third(x));
   if (!isvariable(v)) errexit("expect variable");
-  emitf("add r%d r%d r%d\n", r, base, g);
+  emitf<"add r%d r%d r%d\n">(r, base, g);
   freereg(g);
   return r;
 }
@@ -340,26 +350,26 @@ int genaddr(int t) {
 void genassign(int target, int value) {
   if (isgname(target)) {
     const int v = genex(value);
-    emitf("st r%d %.*s\n", v, width(nameof(target)), nameof(target).data());
+    emitf<"st r%d %.*s\n">(v, width(nameof(target)), nameof(target).data());
     freereg(v);
   } else if (islocal(target)) {
     const int l = tail(target);
     if (isnode(value)) {
       const int v = genex(value);
-      emitf("mov r%d r%d\n", l, v);
+      emitf<"mov r%d r%d\n">(l, v);
       freereg(v);
     } else if (isnum(value)) {
       movnum(l, tail(value));
     } else if (isgname(value)) {
-      emitf("ld r%d %.*s\n", l, width(nameof(value)), nameof(value).data());
+      emitf<"ld r%d %.*s\n">(l, width(nameof(value)), nameof(value).data());
     } else if (islocal(value)) {
-      emitf("mov r%d r%d\n", l, tail(value));
+      emitf<"mov r%d r%d\n">(l, tail(value));
     }
   } else if (codeof(target) == tkDEREF) {
     const int pointer = second(target);
     const int v = keepvalue(genex(value), pointer);
     const int p = genex(pointer);
-    emitf("st r%d @0 r%d\n", v, p);
+    emitf<"st r%d @0 r%d\n">(v, p);
     freereg(v);
     freereg(p);
   } else if (codeof(target) == tkVEC) {
@@ -378,7 +388,7 @@ bool genincrement(int target, int value) {
   const int left = second(value);
   const int right = third(value);
   if (!islocal(left) || tail(left) != tail(target) || !isatomof(right, atNUM, 1)) return false;
-  emitf("add r%d r%d #%d\n", tail(target), tail(target), code == tkPLUS ? 1 : -1);
+  emitf<"add r%d r%d #%d\n">(tail(target), tail(target), code == tkPLUS ? 1 : -1);
   return true;
 }
 
@@ -395,7 +405,7 @@ int genassignment(int t) {
 int gencond(int t) {
   const int b = genex(second(t));
   const int label = newlabel();
-  emitf("jf r%d L%d\n", b, label);
+  emitf<"jf r%d L%d\n">(b, label);
   freereg(b);
   freereg(genex(third(t)));
   return label;
@@ -403,7 +413,7 @@ int gencond(int t) {
 
 int genif(int t) {
   gencomment("; if ", second(t));
-  emitf(":L%d\n", gencond(t));
+  emitf<":L%d\n">(gencond(t));
   return 0;
 }
 
@@ -411,10 +421,10 @@ int genifelse(int t) {
   gencomment("; if-else ", second(t));
   const int skip = gencond(t);
   const int end = newlabel();
-  emitf("jmp L%d\n", end);
-  emitf(":L%d\n", skip);
+  emitf<"jmp L%d\n">(end);
+  emitf<":L%d\n">(skip);
   const int e = genex(head(tail(tail(tail(t)))));
-  emitf(":L%d\n", end);
+  emitf<":L%d\n">(end);
   freereg(e);
   return e;
 }
@@ -423,13 +433,13 @@ int genifelse(int t) {
 int genwhile(int t) {
   gencomment("; while ", second(t));
   const int test = newlabel();
-  emitf("jmp L%d\n", test);
+  emitf<"jmp L%d\n">(test);
   const int body = newlabel();
-  emitf(":L%d\n", body);
+  emitf<":L%d\n">(body);
   freereg(genex(third(t)));
-  emitf(":L%d\n", test);
+  emitf<":L%d\n">(test);
   const int c = genex(second(t));
-  emitf("jt r%d L%d\n", c, body);
+  emitf<"jt r%d L%d\n">(c, body);
   freereg(c);
   emittext("; end while\n");
   return c;
@@ -443,10 +453,10 @@ int genreturn(int t) {
     movnum("retval", tail(e));
   } else {
     x = genex(e);
-    emitf("mov retval r%d\n", x);
+    emitf<"mov retval r%d\n">(x);
     freereg(x);
   }
-  emitf("jmp L%d\n", exitlabel);
+  emitf<"jmp L%d\n">(exitlabel);
   return x;
 }
 
@@ -471,8 +481,8 @@ char escapecode(std::string_view digits) {
   linetext = unescape(poolstring(tail(item)));
   const int r = newreg();
   for (const char c : linetext) {
-    emitf("mov r%d #%d\n", r, static_cast<int>(static_cast<signed char>(c)));
-    emitf("trap r%d #2\n", r);
+    emitf<"mov r%d #%d\n">(r, static_cast<int>(static_cast<signed char>(c)));
+    emitf<"trap r%d #2\n">(r);
   }
   freereg(r);
 }
@@ -486,7 +496,7 @@ int genprint(int t) {
       genstring(item);
     } else {
       const int x = genex(item);
-      emitf("trap r%d #1\n", x);
+      emitf<"trap r%d #1\n">(x);
       freereg(x);
     }
   }
@@ -498,7 +508,7 @@ int gensyscall(int t) {
   const std::int32_t n = tail(second(t));
   if (!fitsimm(n)) errexit("syscall number out of range");
   const int x = genex(third(t));
-  emitf("trap r%d #%d\n", x, n);
+  emitf<"trap r%d #%d\n">(x, n);
   freereg(x);
   return 0;
 }
@@ -541,7 +551,7 @@ int gencall(int t) {
     const int text = head(args);
     if (isstring(text)) {
       const std::string_view s = poolstring(tail(text));
-      emitf("%.*s\n", width(s), s.data());
+      emitf<"%.*s\n">(width(s), s.data());
     }
     return 0;
   }
@@ -549,10 +559,10 @@ int gencall(int t) {
   if (symtype(fn) == symFUNC) {
     for (int pair = args; pair != nil; pair = tail(pair)) {
       const int x = genex(head(pair));
-      emitf("push sp r%d\n", x);
+      emitf<"push sp r%d\n">(x);
       freereg(x);
     }
-    emitf("jal rads %.*s\n", width(nameof(f)), nameof(f).data());
+    emitf<"jal rads %.*s\n">(width(nameof(f)), nameof(f).data());
     return retvalReg;
   }
   int body = third(symref(fn));
@@ -564,15 +574,15 @@ int gencall(int t) {
 
 // Stores r1..rh above the caller's frame, then rads in the new frame.
 void gensave(int h) {
-  for (int i = 1; i <= h; ++i) emitf("st r%d @%d fp\n", i, i);
-  emitf("add fp fp #%d\n", h + 1);
+  for (int i = 1; i <= h; ++i) emitf<"st r%d @%d fp\n">(i, i);
+  emitf<"add fp fp #%d\n">(h + 1);
   emittext("st rads @0 fp\n");
 }
 
 void genrestore(int h) {
   emittext("ld rads @0 fp\n");
-  emitf("sub fp fp #%d\n", h + 1);
-  for (int i = h; i >= 1; --i) emitf("ld r%d @%d fp\n", i, i);
+  emitf<"sub fp fp #%d\n">(h + 1);
+  for (int i = h; i >= 1; --i) emitf<"ld r%d @%d fp\n">(i, i);
 }
 
 // A function: its body is held back until the registers to save are known.
@@ -585,17 +595,17 @@ int genfunc(int t) {
   resetregs();
   const std::string_view name = symname(f);
   if (name == "interrupt") {
-    emitf(":%.*s\n", width(name), name.data());
+    emitf<":%.*s\n">(width(name), name.data());
     if (nlocals == 0) {
       genex(body);
-      emitf(":L%d\n", exitlabel);
+      emitf<":L%d\n">(exitlabel);
     } else {
       deferon();
       genex(body);
       deferoff();
       gensave(highreg);
       flushdefer();
-      emitf(":L%d\n", exitlabel);
+      emitf<":L%d\n">(exitlabel);
       genrestore(highreg);
     }
     emittext("ret r31\n");
@@ -603,14 +613,14 @@ int genfunc(int t) {
   }
   if (body == nil) return 0;  // a declaration: the code comes from elsewhere
   emittext("; function\n");
-  emitf(":%.*s\n", width(name), name.data());
+  emitf<":%.*s\n">(width(name), name.data());
   deferon();
-  for (int r = symarity(f); r >= 1; --r) emitf("pop sp r%d\n", r);
+  for (int r = symarity(f); r >= 1; --r) emitf<"pop sp r%d\n">(r);
   genex(body);
   deferoff();
   gensave(highreg);
   flushdefer();
-  emitf(":L%d\n", exitlabel);
+  emitf<":L%d\n">(exitlabel);
   genrestore(highreg);
   emittext("ret rads\n");
   return 0;
@@ -662,12 +672,15 @@ constexpr std::array<Form, 31> forms = {{
     {tkADDR,      genaddr},
 }};
 
-// The form of a node code; nullptr for a code that has none.
+// The form of each code, from the table; nullptr for a code that has none.
+constexpr std::array<Generator, codeLimit> formtable = [] {
+  std::array<Generator, codeLimit> table{};
+  for (std::size_t k = forms.size(); k-- > 0;) table[static_cast<std::size_t>(forms[k].code)] = forms[k].gen;
+  return table;
+}();
+
 Generator formof(int code) {
-  for (const Form& f : forms) {
-    if (f.code == code) return f.gen;
-  }
-  return nullptr;
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? formtable[static_cast<std::size_t>(code)] : nullptr;
 }
 
 // Counts the genex calls in progress; a macro that expands itself never ends.

@@ -19,15 +19,14 @@ void writeheader() {
   emittext(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n");
   for (int i = 1; i <= nglobal; ++i) {
     if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      emitf(" %.*s %d\n", static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
+      emitf<" %.*s %d\n">(static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
     }
   }
 }
 
 // Sets the frame and stack pointers, calls main and stops the core when it returns.
 void writestartup() {
-  emitf(".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n", codeStart, frameStart,
-        stackStart);
+  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart, stackStart);
 }
 
 // Every function in the order its definition began; macros write no code of their own.
@@ -37,7 +36,7 @@ void genfunctions() {
   }
 }
 
-void writetrailer() { emitf(".data %d\n.end\n", dataStart); }
+void writetrailer() { emitf<".data %d\n.end\n">(dataStart); }
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "lexer.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "output.hpp"
@@ -43,41 +46,76 @@ constexpr std::array<std::uint8_t, 256> chclass = [] {
 
 bool isclass(unsigned char c, CharClass cls) { return chclass[c] == cls; }
 
-// ---------------------------------------------------------------- operator spellings
+// ---------------------------------------------------------------- first characters
 
-// For each first character: the code of the one-character operator it spells (0 if none)
-// and whether a two-character operator starts with it, both read from the token texts.
-struct OpStart {
+// What a token's first character may start, read from the keywords and the token texts:
+// the keyword that begins with it (-1 if none; the first one wins), the code of the
+// one-character operator it spells (0 if none), and the two-character operators that
+// begin with it, by their second character.
+struct TokenStart {
+  int keyword = -1;
   int single = 0;
-  bool pairs = false;
+  std::array<unsigned char, 2> second{};  // 0: no pair
+  std::array<int, 2> pair{};
 };
 
-constexpr std::array<OpStart, 256> opstart = [] {
-  std::array<OpStart, 256> table{};
+constexpr std::array<TokenStart, 256> tokstarts = [] {
+  std::array<TokenStart, 256> table{};
+  for (std::size_t k = keywords.size(); k-- > 0;) {
+    table[static_cast<unsigned char>(keywords[k].text[0])].keyword = static_cast<int>(k);
+  }
   for (int code = firstText; code <= lastOperator; ++code) {
     const std::string_view text = tokentext(code);
     auto& entry = table[static_cast<unsigned char>(text[0])];
     if (text.size() == 1) {
       entry.single = code;
     } else {
-      entry.pairs = true;
+      const std::size_t n = entry.second[0] == 0 ? 0 : 1;
+      entry.second[n] = static_cast<unsigned char>(text[1]);
+      entry.pair[n] = code;
     }
   }
   return table;
 }();
 static_assert([] {
-  for (const OpStart& entry : opstart) {
-    if (entry.pairs && entry.single == 0) return false;  // every pair's first character is an operator
+  for (int code = firstText; code <= lastOperator; ++code) {
+    const std::string_view text = tokentext(code);
+    if (text.size() > 2) return false;
+    const TokenStart& entry = tokstarts[static_cast<unsigned char>(text[0])];
+    if (entry.single == 0) return false;  // every pair's first character is an operator
+    if (text.size() == 2 && !(entry.second[0] == static_cast<unsigned char>(text[1]) && entry.pair[0] == code) &&
+        !(entry.second[1] == static_cast<unsigned char>(text[1]) && entry.pair[1] == code)) {
+      return false;  // at most two pairs share a first character
+    }
+  }
+  for (const Keyword& keyword : keywords) {
+    if (chclass[static_cast<unsigned char>(keyword.text[0])] != ccLETTER) return false;
   }
   return true;
 }());
 
-// The code of the two-character operator a b, 0 if there is none.
-int pairoperator(char a, char b) {
-  for (int code = firstText; code <= lastOperator; ++code) {
-    const std::string_view text = tokentext(code);
-    if (text.size() == 2 && text[0] == a && text[1] == b) return code;
+// The class of a first character that starts a name without a keyword, a number or a
+// string; ccOTHER for any other.
+constexpr std::array<CharClass, 256> wordstart = [] {
+  std::array<CharClass, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const auto cls = static_cast<CharClass>(chclass[c]);
+    const bool word = cls == ccDIGIT || cls == ccQUOTE || (cls == ccLETTER && tokstarts[c].keyword < 0);
+    table[c] = word ? cls : ccOTHER;
   }
+  return table;
+}();
+static_assert([] {
+  for (std::size_t c = 0; c < wordstart.size(); ++c) {
+    if (wordstart[c] != ccOTHER && tokstarts[c].single != 0) return false;  // no operator starts a word
+  }
+  return true;
+}());
+
+// The code of the two-character operator first b, 0 if there is none.
+int pairoperator(const TokenStart& first, unsigned char b) {
+  if (first.second[0] == b) return first.pair[0];
+  if (first.second[1] == b) return first.pair[1];
   return 0;
 }
 
@@ -93,10 +131,61 @@ unsigned char curch;  // the lookahead character
 int col;              // 1-based column of curch
 int tokstart;         // position of the token being read
 
+// A regular file is read a block at a time, and fetchline takes its pieces from the block;
+// any other file (a pipe, a terminal) a piece at a time, as its lines arrive.
+constexpr std::size_t srcblockSize = 4096;
+std::array<char, srcblockSize> srcblock;
+bool blockread = false;   // srcfile is read through srcblock
+std::size_t blockpos = 0;  // the next character of the block to take
+std::size_t blocklen = 0;  // the characters the block holds
+bool blockfailed = false;  // a read failed after the block's characters
+
+bool isregular(std::FILE* file) {
+  struct stat info {};
+  const int fd = file == nullptr ? -1 : fileno(file);
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The next block of the file; false at its end or after a failed read.
+bool readblock() {
+  blockpos = 0;
+  blocklen = blockfailed ? 0 : std::fread(srcblock.data(), 1, srcblock.size(), srcfile);
+  if (blocklen < srcblock.size() && std::ferror(srcfile)) blockfailed = true;
+  return blocklen != 0;
+}
+
+// What fgets(srcline, pieceLength + 1, srcfile) does, from the block: the characters up to
+// and including a line feed, at most pieceLength, then a NUL. False at the end of the file
+// when nothing was read, and when a read fails (whatever the piece held by then).
+bool readpiece() {
+  std::size_t n = 0;
+  for (;;) {
+    if (blockpos == blocklen && !readblock()) {
+      if (blockfailed) return false;
+      break;
+    }
+    const char* from = srcblock.data() + blockpos;
+    const std::size_t avail = std::min(blocklen - blockpos, static_cast<std::size_t>(pieceLength) - n);
+    const void* feed = std::memchr(from, '\n', avail);
+    const std::size_t take = feed == nullptr ? avail : static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
+    std::memcpy(srcline.data() + n, from, take);
+    n += take;
+    blockpos += take;
+    if (feed != nullptr || n == static_cast<std::size_t>(pieceLength)) break;
+  }
+  if (n == 0) return false;
+  srcline[n] = '\0';
+  return true;
+}
+
 // Reads the next piece of the file into srcline, ended by an added line feed; at the end
-// of the file srcline holds the end-of-input mark alone.
-void fetchline() {
-  if (srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr) {
+// of the file srcline holds the end-of-input mark alone. So the text of a piece holds no
+// NUL, and every piece but the end mark ends with a line feed followed by a NUL: a scan
+// that stops at the line feed never runs into the NUL or past the piece.
+[[gnu::noinline]] void fetchline() {
+  const bool read = blockread ? readpiece()
+                              : srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr;
+  if (read) {
     const std::size_t length = std::strlen(srcline.data());  // a NUL in the piece cuts it
     srcline[length] = '\n';
     srcline[length + 1] = '\0';
@@ -109,23 +198,49 @@ void fetchline() {
   ++lineno;
 }
 
-// Advances the lookahead by one character. The end of input is permanent.
-void readch() {
-  if (curch == endOfInput) return;
-  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
-  curch = static_cast<unsigned char>(srcline[static_cast<std::size_t>(lineptr)]);
-  ++lineptr;
-  col = lineptr;
-}
-
 unsigned char charat(int position) {
   return static_cast<unsigned char>(srcline[static_cast<std::size_t>(position)]);
 }
 
-// Skips blanks and // comments; a comment ends its line.
+// Advances the lookahead by one character. The end of input is permanent.
+inline void readch() {
+  if (curch == endOfInput) return;
+  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
+  curch = charat(lineptr);
+  ++lineptr;
+  col = lineptr;
+}
+
+// Moves the lookahead onto the character at position, which a scan reached from curch
+// without passing the end of the piece: what readch does once for every character on the
+// way there.
+void readto(int position) {
+  curch = charat(position);
+  lineptr = position + 1;
+  col = lineptr;
+}
+
+bool isnamechar(unsigned char c) { return isclass(c, ccLETTER) || isclass(c, ccDIGIT); }
+
+// Skips blanks and // comments; a comment ends its line. The blanks are passed over in
+// place, fetching the next piece wherever the scan meets the NUL after a piece's text.
 void skipblank() {
   for (;;) {
-    while (isclass(curch, ccBLANK)) readch();
+    if (isclass(curch, ccBLANK)) {
+      int p = lineptr;
+      for (;;) {
+        const unsigned char c = charat(p);
+        if (c == '\0') {
+          fetchline();
+          p = 0;
+        } else if (isclass(c, ccBLANK)) {
+          ++p;
+        } else {
+          break;
+        }
+      }
+      readto(p);
+    }
     if (curch != '/' || charat(lineptr) != '/') return;
     srcline[static_cast<std::size_t>(lineptr)] = '\0';
     readch();
@@ -139,12 +254,21 @@ void finishtok(int code, int length) {
   readch();
 }
 
-// Copies srcline[first, end) into tokbuf.
+// Copies srcline[first, end) into tokbuf, followed by a NUL. A short text is copied as a
+// whole field in one move: what stands in tokbuf after the NUL is no part of its text.
+constexpr std::size_t shortText = 32;
+static_assert(shortText <= tokbufSize);
+
 void settext(int first, int end) {
   const int length = end - first;
   if (length <= 0) failexit("lex error token length = 0");
   if (length >= tokbufSize) failexit("error token too long > 256 char");
-  std::memcpy(tokbuf.data(), srcline.data() + first, static_cast<std::size_t>(length));
+  const auto from = static_cast<std::size_t>(first);
+  if (static_cast<std::size_t>(length) <= shortText && from + shortText <= srcline.size()) {
+    std::memcpy(tokbuf.data(), srcline.data() + from, shortText);
+  } else {
+    std::memcpy(tokbuf.data(), srcline.data() + from, static_cast<std::size_t>(length));
+  }
   tokbuf[static_cast<std::size_t>(length)] = '\0';
 }
 
@@ -155,24 +279,21 @@ bool scankeyword(const Keyword& keyword) {
     readch();
     if (curch != static_cast<unsigned char>(keyword.text[i])) return false;
   }
-  const unsigned char after = charat(lineptr);
-  if (isclass(after, ccLETTER) || isclass(after, ccDIGIT)) return false;
+  if (isnamechar(charat(lineptr))) return false;
   finishtok(keyword.code, static_cast<int>(keyword.text.size()));
   return true;
 }
 
 // Recognises an operator, punctuation or keyword at tokstart; two-character operators are
-// taken greedily.
-bool scanop() {
-  const unsigned char first = curch;
-  for (const Keyword& keyword : keywords) {
-    if (static_cast<unsigned char>(keyword.text[0]) == first) return scankeyword(keyword);
-  }
-  const OpStart& start = opstart[first];
+// taken greedily. Out of line, like scanstring, so that the path of names and numbers
+// through lex stays short.
+[[gnu::noinline]] bool scanop() {
+  const TokenStart& start = tokstarts[curch];
+  if (start.keyword >= 0) return scankeyword(keywords[static_cast<std::size_t>(start.keyword)]);
   if (start.single == 0) return false;
-  if (start.pairs) {
+  if (start.second[0] != 0) {
     readch();
-    const int pair = pairoperator(static_cast<char>(first), static_cast<char>(curch));
+    const int pair = pairoperator(start, curch);
     if (pair != 0) {
       finishtok(pair, 2);
       return true;
@@ -182,11 +303,25 @@ bool scanop() {
   return true;
 }
 
+// A name or number from tokstart to the first character that is no letter or digit (for
+// a number: no digit); the line feed that ends the piece stops both.
+inline void scanword(int code) {
+  int end = tokstart + 1;
+  if (code == tkIDEN) {
+    while (isnamechar(charat(end))) ++end;
+  } else {
+    while (isclass(charat(end), ccDIGIT)) ++end;
+  }
+  readto(end);
+  settext(tokstart, end);
+  token = code;
+}
+
 // A string literal closes on its own line.
-void scanstring() {
-  do {
-    readch();
-  } while (curch != '"' && curch != '\n' && curch != endOfInput);
+[[gnu::noinline]] void scanstring() {
+  int p = tokstart + 1;
+  for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
+  readto(p);
   if (curch != '"') failexit("lex error token length = 0");
   settext(tokstart + 1, lineptr - 1);
   readch();
@@ -197,6 +332,10 @@ void scanstring() {
 
 void startsource(std::FILE* file) {
   srcfile = file;
+  blockread = isregular(file);
+  blockpos = 0;
+  blocklen = 0;
+  blockfailed = false;
   curch = 0;
   srcline[0] = '\0';
   lineptr = 0;
@@ -212,22 +351,45 @@ void lex() {
     return;
   }
   tokstart = lineptr - 1;
+  // A name that starts no keyword, a number or a string: scanop would find nothing, and
+  // going back to the token's start would read curch again where it stands.
+  switch (wordstart[curch]) {
+    case ccLETTER:
+      scanword(tkIDEN);
+      if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
+      return;
+    case ccDIGIT:
+      scanword(tkNUMBER);
+      return;
+    case ccQUOTE:
+      scanstring();
+      return;
+    default:
+      break;
+  }
+  // An operator followed by a character of the piece (an operator is never the last),
+  // taken as scanop takes it: a pair when there is one.
+  if (const TokenStart& start = tokstarts[curch]; start.single != 0 && start.keyword < 0) {
+    const unsigned char next = charat(tokstart + 1);
+    if (next != endOfInput) {
+      const int pair = pairoperator(start, next);
+      token = pair != 0 ? pair : start.single;
+      readto(tokstart + (pair != 0 ? 2 : 1));
+      return;
+    }
+  }
   if (scanop()) return;
   lineptr = tokstart;
   readch();
   switch (chclass[curch]) {
     case ccDIGIT:
-      while (isclass(curch, ccDIGIT)) readch();
-      settext(tokstart, lineptr - 1);
-      token = tkNUMBER;
+      scanword(tkNUMBER);
       break;
     case ccQUOTE:
       scanstring();
       break;
     case ccLETTER:
-      while (isclass(curch, ccLETTER) || isclass(curch, ccDIGIT)) readch();
-      settext(tokstart, lineptr - 1);
-      token = tkIDEN;
+      scanword(tkIDEN);
       if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
       break;
     default:
@@ -238,6 +400,10 @@ void lex() {
 
 void resetlexer() {
   srcfile = nullptr;
+  blockread = false;
+  blockpos = 0;
+  blocklen = 0;
+  blockfailed = false;
   srcline.fill('\0');
   lineptr = 0;
   curch = 0;

@@ -1,8 +1,9 @@
 #include "output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdarg>
+#include <cstring>
 
 #include "lexer.hpp"
 
@@ -12,7 +13,41 @@ namespace {
 
 std::FILE* sink = stdout;
 bool deferring = false;
-std::string deferbuf;  // the held text of the function being generated
+// The held text of the function being generated: the first `held` characters of
+// deferbuf, which grows by doubling and keeps its size, so that holding a line is a copy.
+std::string deferbuf;
+std::size_t held = 0;
+
+// A short line is copied as a whole field of this many characters, in one move.
+constexpr std::size_t shortLine = 64;
+static_assert(shortLine <= LineOut::size);
+
+[[gnu::noinline]] void growheld(std::size_t need) {
+  deferbuf.resize(std::max({2 * deferbuf.size(), need, std::size_t{4096}}));
+}
+
+// Room for n characters and a whole short field after the held text.
+inline char* holdroom(std::size_t n) {
+  const std::size_t need = held + std::max(n, shortLine);
+  if (deferbuf.size() < need) growheld(need);
+  return deferbuf.data() + held;
+}
+
+void hold(std::string_view text) {
+  std::copy(text.begin(), text.end(), holdroom(text.size()));
+  held += text.size();
+}
+
+// The same for a line at the start of a buffer of at least shortLine characters.
+void holdfield(const char* text, std::size_t n) {
+  char* to = holdroom(n);
+  if (n <= shortLine) {
+    std::memcpy(to, text, shortLine);
+  } else {
+    std::memcpy(to, text, n);
+  }
+  held += n;
+}
 
 }  // namespace
 
@@ -22,46 +57,22 @@ std::FILE* outfile() { return sink; }
 
 void emit() {
   if (deferring) {
-    deferbuf += linebuf;
+    hold(linebuf);
   } else {
     fwrite_unlocked(linebuf.data(), 1, linebuf.size(), sink);  // the compiler is single-threaded
   }
 }
 
-// Formats with the conversions the generator writes: %d (an int), %s (a C string) and %.*s
-// (an int length and the characters); %% writes one %. The hot path of all output, so it
-// stays clear of the general printf machinery.
-void emitf(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  linebuf.clear();
-  const char* run = format;
-  for (const char* p = format;; ++p) {
-    if (*p != '%' && *p != '\0') continue;
-    linebuf.append(run, static_cast<std::size_t>(p - run));
-    if (*p == '\0') break;
-    if (p[1] == 'd') {
-      std::array<char, 12> digits;
-      const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), va_arg(args, int)).ptr;
-      linebuf.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-      p += 1;
-    } else if (p[1] == 's') {
-      linebuf += va_arg(args, const char*);
-      p += 1;
-    } else if (p[1] == '.' && p[2] == '*' && p[3] == 's') {
-      const int length = va_arg(args, int);
-      linebuf.append(va_arg(args, const char*), static_cast<std::size_t>(length));
-      p += 3;
-    } else if (p[1] == '%') {
-      linebuf += '%';
-      p += 1;
-    } else {
-      linebuf += '%';  // no conversion: the character stands for itself
-    }
-    run = p + 1;
+void appendline(const char* text, std::size_t n) { linebuf.append(text, n); }
+
+void endline(const char* text, std::size_t n) {
+  const bool whole = linebuf.empty();  // no part of the line went ahead
+  linebuf.append(text, n);
+  if (whole && deferring) {
+    holdfield(text, n);
+  } else {
+    emit();
   }
-  va_end(args);
-  emit();
 }
 
 void emittext(std::string_view text) {
@@ -74,8 +85,8 @@ void deferon() { deferring = true; }
 void deferoff() { deferring = false; }
 
 void flushdefer() {
-  std::fwrite(deferbuf.data(), 1, deferbuf.size(), sink);
-  deferbuf.clear();
+  std::fwrite(deferbuf.data(), 1, held, sink);
+  held = 0;
   deferring = false;
 }
 
@@ -94,4 +105,5 @@ void resetoutput() {
   linebuf.clear();
   deferring = false;
   deferbuf.clear();
+  held = 0;
 }

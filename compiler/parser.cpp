@@ -16,6 +16,8 @@ namespace {
 std::array<std::int32_t, pstackSize> pstack;  // trees, list markers, definition symbols
 int npstack;
 std::array<std::array<char, sslotSize>, sstackSize> sstack;  // names not yet resolved
+std::array<std::uint8_t, sstackSize> slength;                // the length of each name
+static_assert(sslotSize - 1 <= UINT8_MAX);
 int nsstack;
 std::array<int, opstackSize> opstack;  // tkBOTTOM markers and waiting binary operators
 int nopstack;
@@ -38,16 +40,19 @@ std::int32_t ppop() {
 
 void spush(std::string_view text) {
   if (nsstack >= sstackSize) errexit("string stack overflow");
-  auto& slot = sstack[static_cast<std::size_t>(nsstack++)];
+  auto& slot = sstack[static_cast<std::size_t>(nsstack)];
+  // The text is tokbuf's, which holds no NUL before its end.
   const std::size_t length = std::min(text.size(), slot.size() - 1);
   std::memcpy(slot.data(), text.data(), length);
   slot[length] = '\0';
+  slength[static_cast<std::size_t>(nsstack++)] = static_cast<std::uint8_t>(length);
 }
 
 // The popped name stays readable until the next push.
 std::string_view spop() {
   if (nsstack == 0) errexit("string stack underflow");
-  return std::string_view(sstack[static_cast<std::size_t>(--nsstack)].data());
+  --nsstack;
+  return std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
 }
 
 void oppush(int code) {
@@ -78,12 +83,20 @@ void require(bool ok) {
   if (!ok) errexit("syntax");
 }
 
-// The priority of a code; -1 for a code that is no binary operator nor tkBOTTOM.
-int priority(int code) {
-  for (const Priority& p : priorities) {
-    if (p.code == code) return p.level;
+// The priority of every code, from the priority table; -1 for a code that is no binary
+// operator nor tkBOTTOM.
+constexpr int codeLimit = lastText + 1;  // every token and node code is below this
+constexpr std::array<int, codeLimit> prioritytable = [] {
+  std::array<int, codeLimit> table{};
+  table.fill(-1);
+  for (std::size_t k = priorities.size(); k-- > 0;) {
+    table[static_cast<std::size_t>(priorities[k].code)] = priorities[k].level;
   }
-  return -1;
+  return table;
+}();
+
+int priority(int code) {
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? prioritytable[static_cast<std::size_t>(code)] : -1;
 }
 
 bool isbinop(int code) { return code != tkBOTTOM && priority(code) >= 0; }
@@ -646,6 +659,7 @@ void resetparser() {
   pstack.fill(0);
   npstack = 0;
   for (auto& slot : sstack) slot.fill('\0');
+  slength.fill(0);
   nsstack = 0;
   opstack.fill(0);
   nopstack = 0;

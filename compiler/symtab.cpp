@@ -9,10 +9,12 @@ int nglobal;
 int nlocal;
 int dataaddr;
 int nformal;
+std::array<SymbolRecord, symtabSize> symtab;
 
 namespace {
 
-std::array<SymbolRecord, symtabSize> symtab;
+// Records below this index may have been written since the last reset.
+int symused = 0;
 
 // findglobal's index: open addressing over the global indices, probed from a name's
 // hash. There are no deletions, so of two equal names the earlier one is met first.
@@ -28,17 +30,27 @@ std::size_t hashname(std::string_view name) {
   return h & (hashSize - 1);
 }
 
-bool validindex(int i) { return i >= 0 && i < symtabSize; }
+SymbolRecord& record(int i) {
+  symused = std::max(symused, i + 1);
+  return symtab[static_cast<std::size_t>(i)];
+}
 
-SymbolRecord& record(int i) { return symtab[static_cast<std::size_t>(i)]; }
-
-bool hasname(int i, std::string_view name) { return symname(i) == name; }
+// Compared in place: names are a few characters.
+bool hasname(int i, std::string_view name) {
+  const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
+  if (name.size() != static_cast<std::size_t>(r.namelen)) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (r.name[k] != name[k]) return false;
+  }
+  return true;
+}
 
 void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
   SymbolRecord& r = record(i);
   const std::size_t length = std::min(name.size(), r.name.size() - 1);
   std::memcpy(r.name.data(), name.data(), length);
   r.name[length] = '\0';
+  r.namelen = static_cast<std::int32_t>(std::strlen(r.name.data()));  // a NUL in the name ends it
   r.type = type;
   r.ref = ref;
   r.arity = arity;
@@ -132,24 +144,21 @@ void enddef(int index, int tree) {
   nlocal = 0;
 }
 
-std::string_view symname(int i) { return validindex(i) ? std::string_view(record(i).name.data()) : std::string_view(); }
-std::int32_t symtype(int i) { return validindex(i) ? record(i).type : 0; }
-std::int32_t symref(int i) { return validindex(i) ? record(i).ref : 0; }
-std::int32_t symarity(int i) { return validindex(i) ? record(i).arity : 0; }
-std::int32_t symlv(int i) { return validindex(i) ? record(i).lv : 0; }
-
 void settype(int i, std::int32_t v) {
-  if (validindex(i)) record(i).type = v;
+  if (validsymbol(i)) record(i).type = v;
 }
 void setref(int i, std::int32_t v) {
-  if (validindex(i)) record(i).ref = v;
+  if (validsymbol(i)) record(i).ref = v;
 }
 void setlv(int i, std::int32_t v) {
-  if (validindex(i)) record(i).lv = v;
+  if (validsymbol(i)) record(i).lv = v;
 }
 
 void resetsymtab() {
-  symtab.fill(SymbolRecord{});
+  // Only the records below symused were written; clearing no more keeps a first run from
+  // touching the pages of records it never uses.
+  std::fill_n(symtab.begin(), symused, SymbolRecord{});
+  symused = 0;
   globalhash.fill(0);
   nglobal = 0;
   nlocal = 0;

@@ -26,6 +26,7 @@ enum SymbolKind : int {
 
 struct SymbolRecord {
   std::array<char, 32> name;  // NUL-terminated, at most 31 characters
+  std::int32_t namelen;       // characters of name before its NUL
   std::int32_t type;
   std::int32_t ref;
   std::int32_t arity;
@@ -53,11 +54,23 @@ int declformal(std::string_view name);
 // Ends a definition: stores its tree and its count of locals, and empties the locals.
 void enddef(int index, int tree);
 
-std::string_view symname(int i);
-std::int32_t symtype(int i);
-std::int32_t symref(int i);
-std::int32_t symarity(int i);
-std::int32_t symlv(int i);
+// The table itself, read by the inline accessors below (the code generator and the tree
+// printer read a name for nearly every line they write); only symtab.cpp writes it.
+extern std::array<SymbolRecord, symtabSize> symtab;
+
+inline bool validsymbol(int i) { return static_cast<unsigned>(i) < static_cast<unsigned>(symtabSize); }
+
+// The name of a symbol; empty for an index outside the table.
+inline std::string_view symname(int i) {
+  if (!validsymbol(i)) return std::string_view("", 0);
+  const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
+  return std::string_view(r.name.data(), static_cast<std::size_t>(r.namelen));
+}
+inline std::int32_t symtype(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].type : 0; }
+inline std::int32_t symref(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].ref : 0; }
+inline std::int32_t symarity(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].arity : 0; }
+inline std::int32_t symlv(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].lv : 0; }
+
 void settype(int i, std::int32_t v);
 void setref(int i, std::int32_t v);
 void setlv(int i, std::int32_t v);

@@ -57,6 +57,45 @@ TEST(Reader, ReadsLongLinesInPiecesOf199Characters) {
   EXPECT_EQ(tokens(std::string(197, ' ') + "xyz q"), (std::vector<std::string>{"XY@1", "Z@2", "Q@2"}));
 }
 
+// Every token of a file, with its line number and the piece it was read from.
+std::vector<std::string> readings(std::FILE* file) {
+  Capture out;
+  vornax::asmreset(out.file());
+  as.input = file;
+  std::vector<std::string> got;
+  vornax::Text t;
+  while (vornax::gettoken(t)) {
+    got.push_back(std::string(t.view()) + "@" + std::to_string(as.lineno) + " " + std::string(as.linecopy.view()));
+  }
+  return got;
+}
+
+TEST(Reader, ARegularFileAndAStreamAreReadAlike) {
+  // A regular file is read a block of 4096 characters at a time, other files a character
+  // at a time: the pieces must be the same, across the ends of the blocks too.
+  std::string lines;
+  while (lines.size() < 9000) lines += " add r1 r2 r3\r\n ld r4 x ; note\n mov\rr1 r2\n";
+  const std::string sources[] = {
+      lines,
+      std::string(198, 'a') + "\r\n" + lines,           // CR LF after a full piece
+      std::string(197, 'a') + "\rx\n" + lines,          // a CR in the last place of a piece
+      std::string(300, 'b') + "\r\r\n" + lines,         // CR CR LF after a long line
+      std::string(4095, ' ') + "\r\nz " + lines,        // CR LF across the end of a block
+      std::string(4094, ' ') + "q\rw\n" + lines,        // a CR alone at the end of a block
+      std::string(4100, ' ') + std::string("a\0b\r", 5),  // a NUL, and a CR at the very end
+  };
+  for (const std::string& source : sources) {
+    std::FILE* regular = textfile(source);
+    std::FILE* stream = fmemopen(const_cast<char*>(source.data()), source.size(), "r");
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::string> fromfile = readings(regular);
+    EXPECT_GT(fromfile.size(), 0u);
+    EXPECT_EQ(fromfile, readings(stream)) << source.substr(0, 20);
+    std::fclose(regular);
+    std::fclose(stream);
+  }
+}
+
 TEST(Reader, KeepsTheLineAsRead) {
   Capture out;
   vornax::asmreset(out.file());

@@ -141,6 +141,53 @@ TEST(Lexer, LongLinesAreReadInPiecesOf997) {
   EXPECT_EQ(places(std::string(995, ' ') + "abcd")[1], (Place{tkIDEN, 1, 2}));
 }
 
+// The tokens, their places and texts as read from a file.
+std::vector<std::string> readings(std::FILE* file) {
+  std::vector<std::string> seen;
+  const Result r = run([&] {
+    startsource(file);
+    for (;;) {
+      seen.push_back(std::to_string(token) + "@" + std::to_string(tokcol) + ":" + std::to_string(lineno) + " " +
+                     (token == tkIDEN || token == tkNUMBER ? tokbuf.data() : ""));
+      if (token == tkEOF || token == tkERROR || seen.size() > 5000) return;
+      lex();
+    }
+  });
+  seen.push_back(r.out);
+  return seen;
+}
+
+TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
+  // A regular file is read a block of 4096 characters at a time, other files a piece at a
+  // time: the pieces must be the same, across the ends of the blocks too.
+  const std::string lines = "ab = cd + 12\n";
+  std::string many;
+  while (many.size() < 9000) many += lines;
+  const std::string sources[] = {
+      many,
+      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of a block
+      std::string(4095, ' ') + "\nx",                // a line feed at the end of a block
+      [] {
+        std::string longline;
+        while (longline.size() < 5000) longline += "y ";
+        return longline;
+      }() + "z\n" + many,                            // a line longer than a block
+      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first block
+      "x\r\ny\rz w",                              // carriage returns, no final line feed
+      std::string(996, ' ') + "q\nr",               // a piece of exactly 997 characters
+  };
+  for (const std::string& source : sources) {
+    std::FILE* regular = textfile(source);
+    std::FILE* stream = fmemopen(const_cast<char*>(source.data()), source.size(), "r");
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::string> fromfile = readings(regular);
+    EXPECT_GT(fromfile.size(), 2u);
+    EXPECT_EQ(fromfile, readings(stream)) << source.substr(0, 20);
+    std::fclose(regular);
+    std::fclose(stream);
+  }
+}
+
 struct FailCase {
   const char* name;
   std::string source;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "harness.hpp"
@@ -10,12 +11,38 @@ namespace {
 
 TEST(Output, EmitWritesTheLineBufferUnchangedAndKeepsIt) {
   const Result r = run([] {
-    emitf("add r%d r%d #%d\n", 2, 1, 1);
+    emitf<"add r%d r%d #%d\n">(2, 1, 1);
     emit();
     emittext("; ");
     emittext("(return )\n");
   });
   EXPECT_EQ(r.out, "add r2 r1 #1\nadd r2 r1 #1\n; (return )\n");
+}
+
+TEST(Output, EmitfFormatsEachConversion) {
+  // Each line written, and held, the same: numbers at their edges, %% and a % that starts no
+  // conversion, and texts long enough to outgrow the line's buffer in the middle.
+  const std::string xs(300, 'x');
+  const std::string ys(300, 'y');
+  const std::string zs(250, 'z');
+  const auto lines = [&] {
+    emitf<"add r%d r%d #%d\n">(-7, 0, 2147483647);
+    emitf<"%d %d %d\n">(INT32_MIN, 10, -10);
+    emitf<"100%% %x at %\n">();
+    emitf<"%.*s|%s|%.*s\n">(3, "abcdef", "tail", 0, static_cast<const char*>(nullptr));
+    emitf<"[%s][%.*s] %d\n">(xs.c_str(), 300, ys.c_str(), 42);
+    emitf<"%s%d\n">(zs.c_str(), INT32_MIN);  // a number that no longer fits the buffer
+  };
+  const std::string expected = "add r-7 r0 #2147483647\n-2147483648 10 -10\n100% %x at %\nabc|tail|\n[" + xs + "][" + ys +
+                               "] 42\n" + zs + "-2147483648\n";
+  EXPECT_EQ(run(lines).out, expected);
+  const Result held = run([&] {
+    deferon();
+    lines();
+    EXPECT_EQ(linebuf, zs + "-2147483648\n");  // the line buffer holds the whole last line
+    flushdefer();
+  });
+  EXPECT_EQ(held.out, expected);
 }
 
 TEST(Output, HeldTextFollowsWhatIsWrittenWhileItIsHeld) {
@@ -47,7 +74,7 @@ TEST(Output, FlushdeferStopsDeferring) {
 TEST(Output, LongPiecesAndLongHeldTextArriveWhole) {
   const std::string longline(3000, 'x');
   const Result r = run([&] {
-    emitf("%s\n", longline.c_str());
+    emitf<"%s\n">(longline.c_str());
     deferon();
     for (int i = 0; i < 2000; ++i) emittext("mov r1 #1\n");
     deferoff();
