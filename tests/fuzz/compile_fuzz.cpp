@@ -1,17 +1,35 @@
-// compile on arbitrary source text: parse it and generate its assembly program.
+// compile on arbitrary source text: parse it and generate its assembly program. Each input
+// is compiled twice, read from a stream and from a regular file; the two must agree.
+#include <cstdlib>
+#include <string>
+
 #include "driver.hpp"
 #include "fuzzinput.hpp"
 #include "output.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* in = inputfile(data, size);
-  setoutput(nullsink());
+namespace {
+
+// What one compilation printed, and how it ended.
+std::string compile(std::FILE* in) {
+  MemoryOut out;
+  setoutput(out.file());
   resetcompiler();
+  std::string status = "ok";
   try {
     compilesource(in);
-  } catch (const Exit&) {
-    // The compilation ended with its message, as the program does.
+  } catch (const Exit& e) {
+    status = std::to_string(e.status);  // the compilation ended with its message
   }
   std::fclose(in);
+  return out.text() + "\n<" + status + ">";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string streamed = compile(inputfile(data, size));
+  const std::string fromfile = compile(regularfile(data, size));
+  if (streamed != fromfile) std::abort();  // the two ways of reading disagree
+  setoutput(nullsink());
   return 0;
 }

@@ -1,24 +1,47 @@
-// vornax on arbitrary assembly text: both passes and the object file, in memory.
+// vornax on arbitrary assembly text: both passes, the listing and the object file, in
+// memory. Each input is assembled twice, read from a stream and from a regular file; the
+// messages, listings and object files must agree.
+#include <cstdlib>
+#include <string>
+
 #include "asmerror.hpp"
 #include "asmstate.hpp"
 #include "fuzzinput.hpp"
+#include "listing.hpp"
 #include "passes.hpp"
 #include "symtab.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+std::string assemble(std::FILE* in) {
   using namespace vornax;
-  std::FILE* in = inputfile(data, size);
-  asmreset(nullsink());
+  MemoryOut messages;
+  MemoryOut listing;
+  MemoryOut object;
+  asmreset(messages.file());
   as.input = in;
-  as.listing = nullsink();
+  as.listing = listing.file();
+  std::string status = "ok";
   try {
     preload();
     pass1();
     pass2();
-    writeobject(nullsink());
-  } catch (const Exit&) {
-    // The run ended with its message, as the program does.
+    flushlisting();
+    writeobject(object.file());
+  } catch (const Exit& e) {
+    status = std::to_string(e.status);  // the run ended with its message, as the program does
   }
   std::fclose(in);
+  as.input = nullptr;
+  as.listing = nullptr;
+  return messages.text() + "\n<" + status + ">\n" + listing.text() + "\n<listing>\n" + object.text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string streamed = assemble(inputfile(data, size));
+  const std::string fromfile = assemble(regularfile(data, size));
+  if (streamed != fromfile) std::abort();  // the two ways of reading disagree
   return 0;
 }
