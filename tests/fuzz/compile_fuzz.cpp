@@ -11,7 +11,7 @@ namespace {
 
 // What one compilation printed, and how it ended.
 std::string compile(std::FILE* in) {
-  MemoryOut out;
+  Capture out;
   setoutput(out.file());
   resetcompiler();
   std::string status = "ok";

@@ -15,9 +15,9 @@ namespace {
 
 std::string assemble(std::FILE* in) {
   using namespace vornax;
-  MemoryOut messages;
-  MemoryOut listing;
-  MemoryOut object;
+  Capture messages;
+  Capture listing;
+  Capture object;
   asmreset(messages.file());
   as.input = in;
   as.listing = listing.file();
