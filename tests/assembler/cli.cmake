@@ -44,9 +44,9 @@ vorn_cli_test(NAME vornax.pass2_data_error PROGRAM vornax
   FILES ghost.obj=${cli}/stale/ghost.obj ghost-lis.txt=${want}/ghost-lis.txt)
 
 vorn_cli_test(NAME vornax.listing_cannot_be_created PROGRAM vornax
-  INPUTS ${cli}/nolis/prog.s ${cli}/nolis/prog-lis.txt ARGS prog.s
+  INPUTS ${cli}/prog.s ${cli}/nolis/prog-lis.txt ARGS prog.s
   STDOUT ${want}/nolis.stdout STATUS 1 ABSENT prog.obj)
 
 vorn_cli_test(NAME vornax.object_cannot_be_created PROGRAM vornax
-  INPUTS ${cli}/noobj/prog.s ${cli}/noobj/prog.obj ARGS prog.s
+  INPUTS ${cli}/prog.s ${cli}/noobj/prog.obj ARGS prog.s
   STDOUT ${want}/noobj.stdout STATUS 1 FILES prog-lis.txt=${want}/prog-lis.txt)
