@@ -255,15 +255,21 @@ int genrem(int t) {
   return r;
 }
 
+// A one-operand form: the operand's value, then one instruction into a fresh register.
+template <LineFormat F>
+int genunary(int t) {
+  const int x = genex(second(t));
+  const int r = newreg();
+  emitf<F>(r, x);
+  freereg(x);
+  return r;
+}
+
 // Prefix minus, 0 - x, is a minus node that ends after its one operand; a subtraction
 // whose right operand is nil stays one.
 int genminus(int t) {
   if (tail(tail(t)) != nil) return genbin(t);
-  const int x = genex(second(t));
-  const int r = newreg();
-  emitf<"sub r%d r0 r%d\n">(r, x);
-  freereg(x);
-  return r;
+  return genunary<"sub r%d r0 r%d\n">(t);
 }
 
 // && and ||: 1 or 0, the right operand skipped when the left one decides.
@@ -279,22 +285,6 @@ int genlogic(int t) {
   emitf<"ne r%d r%d r0\n">(r, d);
   freereg(d);
   emitf<":L%d\n">(label);
-  return r;
-}
-
-int genlnot(int t) {
-  const int x = genex(second(t));
-  const int r = newreg();
-  emitf<"eq r%d r%d r0\n">(r, x);
-  freereg(x);
-  return r;
-}
-
-int genderef(int t) {
-  const int e = genex(second(t));
-  const int r = newreg();
-  emitf<"ld r%d @0 r%d\n">(r, e);
-  freereg(e);
   return r;
 }
 
@@ -667,8 +657,8 @@ constexpr std::array<Form, 31> forms = {{
     {tkCALL,      gencall},
     {tkDO,        gendo},
     {tkVEC,       genvec},
-    {tkLNOT,      genlnot},
-    {tkDEREF,     genderef},
+    {tkLNOT,      genunary<"eq r%d r%d r0\n">},
+    {tkDEREF,     genunary<"ld r%d @0 r%d\n">},
     {tkADDR,      genaddr},
 }};
 
