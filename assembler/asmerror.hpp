@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "asmstate.hpp"
+#include "exit.hpp"
 
 namespace vornax {
 
-// Thrown to end the run; caught only by main (and by tests and the fuzz target).
-struct Exit {
-  int status;
-};
+using vorn::Exit;
 
 inline constexpr int exitFailure = 1;
 

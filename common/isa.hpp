@@ -78,7 +78,7 @@ static_assert(opMOD - opMODI == immOffset && opSTD - opST == dispOffset);
 
 // What the fields of a word mean for an opcode, as a disassembler shows them.
 enum Shape : int {
-  shNONE,  // undefined opcode
+  shNONE,  // no instruction form writes this number
   shRA,    // r1, imm as an absolute address:      ld st jal jt jf
   shRRK,   // r1, r2, imm as constant/displacement: ldd std addi..shri
   shRRR,   // r1, r2, imm as the third register r3: add..shr ldx stx
@@ -88,79 +88,86 @@ enum Shape : int {
 };
 
 struct OpcodeInfo {
+  int number;
   std::string_view name;  // "" where the number has no name
   bool defined;           // false: executing it is the "undefine op" error
   Shape shape;
 };
 
-// The opcode table, indexed by opcode number.
+// The opcode table, one row per opcode number in rising order.
 inline constexpr std::array<OpcodeInfo, opcodeCount> opcodes = {{
-    //  name     defined shape
-    {"nop", false, shNONE},  //  0
-    {"ld", true, shRA},      //  1
-    {"ldd", true, shRRK},    //  2
-    {"st", true, shRA},      //  3
-    {"std", true, shRRK},    //  4
-    {"ud", false, shNONE},   //  5
-    {"ud", false, shNONE},   //  6
-    {"jal", true, shRA},     //  7
-    {"jt", true, shRA},      //  8
-    {"jf", true, shRA},      //  9
-    {"addi", true, shRRK},   // 10
-    {"subi", true, shRRK},   // 11
-    {"muli", true, shRRK},   // 12
-    {"divi", true, shRRK},   // 13
-    {"andi", true, shRRK},   // 14
-    {"ori", true, shRRK},    // 15
-    {"xori", true, shRRK},   // 16
-    {"eqi", true, shRRK},    // 17
-    {"nei", true, shRRK},    // 18
-    {"lti", true, shRRK},    // 19
-    {"lei", true, shRRK},    // 20
-    {"gti", true, shRRK},    // 21
-    {"gei", true, shRRK},    // 22
-    {"shli", true, shRRK},   // 23
-    {"shri", true, shRRK},   // 24
-    {"modi", false, shNONE}, // 25
-    {"ud", false, shNONE},   // 26
-    {"ud", false, shNONE},   // 27
-    {"ud", false, shNONE},   // 28
-    {"ud", false, shNONE},   // 29
-    {"ud", false, shNONE},   // 30
-    {"ud", false, shNONE},   // 31
-    {"add", true, shRRR},    // 32
-    {"sub", true, shRRR},    // 33
-    {"mul", true, shRRR},    // 34
-    {"div", true, shRRR},    // 35
-    {"and", true, shRRR},    // 36
-    {"or", true, shRRR},     // 37
-    {"xor", true, shRRR},    // 38
-    {"eq", true, shRRR},     // 39
-    {"ne", true, shRRR},     // 40
-    {"lt", true, shRRR},     // 41
-    {"le", true, shRRR},     // 42
-    {"gt", true, shRRR},     // 43
-    {"ge", true, shRRR},     // 44
-    {"shl", true, shRRR},    // 45
-    {"shr", true, shRRR},    // 46
-    {"mod", false, shNONE},  // 47
-    {"ldx", true, shRRR},    // 48
-    {"stx", true, shRRR},    // 49
-    {"ret", true, shR},      // 50
-    {"trap", true, shRK},    // 51
-    {"push", true, shRR},    // 52
-    {"pop", true, shRR},     // 53
-    {"", false, shNONE},     // 54
-    {"", false, shNONE},     // 55
-    {"", false, shNONE},     // 56
-    {"", false, shNONE},     // 57
-    {"", false, shNONE},     // 58
-    {"", false, shNONE},     // 59
-    {"", false, shNONE},     // 60
-    {"", false, shNONE},     // 61
-    {"", false, shNONE},     // 62
-    {"", false, shNONE},     // 63
+    // number  name     defined shape
+    {opNOP,    "nop",    false, shNONE},
+    {opLD,     "ld",     true, shRA},
+    {opLDD,    "ldd",    true, shRRK},
+    {opST,     "st",     true, shRA},
+    {opSTD,    "std",    true, shRRK},
+    {5,        "ud",     false, shNONE},
+    {6,        "ud",     false, shNONE},
+    {opJAL,    "jal",    true, shRA},
+    {opJT,     "jt",     true, shRA},
+    {opJF,     "jf",     true, shRA},
+    {opADDI,   "addi",   true, shRRK},
+    {opSUBI,   "subi",   true, shRRK},
+    {opMULI,   "muli",   true, shRRK},
+    {opDIVI,   "divi",   true, shRRK},
+    {opANDI,   "andi",   true, shRRK},
+    {opORI,    "ori",    true, shRRK},
+    {opXORI,   "xori",   true, shRRK},
+    {opEQI,    "eqi",    true, shRRK},
+    {opNEI,    "nei",    true, shRRK},
+    {opLTI,    "lti",    true, shRRK},
+    {opLEI,    "lei",    true, shRRK},
+    {opGTI,    "gti",    true, shRRK},
+    {opGEI,    "gei",    true, shRRK},
+    {opSHLI,   "shli",   true, shRRK},
+    {opSHRI,   "shri",   true, shRRK},
+    {opMODI,   "modi",   false, shRRK},   // the assembler writes it for MOD R P #K
+    {26,       "ud",     false, shNONE},
+    {27,       "ud",     false, shNONE},
+    {28,       "ud",     false, shNONE},
+    {29,       "ud",     false, shNONE},
+    {30,       "ud",     false, shNONE},
+    {31,       "ud",     false, shNONE},
+    {opADD,    "add",    true, shRRR},
+    {opSUB,    "sub",    true, shRRR},
+    {opMUL,    "mul",    true, shRRR},
+    {opDIV,    "div",    true, shRRR},
+    {opAND,    "and",    true, shRRR},
+    {opOR,     "or",     true, shRRR},
+    {opXOR,    "xor",    true, shRRR},
+    {opEQ,     "eq",     true, shRRR},
+    {opNE,     "ne",     true, shRRR},
+    {opLT,     "lt",     true, shRRR},
+    {opLE,     "le",     true, shRRR},
+    {opGT,     "gt",     true, shRRR},
+    {opGE,     "ge",     true, shRRR},
+    {opSHL,    "shl",    true, shRRR},
+    {opSHR,    "shr",    true, shRRR},
+    {opMOD,    "mod",    false, shRRR},   // the assembler writes it for MOD R P Q
+    {opLDX,    "ldx",    true, shRRR},
+    {opSTX,    "stx",    true, shRRR},
+    {opRET,    "ret",    true, shR},
+    {opTRAP,   "trap",   true, shRK},
+    {opPUSH,   "push",   true, shRR},
+    {opPOP,    "pop",    true, shRR},
+    {54,       "",       false, shNONE},
+    {55,       "",       false, shNONE},
+    {56,       "",       false, shNONE},
+    {57,       "",       false, shNONE},
+    {58,       "",       false, shNONE},
+    {59,       "",       false, shNONE},
+    {60,       "",       false, shNONE},
+    {61,       "",       false, shNONE},
+    {62,       "",       false, shNONE},
+    {63,       "",       false, shNONE},
 }};
+static_assert([] {
+  for (std::size_t i = 0; i < opcodes.size(); ++i) {
+    if (opcodes[i].number != static_cast<int>(i)) return false;
+  }
+  return true;
+}());
 
 // ---------------------------------------------------------------- instruction word
 
@@ -214,9 +221,38 @@ enum Trap : int {
 inline constexpr int trapLast = 15;          // numbers above (or negative) do nothing
 inline constexpr int coreZeroStart = 100;    // core 0 always starts here
 inline constexpr int coreOneStart = 20;      // the word that holds core 1's start address
-inline constexpr int allocResultReg = 27;    // trap 14 writes its result here
 inline constexpr std::int32_t heapStart = 15000;
 inline constexpr std::int32_t heapLimit = 19999;  // heapptr + n may not pass this
+
+// ---------------------------------------------------------------- registers by role
+
+// The calling convention of compiled programs; the machine itself gives a role only to
+// register 0 (reads 0) and register 27 (trap 14's result).
+inline constexpr int regRADS = 27;    // return address of a call
+inline constexpr int regRETVAL = 28;  // value returned by a function
+inline constexpr int regSP = 29;      // argument stack pointer
+inline constexpr int regFP = 30;      // frame pointer
+inline constexpr int regINTRET = 31;  // return address of the function named interrupt
+inline constexpr int allocResultReg = regRADS;  // trap 14 writes its result here
+
+// The aliases compiled programs declare, in the order their header lists them.
+struct RegisterAlias {
+  std::string_view name;
+  int number;
+};
+inline constexpr std::array<RegisterAlias, 4> aliases = {{
+    {"fp", regFP},
+    {"sp", regSP},
+    {"retval", regRETVAL},
+    {"rads", regRADS},
+}};
+
+// ---------------------------------------------------------------- memory map of compiled programs
+
+inline constexpr int codeStart = coreZeroStart;      // compiled code starts where core 0 does
+inline constexpr std::int32_t dataStart = 5000;      // the first global variable
+inline constexpr std::int32_t stackStart = 10000;    // sp at the start; globals end below it
+inline constexpr std::int32_t frameStart = 10500;    // fp at the start; frames grow upward
 
 // The first number of every object file.
 inline constexpr std::int32_t objMagic = 586417;

@@ -14,11 +14,9 @@
 #include <type_traits>
 #include <utility>
 
-// Thrown by errexit and the lexer's own messages; carries the exit status of the run.
-// Only main (and tests and fuzz targets) catch it.
-struct Exit {
-  int status;
-};
+#include "exit.hpp"
+
+using vorn::Exit;
 
 inline constexpr int errorStatus = -1;  // the status of every failed run
 

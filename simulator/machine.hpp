@@ -2,6 +2,7 @@
 // instruction. All of a run's state lives in `sim`.
 #pragma once
 
+#include "exit.hpp"
 #include "isa.hpp"
 
 #include <array>
@@ -27,10 +28,7 @@ struct Machine {
 
 extern Machine sim;
 
-// Thrown by the one error exit; main ends the process with `status`.
-struct Exit {
-  int status;
-};
+using vorn::Exit;
 
 inline constexpr int errorStatus = 1;
 

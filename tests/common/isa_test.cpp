@@ -55,7 +55,9 @@ TEST(Isa, ExactlyTheUndefinedNumbersAreUndefined) {
     const bool undefined = op == 0 || op == 5 || op == 6 || (op >= 25 && op <= 31) || op == 47 ||
                            op >= 54;
     EXPECT_EQ(isa::opcodes[op].defined, !undefined) << op;
-    EXPECT_EQ(isa::opcodes[op].shape == isa::shNONE, undefined) << op;
+    // mod and modi are undefined, yet the assembler writes them: they keep their shapes.
+    const bool formless = undefined && op != isa::opMOD && op != isa::opMODI;
+    EXPECT_EQ(isa::opcodes[op].shape == isa::shNONE, formless) << op;
     EXPECT_EQ(isa::opcodes[op].name.empty(), op >= 54) << op;
   }
 }
