@@ -1,4 +1,4 @@
-// vornbench [runs]: times compile, vornax and vornsim on the largest input each accepts,
+// vornbench [runs] | vornbench --inputs DIR: times compile, vornax and vornsim on the largest input each accepts,
 // against the start-up of `trivial` (a program that does nothing, linked the same way), and
 // the compiler on sources of growing size. Prints the figures as Markdown tables: the median
 // wall time of `runs` runs (default 201) after a few warm-up runs.
@@ -193,8 +193,11 @@ std::string bigobject() {
 
 int main(int argc, char** argv) {
   bindir = fs::absolute(argv[0]).parent_path();
-  if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
-  workdir = fs::temp_directory_path() / ("vornbench-" + std::to_string(getpid()));
+  // "--inputs DIR" writes the three largest inputs into DIR and stops: for callgrind, and
+  // for timing the programs side by side with another build of them.
+  const bool inputsonly = argc > 2 && std::string(argv[1]) == "--inputs";
+  if (argc > 1 && !inputsonly) runs = std::max(1, std::atoi(argv[1]));
+  workdir = inputsonly ? fs::path(argv[2]) : fs::temp_directory_path() / ("vornbench-" + std::to_string(getpid()));
   fs::create_directories(workdir);
 
   const fs::path src = workdir / "big.vn";
@@ -206,6 +209,10 @@ int main(int argc, char** argv) {
   writefile(obj, bigobject());
   if (spawn({program("vornax"), asmfile.string()}, workdir / "vornax.txt") != 0) {
     die("vornax refused the largest assembly file:\n" + readfile(workdir / "vornax.txt"));
+  }
+  if (inputsonly) {
+    std::printf("%s\n%s\n%s\n", src.c_str(), asmfile.c_str(), obj.c_str());
+    return 0;
   }
 
   const double trivial = median({program("trivial")});
