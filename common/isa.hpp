@@ -178,6 +178,9 @@ inline constexpr unsigned r2Shift = 16;
 inline constexpr std::uint32_t opMask = 0x3F;
 inline constexpr std::uint32_t regMask = 0x1F;
 inline constexpr std::uint32_t immMask = 0xFFFF;
+
+// The row of an opcode number: the low six bits, which are all a word's op field holds.
+constexpr const OpcodeInfo& opinfo(int op) { return opcodes[static_cast<std::uint32_t>(op) & opMask]; }
 inline constexpr std::int32_t immMin = -32768;  // the range an imm survives unchanged
 inline constexpr std::int32_t immMax = 32767;
 

@@ -90,7 +90,7 @@ void execute(int n) {
   const isa::Fields f = isa::decode(c.ir);
   ++c.icount;
 
-  if (!isa::opcodes[static_cast<std::size_t>(f.op)].defined) simerror("undefine op", at);
+  if (!isa::opinfo(f.op).defined) simerror("undefine op", at);
   if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror("bad register", at);
 
   auto& r = c.reg;

@@ -163,7 +163,7 @@ TEST_F(Machine, RegisterZeroIsClearedAfterEveryInstruction) {
 
 TEST_F(Machine, UndefinedOpcodesStopTheRunAndAreCounted) {
   for (int op = 0; op < isa::opcodeCount; ++op) {
-    if (isa::opcodes[static_cast<std::size_t>(op)].defined) continue;
+    if (isa::opinfo(op).defined) continue;
     SetUp();
     code(100, {{op, 1, 2, 3}});
     EXPECT_EQ(step(), "error: undefine op at 100\n") << op;
