@@ -6,9 +6,8 @@
 # `s` (assembly text, which enters at vornax), named for the heading it stands under and its
 # place among that heading's samples: <prefix>.<heading>.<n>, the heading in lower case with
 # every run of other characters than letters and digits made one "-" and a chapter number in
-# front left out. Editing the guide
-# elsewhere leaves the name as it is. The blocks that follow a sample, up to the next one, say what must happen
-# to it:
+# front left out. Editing the guide elsewhere leaves the name as it is. The blocks that
+# follow a sample, up to the next one, say what must happen to it:
 #   `output`  exactly one of these two: the program compiles, assembles and runs, and
 #   `error`   vornsim prints this after its first line ("load <name>.obj"); or compile
 #             (vornax, for assembly text) refuses the program and these are the last
