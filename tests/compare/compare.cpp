@@ -1,9 +1,11 @@
 // compare OLD NEW SCRATCH [ALLOW] < inputs: runs the three programs of two builds (the folders
 // OLD and NEW, each holding compile, vornax and vornsim) on every input named on standard
 // input, one path a line, and compares what each run leaves: standard output, standard
-// error, exit status, and every file in the folder it ran in. Inputs that match a pattern of
-// the file ALLOW (one shell pattern a line, # for comments) may differ: those differences
-// are listed as intended. Exit status 0 when every other run is identical.
+// error, exit status, and every file in the folder it ran in. The file ALLOW says which
+// differences are intended, one rule a line (# for comments): a shell pattern that the
+// input's path matches, or "new-has:TEXT", a road whose new run printed or wrote TEXT where
+// the old one did not. Intended differences are listed as such; exit status 0 when every
+// other run is identical.
 //
 // Each input takes these roads, in a folder of its own holding a copy of it:
 //   compile IN, and if that succeeds vornax on its output and vornsim on the object file;
@@ -223,10 +225,17 @@ int main(int argc, char** argv) {
       fs::remove_all(mine);
       const auto a = roads(old, input, mine / "old");
       const auto b = roads(now, input, mine / "new");
-      bool allow = false;
-      for (const std::string& pattern : allowed) allow = allow || fnmatch(pattern.c_str(), input.c_str(), 0) == 0;
       for (std::size_t road = 0; road < a.size(); ++road) {
         if (a[road] == b[road]) continue;
+        bool allow = false;
+        for (const std::string& rule : allowed) {
+          if (rule.starts_with("new-has:")) {
+            const std::string text = rule.substr(8);
+            allow = allow || (b[road].find(text) != std::string::npos && a[road].find(text) == std::string::npos);
+          } else {
+            allow = allow || fnmatch(rule.c_str(), input.c_str(), 0) == 0;
+          }
+        }
         const std::string text = input.string() + " (" + roadnames[road] + ")\n" + firstdifference(a[road], b[road]);
         const std::lock_guard<std::mutex> guard(lock);
         (allow ? intended : differences).push_back(text);
