@@ -77,7 +77,7 @@ void loadfile(std::FILE* f) {
 }
 
 void loadobj(const char* path) {
-  std::fprintf(sim.out, "load %s\n", path);
+  std::fprintf(sim.notes, "load %s\n", path);
   const std::unique_ptr<std::FILE, decltype(&std::fclose)> f{std::fopen(path, "r"), &std::fclose};
   struct stat info {};
   if (!f || fstat(fileno(f.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
