@@ -1,0 +1,181 @@
+#include "session.hpp"
+
+#include <memory>
+
+#include "simulator/loader.hpp"
+#include "simulator/run.hpp"
+
+namespace toolchain {
+
+namespace {
+
+using vornsim::sim;
+
+// A read-only stream over text.
+std::unique_ptr<std::FILE, decltype(&std::fclose)> readfrom(std::string_view text) {
+  // fmemopen may not open an empty buffer: a one-byte buffer read as empty serves then.
+  static const char nothing = 0;
+  const void* data = text.empty() ? &nothing : text.data();
+  std::FILE* f = fmemopen(const_cast<void*>(data), text.empty() ? 1 : text.size(), "r");
+  if (f != nullptr && text.empty()) std::fgetc(f);
+  return {f, &std::fclose};
+}
+
+}  // namespace
+
+std::optional<std::string> Session::load(std::string_view object) {
+  char* text = nullptr;
+  std::size_t length = 0;
+  std::FILE* messages = open_memstream(&text, &length);
+  vornsim::resetmachine(out_, messages);
+  std::optional<std::string> refused;
+  try {
+    vornsim::loadfile(readfrom(object).get());
+  } catch (const vorn::Exit&) {
+    std::fflush(messages);
+    refused = std::string(text, length);
+  }
+  std::fclose(messages);
+  std::free(text);
+  sim.notes = notes_;
+  if (refused && notes_ != nullptr) std::fputs(refused->c_str(), notes_);
+  ended_ = true;
+  return refused;
+}
+
+void Session::start(const RunOptions& options) {
+  options_ = options;
+  random_ = SplitMix64(options.seed);
+  vornsim::startstate();
+  sim.core[0].active = true;
+  sim.core[1].active = false;
+  phase_ = 0;
+  ended_ = false;
+  overlimit_ = false;
+  ran_[0] = ran_[1] = false;
+  fault_.reset();
+  steps_ = 0;
+}
+
+int Session::nextcore() {
+  const bool zero = sim.core[0].active;
+  const bool one = sim.core[1].active;
+  if (options_.schedule == Schedule::random) {
+    if (!zero && !one) return -1;
+    if (zero && one) return static_cast<int>(random_.next() & 1u);
+    return zero ? 0 : 1;
+  }
+  // vornsim's pass: core 0 if active, then core 1 if active (tested after core 0's
+  // instruction, which may have started it), then the limit; then the next pass, if any
+  // core is active.
+  for (;;) {
+    switch (phase_) {
+      case 0:
+        if (!zero && !one) return -1;
+        phase_ = 1;
+        if (zero) return 0;
+        break;
+      case 1:
+        phase_ = 2;
+        if (one) return 1;
+        break;
+      default:
+        phase_ = 0;
+        if (sim.core[0].icount > options_.limit || sim.core[1].icount > options_.limit) {
+          overlimit_ = true;
+          return -1;
+        }
+        break;
+    }
+  }
+}
+
+void Session::execute(int n, StepRecord* record) {
+  vornsim::Core& c = sim.core[static_cast<std::size_t>(n)];
+  const std::int32_t pc = c.pc;
+  ran_[n] = true;
+  ++steps_;
+  if (record != nullptr) {
+    record->number = steps_;
+    record->core = n;
+    record->pc = pc;
+    record->before = c.reg;
+  }
+  try {
+    if (record != nullptr) {
+      record->wrote = vornsim::executewatched(n, record->write);
+    } else {
+      vornsim::execute(n);
+    }
+  } catch (const vorn::Exit&) {
+    Fault f;
+    f.core = n;
+    f.at = sim.error.at;
+    f.text = sim.error.text != nullptr ? sim.error.text : "";
+    f.fetch = pc < 0 || pc >= isa::memSize;
+    f.word = f.fetch ? 0 : sim.mem[static_cast<std::size_t>(pc)];
+    fault_ = f;
+    if (record != nullptr) {
+      record->word = f.word;
+      record->after = c.reg;
+      record->wrote = false;
+    }
+    end();
+    return;
+  }
+  if (record != nullptr) {
+    record->word = c.ir;
+    record->after = c.reg;
+  }
+  if (options_.schedule == Schedule::random && c.icount > options_.limit) {
+    overlimit_ = true;
+    end();
+  }
+}
+
+bool Session::step(StepRecord* record) {
+  if (ended_) return false;
+  const int n = nextcore();
+  if (n < 0) {
+    end();
+    return false;
+  }
+  execute(n, record);
+  return true;
+}
+
+void Session::finish() {
+  while (step()) {
+  }
+}
+
+void Session::end() {
+  ended_ = true;
+  if (out_ != nullptr) std::fflush(out_);
+  if (notes_ != nullptr) std::fflush(notes_);
+}
+
+CoreReport Session::core(int n) const {
+  const vornsim::Core& c = sim.core[static_cast<std::size_t>(n)];
+  CoreReport r;
+  r.count = c.icount;
+  if (!ran_[n]) return r;
+  if (fault_ && fault_->core == n) {
+    r.end = CoreEnd::fault;
+  } else if (c.active) {
+    r.end = overlimit_ && c.icount > options_.limit ? CoreEnd::limit : CoreEnd::running;
+  } else {
+    r.end = CoreEnd::stopped;
+  }
+  return r;
+}
+
+int Session::status() const {
+  if (fault_) return 3;
+  // A pass may take a core above the limit with its last instruction a stop: when every
+  // core has stopped, the run is complete.
+  if (overlimit_ && (sim.core[0].active || sim.core[1].active)) return 4;
+  return 0;
+}
+
+}  // namespace toolchain
