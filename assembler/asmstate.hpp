@@ -59,19 +59,6 @@ struct OutBlock {
   std::size_t len = 0;
 };
 
-// The input read ahead a block at a time, when it is a regular file.
-struct InBlock {
-  static constexpr std::size_t size = 4096;
-  std::array<char, size> text;  // characters pos..len-1 are still to be read
-  std::size_t pos = 0;
-  std::size_t len = 0;
-  int mode = 0;          // 0 until the first read, then inBlocks or inStream
-  bool failing = false;  // a read failed right after the block's characters
-  bool failed = false;   // the reader asked for a character past them
-};
-inline constexpr int inBlocks = 1;  // a regular file: read through the block
-inline constexpr int inStream = 2;  // a pipe or a terminal: read as its lines arrive
-
 // One slot of the symbol table. A free slot has an empty name. No member initializers:
 // the table starts zeroed with `as` (see AsmState).
 struct AsmSymbol {
@@ -116,7 +103,6 @@ struct AsmState {
   OutBlock listblock;            // listing lines not yet written to the file
 
   // Token reader.
-  InBlock inblock;
   Text linecopy;  // the piece most recently read, exactly as read
   int linepos = 0;
   int lineno = 0;
