@@ -23,9 +23,6 @@ inline constexpr int tableLimit = tableSize / 2;  // slots that may be taken, pr
 inline constexpr int codeSize = 5000;             // code records, addresses 0..codeSize-1
 inline constexpr int dataMax = 1000;              // data items, the closing tagEnd item included
 
-// The index over the table: a power of two above twice the slots that may be taken.
-inline constexpr int indexSize = 1024;
-
 // A fix-up is only ever kept for an imm field, one per instruction; the instruction that
 // fails in a register position after a fix-up of its own leaves one more.
 inline constexpr int fixupMax = codeSize + 1;
@@ -108,16 +105,10 @@ struct AsmState {
   int lineno = 0;
   Text curtoken;
 
-  // Symbol table and fix-ups.
+  // Symbol table and fix-ups. Each name lies in the first slot free from its home slot on;
+  // which slot that is never shows in the output (see symtab.hpp).
   std::array<AsmSymbol, tableSize> table;
   int taken = 0;
-  // Where each taken slot's name lies, by a hash that spreads names well (the table's own
-  // home slots crowd similar names such as L101, L102 into long runs): entries are slot + 1,
-  // 0 is free. It finds exactly the slot that probing the table from the home slot finds.
-  std::array<std::int16_t, indexSize> index;
-  // One bit per slot, set once the slot is taken: new names skip runs of taken slots a
-  // word at a time.
-  std::array<std::uint64_t, (tableSize + 63) / 64> takenbits;
   std::array<FixUp, fixupMax> fixups;
   int nfixups = 0;
 

@@ -1,6 +1,5 @@
 #include "symtab.hpp"
 
-#include <bit>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -10,10 +9,9 @@
 namespace vornax {
 
 int asmhash(std::string_view name) {
-  int sum = 0;
-  for (const char c : name) sum += static_cast<signed char>(c);
-  const int home = sum % tableSize;
-  return home < 0 ? home + tableSize : home;
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<int>(h % tableSize);
 }
 
 namespace {
@@ -27,47 +25,27 @@ bool samename(const AsmSymbol& s, std::string_view name) {
   return true;
 }
 
-// The index entry for a name: the entry that holds its slot, or the free entry where it
-// belongs. The index is never more than half full, so every probe meets a free entry.
-inline std::int16_t& indexentry(std::string_view name) {
-  std::uint32_t h = 2166136261u;  // FNV-1a
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  for (std::uint32_t i = h % indexSize;; i = (i + 1) % indexSize) {
-    std::int16_t& entry = as.index[i];
-    if (entry == 0 || samename(as.table[static_cast<std::size_t>(entry - 1)], name)) return entry;
-  }
-}
-
-// The first free slot from `home` on, wrapping at the end of the table: where linear
-// probing from the home slot stops for a name that is not in the table.
-int firstfree(int home) {
-  for (int i = home;;) {
-    const std::uint64_t freebits = ~as.takenbits[static_cast<std::size_t>(i >> 6)] >> (i & 63);
-    if (freebits != 0) {
-      const int slot = i + std::countr_zero(freebits);
-      if (slot < tableSize) return slot;
-      i = 0;  // the bits past the last slot are no slots
-    } else {
-      i = (i | 63) + 1;
-      if (i >= tableSize) i = 0;
-    }
-  }
+// The slot that holds the name, or the free slot where probing from its home slot stops.
+// At most half the slots are ever taken, so every probe meets a free slot.
+int probe(std::string_view name) {
+  int i = asmhash(name);
+  while (as.table[i].namelen != 0 && !samename(as.table[i], name)) i = (i + 1) % tableSize;
+  return i;
 }
 
 }  // namespace
 
-int asmlookup(std::string_view name) { return indexentry(name) - 1; }
+int asmlookup(std::string_view name) {
+  const int i = probe(name);
+  return as.table[i].namelen != 0 ? i : -1;
+}
 
 int asmfind(std::string_view name) {
   if (name.empty()) asmerror(msgEmptyName);
   if (name.size() > nameMax) asmerror(msgNameTooLong);
-  std::int16_t& entry = indexentry(name);
-  if (entry != 0) return entry - 1;
-  // A new name takes the first free slot from its home slot on.
-  const int i = firstfree(asmhash(name));
+  const int i = probe(name);
+  if (as.table[i].namelen != 0) return i;
   if (++as.taken > tableLimit) asmerror(msgTooManySymbols);
-  entry = static_cast<std::int16_t>(i + 1);
-  as.takenbits[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63);
   AsmSymbol& s = as.table[i];
   name.copy(s.name.data(), name.size());
   s.namelen = static_cast<int>(name.size());

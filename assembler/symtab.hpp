@@ -1,6 +1,12 @@
 // The symbol table: 997 slots of names in upper case, probed linearly from the name's home
 // slot, at most 498 taken; the 60 predefined names; operand values; forward-reference
 // fix-ups filled in before the object file is written.
+//
+// Which slot a name takes never shows: the listing, the object file and the messages are
+// made of names, values and addresses, fix-ups are filled and reported in the order they
+// were made, and the limit counts the slots taken, not where they lie. So the home slot
+// need not be the sum of the name's characters, which crowds names such as L101, L102 into
+// long runs that every search of them walks; a hash that spreads names keeps probes short.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +16,7 @@
 
 namespace vornax {
 
-// The home slot of a name: the sum of its characters as signed bytes, modulo 997.
+// The home slot of a name: its FNV-1a hash, modulo 997.
 int asmhash(std::string_view name);
 
 // The slot of a name, entering it (tag tagName, no value) if it is new.

@@ -20,19 +20,17 @@ class Symtab : public ::testing::Test {
   Capture out;
 };
 
-TEST(SymtabHash, SumsSignedBytesModulo997) {
-  EXPECT_EQ(vornax::asmhash("MAIN"), 293);
-  EXPECT_EQ(vornax::asmhash("LD"), 144);
-  EXPECT_EQ(vornax::asmhash("JF"), 144);
-  EXPECT_EQ(vornax::asmhash(std::string(31, 'z')), 31 * 'z' % 997);
-  EXPECT_EQ(vornax::asmhash("\xff"), 996);             // -1
-  EXPECT_EQ(vornax::asmhash("\x80\x80\x80"), 997 - 384);  // -384
+// A name of the form Q<n> that is not in the table and has the given home slot.
+std::string withhome(int home, int from = 0) {
+  for (int n = from;; n++) {
+    std::string name = "Q";
+    name += std::to_string(n);
+    if (vornax::asmhash(name) == home && vornax::asmlookup(name) < 0) return name;
+  }
 }
 
-TEST_F(Symtab, PreloadsSixtyNamesInTableOrder) {
+TEST_F(Symtab, PreloadsTheMnemonicsAndTheRegisters) {
   EXPECT_EQ(as.taken, 60);
-  EXPECT_EQ(vornax::asmlookup("LD"), 144);  // both home at 144; LD comes first
-  EXPECT_EQ(vornax::asmlookup("JF"), 145);
   for (const vornax::Mnemonic& m : vornax::mnemonics) {
     const int slot = vornax::asmlookup(m.name);
     ASSERT_GE(slot, 0) << m.name;
@@ -50,27 +48,32 @@ TEST_F(Symtab, PreloadsSixtyNamesInTableOrder) {
 }
 
 TEST_F(Symtab, FindEntersOnceLookupNeverEnters) {
-  EXPECT_EQ(vornax::asmlookup("DL"), -1);  // home slot 144, like LD and JF
+  const int ld = vornax::asmlookup("LD");
+  const std::string name = withhome(vornax::asmhash("LD"));  // collides with LD
+  EXPECT_EQ(vornax::asmlookup(name), -1);
   EXPECT_EQ(as.taken, 60);
-  const int slot = vornax::asmfind("DL");
-  EXPECT_NE(slot, 144);
-  EXPECT_NE(slot, 145);
+  const int slot = vornax::asmfind(name);
+  EXPECT_NE(slot, ld);
+  EXPECT_EQ(as.table[slot].view(), name);
   EXPECT_EQ(as.table[slot].tag, vornax::tagName);
   EXPECT_EQ(as.table[slot].value, vornax::NOVALUE);
-  EXPECT_EQ(vornax::asmfind("DL"), slot);
-  EXPECT_EQ(vornax::asmlookup("DL"), slot);
+  EXPECT_EQ(vornax::asmfind(name), slot);
+  EXPECT_EQ(vornax::asmlookup(name), slot);
   EXPECT_EQ(as.taken, 61);
-  EXPECT_EQ(vornax::asmlookup("LD"), 144);
-  EXPECT_EQ(vornax::asmlookup("JF"), 145);
+  EXPECT_EQ(vornax::asmlookup("LD"), ld);
 }
 
 TEST_F(Symtab, ProbingWrapsAroundTheEndOfTheTable) {
-  const std::string last = "\xff";     // home slot 996
-  const std::string other = "\x7f\x80";  // also 996
-  EXPECT_EQ(vornax::asmfind(last), 996);
-  const int slot = vornax::asmfind(other);
-  EXPECT_EQ(slot, 0);  // slot 0 is free after preload
-  EXPECT_EQ(vornax::asmlookup(other), 0);
+  const int last = vornax::tableSize - 1;
+  const std::string first = withhome(last);
+  const std::string second = withhome(last, std::stoi(first.substr(1)) + 1);
+  ASSERT_EQ(as.table[last].namelen, 0);  // free after preload
+  EXPECT_EQ(vornax::asmfind(first), last);
+  const int slot = vornax::asmfind(second);
+  EXPECT_LT(slot, last);  // the first free slot from slot 0 on
+  for (int k = 0; k < slot; k++) EXPECT_NE(as.table[k].namelen, 0) << k;
+  EXPECT_EQ(vornax::asmlookup(second), slot);
+  EXPECT_EQ(vornax::asmlookup(first), last);
 }
 
 TEST_F(Symtab, EvaloperandNumbersNamesAndForwardReferences) {
