@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "isa.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
 
@@ -47,13 +47,6 @@ struct Text {
   int len = 0;
 
   std::string_view view() const { return {buf.data(), static_cast<std::size_t>(len)}; }
-};
-
-// Text on its way to a file, collected so that the file is written a block at a time.
-struct OutBlock {
-  static constexpr std::size_t size = 4096;
-  std::array<char, size> text;  // the first len characters are waiting
-  std::size_t len = 0;
 };
 
 // One slot of the symbol table. A free slot has an empty name. No member initializers:

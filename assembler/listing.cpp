@@ -5,6 +5,7 @@
 
 #include "asmerror.hpp"
 #include "asmstate.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
 

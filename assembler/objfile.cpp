@@ -9,6 +9,7 @@
 
 #include "asmerror.hpp"
 #include "isa.hpp"
+#include "outblock.hpp"
 #include "passes.hpp"
 
 namespace vornax {
