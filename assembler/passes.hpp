@@ -1,13 +1,12 @@
-// The two passes. Pass 1 reads the whole text: definitions, labels and instructions into
-// code records, fix-ups, data words and the listing. Pass 2 reads nothing: it fills in the
-// fix-ups and resolves the data words, and then the object file is written from the
-// records, each mapped onto its machine operation.
+// The two passes. Pass 1 reads the whole text: definitions, labels, and instructions into
+// code records that hold their machine operations, fix-ups, data words and the listing.
+// Pass 2 reads nothing: it fills in the fix-ups and resolves the data words, so that the
+// object file can be written from the records.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "objfile.hpp"
 
 namespace vornax {
 
@@ -22,11 +21,5 @@ void pass2();
 
 // The value of data item k: "undefined symbol" for a name without a value.
 std::int32_t datavalue(int k);
-
-// Writes the instruction lines, codestart to loc-1, mapped onto machine operations.
-void writecode(ObjOut& out);
-
-// Writes the whole object file from what pass 2 resolved.
-void writeobject(std::FILE* f);
 
 }  // namespace vornax

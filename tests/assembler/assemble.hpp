@@ -7,6 +7,7 @@
 #include "asmerror.hpp"
 #include "asmstate.hpp"
 #include "capture.hpp"
+#include "objfile.hpp"
 #include "passes.hpp"
 #include "symtab.hpp"
 

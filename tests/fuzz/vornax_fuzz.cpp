@@ -8,6 +8,7 @@
 #include "asmstate.hpp"
 #include "fuzzinput.hpp"
 #include "listing.hpp"
+#include "objfile.hpp"
 #include "passes.hpp"
 #include "symtab.hpp"
 
