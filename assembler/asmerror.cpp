@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "asmstate.hpp"
+#include "listing.hpp"
 #include "outblock.hpp"
 
 namespace vornax {
@@ -16,7 +17,7 @@ void asmabort(std::string_view line) {
 void asmerror(std::string_view msg) { asmerror(msg, ""); }
 
 void asmerror(std::string_view msg, std::string_view path) {
-  if (as.listblock.len != 0) flushblock(as.listblock, as.listing);
+  flushlisting();
   if (as.pass == 1) {
     std::fprintf(as.out, "line %d error: ", as.lineno);
     put(as.out, msg);

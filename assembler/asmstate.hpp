@@ -21,7 +21,7 @@ inline constexpr int nameMax = 31;                // characters of a name in the
 inline constexpr int tableSize = 997;             // slots of the symbol table
 inline constexpr int tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
 inline constexpr int codeSize = 5000;             // code records, addresses 0..codeSize-1
-inline constexpr int dataMax = 1000;              // data items, the closing tagEnd item included
+inline constexpr int dataMax = 1000;              // places in the data list: its words and its end
 
 // A fix-up is only ever kept for an imm field, one per instruction; the instruction that
 // fails in a register position after a fix-up of its own leaves one more.
@@ -30,13 +30,12 @@ inline constexpr int fixupMax = codeSize + 1;
 // The one mark of a symbol without a value.
 inline constexpr std::int32_t NOVALUE = std::numeric_limits<std::int32_t>::min();
 
-// What kind of name a slot holds, what evaloperand found, and what a data item is.
+// What kind of name a slot holds, and what evaloperand found.
 enum Tag : std::int32_t {
   tagName = 'n',    // a program's own name; as an operand result: a name with a value
   tagPredef = 'p',  // a predefined mnemonic or register
-  tagNumber = 'o',  // a number written in the text
+  tagNumber = 'o',  // operand result: a number written in the text
   tagUndef = 'u',   // operand result: a name without a value, a fix-up recorded
-  tagEnd = 't',     // the end of the data list
 };
 
 // ---------------------------------------------------------------- records
@@ -66,19 +65,12 @@ struct FixUp {
   std::int32_t slot;
 };
 
-// One instruction word. In pass 1 op holds the statement form's code.
+// One instruction word: the machine operation and its three fields.
 struct AsmInstr {
   std::int32_t op;
   std::int32_t r1;
   std::int32_t r2;
   std::int32_t imm;
-};
-
-// One entry of the data list: a number, a symbol's slot, or (tagEnd) the address after
-// the last data word.
-struct DataItem {
-  std::int32_t tag;
-  std::int32_t value;
 };
 
 // ---------------------------------------------------------------- run state
@@ -112,9 +104,10 @@ struct AsmState {
   std::int32_t datastart = 0;
   std::int32_t dataloc = 0;
   std::array<AsmInstr, codeSize> code;
-  std::array<DataItem, dataMax> data;
+  // The data words as read: a number, or the value of the name written (NOVALUE if it has
+  // none, which pass 2 reports).
+  std::array<std::int32_t, dataMax> data;
   int ndata = 0;
-  std::array<std::int32_t, dataMax> words;  // the data words as pass 2 resolved them
 
   // Output file names.
   std::string objname;

@@ -60,7 +60,7 @@ void writeobject(std::FILE* f) {
     numline(out, {r.op, r.r1, r.r2, r.imm});
   }
   numline(out, {as.datastart, as.dataloc - as.datastart});
-  for (std::int32_t k = 0; k < as.dataloc - as.datastart; k++) numline(out, {as.words[k]}, true);
+  for (int k = 0; k < as.ndata; k++) numline(out, {as.data[k]}, true);
   objend(out);
 }
 

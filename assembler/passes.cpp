@@ -143,6 +143,12 @@ void codesection() {
   }
 }
 
+// Appends a word to the data list: "out of memory" when the list is full.
+void adddata(std::int32_t value) {
+  if (as.ndata >= dataMax) asmerror(msgOutOfMemory);
+  as.data[as.ndata++] = value;
+}
+
 void datasection() {
   const std::int32_t start = getnumber();
   if (start < 0 || start >= isa::memSize) asmerror(msgDataRange);
@@ -150,15 +156,13 @@ void datasection() {
   nexttoken();
   while (cur() != ".END") {
     if (as.dataloc >= isa::memSize) asmerror(msgDataRange);
-    if (isnumber(cur())) {
-      adddata(tagNumber, number(cur()));
-    } else {
-      adddata(tagName, asmfind(cur()));
-    }
+    // Every name that will get a value has it by now: only the sections before define names.
+    adddata(isnumber(cur()) ? number(cur()) : as.table[asmfind(cur())].value);
     as.dataloc++;
     nexttoken();
   }
-  adddata(tagEnd, as.dataloc);
+  // The end of the list takes a place of its own: 999 words fit.
+  if (as.ndata >= dataMax) asmerror(msgOutOfMemory);
 }
 
 }  // namespace
@@ -173,24 +177,14 @@ void pass1() {
   datasection();
 }
 
-void adddata(std::int32_t tag, std::int32_t value) {
-  if (as.ndata >= dataMax) asmerror(msgOutOfMemory);
-  as.data[as.ndata++] = DataItem{tag, value};
-}
-
 // ---------------------------------------------------------------- pass 2
-
-std::int32_t datavalue(int k) {
-  const DataItem& d = as.data[k];
-  const std::int32_t value = d.tag == tagName ? as.table[d.value].value : d.value;
-  if (value == NOVALUE) asmerror(msgUndefinedSymbol);
-  return value;
-}
 
 void pass2() {
   as.pass = 2;
   applyfixups();
-  for (int k = 0; k < as.ndata && as.data[k].tag != tagEnd; k++) as.words[k] = datavalue(k);
+  for (int k = 0; k < as.ndata; k++) {
+    if (as.data[k] == NOVALUE) asmerror(msgUndefinedSymbol);
+  }
 }
 
 }  // namespace vornax

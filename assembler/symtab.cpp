@@ -68,6 +68,14 @@ void preload() {
   }
 }
 
+namespace {
+
+// Records that the imm field of the instruction at addr waits for the slot's value. fixupMax
+// bounds the list: see its definition.
+void addfixup(std::int32_t addr, int slot) { as.fixups[as.nfixups++] = FixUp{addr, slot}; }
+
+}  // namespace
+
 OperandValue evaloperand(std::string_view text) {
   // Tested first: the empty text would otherwise read as the number 0.
   if (text.empty()) asmerror(msgEmptyName);
@@ -77,11 +85,6 @@ OperandValue evaloperand(std::string_view text) {
   if (value != NOVALUE) return {value, tagName};
   addfixup(as.loc, slot);
   return {slot, tagUndef};
-}
-
-void addfixup(std::int32_t addr, std::int32_t slot) {
-  // fixupMax bounds the list: see its definition.
-  as.fixups[as.nfixups++] = FixUp{addr, slot};
 }
 
 void applyfixups() {

@@ -39,8 +39,6 @@ struct OperandValue {
 // leaves a fix-up for the instruction at loc.
 OperandValue evaloperand(std::string_view text);
 
-void addfixup(std::int32_t addr, std::int32_t slot);
-
 // Stores each fix-up's value in its instruction; the first name still without a value is
 // printed, with a blank, before the error "undefine symbol".
 void applyfixups();
