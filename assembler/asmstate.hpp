@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -16,16 +17,16 @@ namespace vornax {
 
 // ---------------------------------------------------------------- sizes
 
-inline constexpr int pieceMax = 199;              // characters the reader takes at a time
-inline constexpr int nameMax = 31;                // characters of a name in the table
-inline constexpr int tableSize = 997;             // slots of the symbol table
-inline constexpr int tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
-inline constexpr int codeSize = 5000;             // code records, addresses 0..codeSize-1
-inline constexpr int dataMax = 1000;              // places in the data list: its words and its end
+inline constexpr std::size_t pieceMax = 199;              // characters the reader takes at a time
+inline constexpr std::size_t nameMax = 31;                // characters of a name in the table
+inline constexpr std::size_t tableSize = 997;             // slots of the symbol table
+inline constexpr std::size_t tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
+inline constexpr std::int32_t codeSize = 5000;            // code records, addresses 0..codeSize-1
+inline constexpr std::size_t dataMax = 1000;              // places in the data list: its words and its end
 
 // A fix-up is only ever kept for an imm field, one per instruction; the instruction that
 // fails in a register position after a fix-up of its own leaves one more.
-inline constexpr int fixupMax = codeSize + 1;
+inline constexpr std::size_t fixupMax = codeSize + 1;
 
 // The one mark of a symbol without a value.
 inline constexpr std::int32_t NOVALUE = std::numeric_limits<std::int32_t>::min();
@@ -43,26 +44,26 @@ enum Tag : std::int32_t {
 // A piece of at most one line: a line as read, or a token.
 struct Text {
   std::array<char, pieceMax> buf{};
-  int len = 0;
+  std::size_t len = 0;
 
-  std::string_view view() const { return {buf.data(), static_cast<std::size_t>(len)}; }
+  std::string_view view() const { return {buf.data(), len}; }
 };
 
 // One slot of the symbol table. A free slot has an empty name. No member initializers:
 // the table starts zeroed with `as` (see AsmState).
 struct AsmSymbol {
   std::array<char, nameMax> name;
-  int namelen;
+  std::size_t namelen;
   std::int32_t value;
   std::int32_t tag;
 
-  std::string_view view() const { return {name.data(), static_cast<std::size_t>(namelen)}; }
+  std::string_view view() const { return {name.data(), namelen}; }
 };
 
 // A forward reference: the imm field of the instruction at addr receives the slot's value.
 struct FixUp {
   std::int32_t addr;
-  std::int32_t slot;
+  std::size_t slot;
 };
 
 // One instruction word: the machine operation and its three fields.
@@ -86,16 +87,16 @@ struct AsmState {
 
   // Token reader.
   Text linecopy;  // the piece most recently read, exactly as read
-  int linepos = 0;
+  std::size_t linepos = 0;
   int lineno = 0;
   Text curtoken;
 
   // Symbol table and fix-ups. Each name lies in the first slot free from its home slot on;
   // which slot that is never shows in the output (see symtab.hpp).
   std::array<AsmSymbol, tableSize> table;
-  int taken = 0;
+  std::size_t taken = 0;
   std::array<FixUp, fixupMax> fixups;
-  int nfixups = 0;
+  std::size_t nfixups = 0;
 
   // Passes.
   int pass = 0;
@@ -107,7 +108,7 @@ struct AsmState {
   // The data words as read: a number, or the value of the name written (NOVALUE if it has
   // none, which pass 2 reports).
   std::array<std::int32_t, dataMax> data;
-  int ndata = 0;
+  std::size_t ndata = 0;
 
   // Output file names.
   std::string objname;
@@ -115,6 +116,9 @@ struct AsmState {
 };
 
 extern AsmState as;
+
+// The code record at addr, an address the passes have checked to lie in 0..codeSize-1.
+inline AsmInstr& coderecord(std::int32_t addr) { return as.code[static_cast<std::size_t>(addr)]; }
 
 // Puts the whole run state back into its start state, with out as the output sink. Files
 // are not closed here: whoever opened them closes them.

@@ -56,11 +56,11 @@ void writeobject(std::FILE* f) {
   numline(out, {isa::objMagic});
   numline(out, {as.codestart, as.loc - as.codestart});
   for (std::int32_t a = as.codestart; a < as.loc; a++) {
-    const AsmInstr& r = as.code[a];
+    const AsmInstr& r = coderecord(a);
     numline(out, {r.op, r.r1, r.r2, r.imm});
   }
   numline(out, {as.datastart, as.dataloc - as.datastart});
-  for (int k = 0; k < as.ndata; k++) numline(out, {as.data[k]}, true);
+  for (std::size_t k = 0; k < as.ndata; k++) numline(out, {as.data[k]}, true);
   objend(out);
 }
 

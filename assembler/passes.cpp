@@ -1,5 +1,7 @@
 #include "passes.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "asmerror.hpp"
@@ -26,7 +28,8 @@ bool startswith(char c) { return as.curtoken.len > 0 && as.curtoken.buf[0] == c;
 // True if the current token begins with a character that no register or address may begin with.
 bool prefixed() { return startswith(':') || startswith('@') || startswith('+') || startswith('#'); }
 
-AsmInstr& record() { return as.code[as.loc]; }
+// The record of the instruction being read.
+AsmInstr& record() { return coderecord(as.loc); }
 
 // A value in a register position: it must have a value, and fit a register field.
 std::int32_t registervalue(std::string_view text) {
@@ -103,7 +106,7 @@ void operands(const Mnemonic& m) {
 void symbolsection() {
   nexttoken();
   while (cur() != ".CODE") {
-    const int slot = asmfind(cur());
+    const std::size_t slot = asmfind(cur());
     if (as.table[slot].value != NOVALUE) asmerror(msgDuplicateSymbol);
     asmdefine(slot, getnumber(), tagName);
     nexttoken();
@@ -111,16 +114,16 @@ void symbolsection() {
 }
 
 void label() {
-  const int slot = asmfind(rest());
+  const std::size_t slot = asmfind(rest());
   if (as.table[slot].value != NOVALUE) asmerror(msgDuplicateLabel);
   asmdefine(slot, as.loc, tagName);
 }
 
 void instruction() {
-  const int slot = asmlookup(cur());
-  if (slot < 0 || as.table[slot].tag != tagPredef) asmerror(msgUndefinedOp);
+  const AsmSymbol* s = asmlookup(cur());
+  if (s == nullptr || s->tag != tagPredef) asmerror(msgUndefinedOp);
   if (as.loc >= codeSize) asmerror(msgCodeRange);
-  const Mnemonic* m = statementof(as.table[slot].value);
+  const Mnemonic* m = statementof(s->value);
   if (m == nullptr) asmerror(msgUndefineOp);
   record() = AsmInstr{m->op, 0, 0, 0};
   operands(*m);
@@ -182,7 +185,7 @@ void pass1() {
 void pass2() {
   as.pass = 2;
   applyfixups();
-  for (int k = 0; k < as.ndata; k++) {
+  for (std::size_t k = 0; k < as.ndata; k++) {
     if (as.data[k] == NOVALUE) asmerror(msgUndefinedSymbol);
   }
 }

@@ -36,22 +36,19 @@ constexpr std::array<bool, 256> separators = [] {
 
 constexpr std::array<char, 256> uppercase = [] {
   std::array<char, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<std::size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return table;
 }();
 
 bool separates(char c) { return separators[static_cast<unsigned char>(c)]; }
 
-// Reads the next piece of the input into first: up to and including a line feed, at most
+// Reads the next piece of the input into piece: up to and including a line feed, at most
 // pieceMax characters. A carriage return right before a line feed is part of the line end.
 // Gives the count of characters. The stream's own buffer serves files, pipes and terminals
 // alike; the run is single-threaded, so it is read without a lock.
-int readpiece(std::FILE* in, char* first) {
-  char* const last = first + pieceMax;
-  char* out = first;
-  while (out != last) {
+std::size_t readpiece(std::FILE* in, std::array<char, pieceMax>& piece) {
+  std::size_t n = 0;
+  while (n < pieceMax) {
     int c = getc_unlocked(in);
     if (c == EOF) break;
     if (c == '\r') {
@@ -62,10 +59,10 @@ int readpiece(std::FILE* in, char* first) {
         std::ungetc(next, in);
       }
     }
-    *out++ = static_cast<char>(c);
+    piece[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  return static_cast<int>(out - first);
+  return n;
 }
 
 // Reads the next piece of the input into linecopy. False at the end of input; a read that
@@ -73,7 +70,7 @@ int readpiece(std::FILE* in, char* first) {
 // path.
 [[gnu::noinline]] bool readline() {
   Text& piece = as.linecopy;
-  const int count = readpiece(as.input, piece.buf.data());
+  const std::size_t count = readpiece(as.input, piece.buf);
   if (std::ferror(as.input) != 0) asmerror(msgNoInput);
   if (count == 0) return false;  // nothing was read: linecopy stays the last line
   piece.len = count;
@@ -86,15 +83,13 @@ int readpiece(std::FILE* in, char* first) {
 // no more.
 bool linetoken(Text& token) {
   const Text& line = as.linecopy;
-  const char* const begin = line.buf.data();
-  const char* const end = begin + line.len;
-  const char* p = begin + as.linepos;
-  while (p < end && separates(*p)) ++p;
-  char* out = token.buf.data();
-  for (; p < end && !separates(*p); ++p) *out++ = uppercase[static_cast<unsigned char>(*p)];
-  token.len = static_cast<int>(out - token.buf.data());
-  as.linepos = static_cast<int>(p - begin);
-  return token.len > 0;
+  std::size_t p = as.linepos;
+  while (p < line.len && separates(line.buf[p])) ++p;
+  std::size_t n = 0;
+  for (; p < line.len && !separates(line.buf[p]); ++p) token.buf[n++] = uppercase[static_cast<unsigned char>(line.buf[p])];
+  token.len = n;
+  as.linepos = p;
+  return n > 0;
 }
 
 }  // namespace

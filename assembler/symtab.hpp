@@ -9,6 +9,7 @@
 // long runs that every search of them walks; a hash that spreads names keeps probes short.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,21 +18,23 @@
 namespace vornax {
 
 // The home slot of a name: its FNV-1a hash, modulo 997.
-int asmhash(std::string_view name);
+std::size_t asmhash(std::string_view name);
 
-// The slot of a name, entering it (tag tagName, no value) if it is new.
-int asmfind(std::string_view name);
+// The slot of a name, entering it (tag tagName, no value) if it is new: "empty name", "name
+// too long", or "too many symbols" when the table has no more room.
+std::size_t asmfind(std::string_view name);
 
-// The slot of a name, or -1; never enters it.
-int asmlookup(std::string_view name);
+// The symbol of a name, or nullptr; never enters it.
+const AsmSymbol* asmlookup(std::string_view name);
 
-void asmdefine(int slot, std::int32_t value, std::int32_t tag);
+// Gives the symbol in slot its value and tag.
+void asmdefine(std::size_t slot, std::int32_t value, std::int32_t tag);
 
 // Enters the mnemonics, then R0..R31, as predefined names.
 void preload();
 
 struct OperandValue {
-  std::int32_t value;  // the number, the symbol's value, or (tagUndef) the symbol's slot
+  std::int32_t value;  // the number, the symbol's value, or 0 (tagUndef) until pass 2 fills it
   std::int32_t tag;    // tagNumber, tagName or tagUndef
 };
 
