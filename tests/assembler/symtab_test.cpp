@@ -98,16 +98,6 @@ TEST_F(Symtab, EvaloperandNumbersNamesAndForwardReferences) {
   EXPECT_EQ(&as.table[as.fixups[0].slot], vornax::asmlookup("LATER"));
 }
 
-// A program whose symbol section defines n names of its own, then runs tail.
-std::string withnames(int n, const std::string& tail) {
-  std::string text = ".symbol\n";
-  for (int k = 0; k < n; k++) {
-    const std::string number = std::to_string(k);
-    text.append("n").append(number).append(" ").append(number).append("\n");
-  }
-  return text.append(tail);
-}
-
 TEST(SymtabLimit, Takes438NamesOfAProgramAndNoMore) {
   struct Case {
     const char* what;
