@@ -1,6 +1,7 @@
 #include "reader.hpp"
 
 #include <array>
+#include <cstdio>
 
 #include "asmerror.hpp"
 
@@ -66,9 +67,8 @@ std::size_t readpiece(std::FILE* in, std::array<char, pieceMax>& piece) {
 }
 
 // Reads the next piece of the input into linecopy. False at the end of input; a read that
-// failed ends the run. Out of line, so that taking a token from the open line stays a short
-// path.
-[[gnu::noinline]] bool readline() {
+// failed ends the run.
+bool readline() {
   Text& piece = as.linecopy;
   const std::size_t count = readpiece(as.input, piece.buf);
   if (std::ferror(as.input) != 0) asmerror(msgNoInput);
