@@ -18,11 +18,13 @@ namespace vornax {
 
 namespace {
 
+// The current token.
 std::string_view cur() { return as.curtoken.view(); }
 
 // The operand text after a one-character prefix.
 std::string_view rest() { return cur().substr(1); }
 
+// True if the current token begins with c.
 bool startswith(char c) { return as.curtoken.len > 0 && as.curtoken.buf[0] == c; }
 
 // True if the current token begins with a character that no register or address may begin with.
@@ -39,18 +41,21 @@ std::int32_t registervalue(std::string_view text) {
   return v.value;
 }
 
+// A register operand into field.
 void regoperand(std::int32_t& field) {
   nexttoken();
   if (prefixed()) asmerror(msgExpectRegister);
   field = registervalue(cur());
 }
 
+// An address operand into imm; a name may be defined further down.
 void adroperand() {
   nexttoken();
   if (prefixed()) asmerror(msgExpectAds);
   record().imm = evaloperand(cur()).value;
 }
 
+// A "#K" operand into imm.
 void constoperand() {
   nexttoken();
   if (!startswith('#')) asmerror(msgExpectConstant);
@@ -87,6 +92,7 @@ void srcoperand(const Mnemonic& m) {
   }
 }
 
+// Reads a statement's operands in the order its row gives them.
 void operands(const Mnemonic& m) {
   for (const Reader rd : m.operands) {
     switch (rd) {
@@ -103,6 +109,7 @@ void operands(const Mnemonic& m) {
 
 // ---------------------------------------------------------------- pass 1: sections
 
+// The definitions up to .code: each a name and its number.
 void symbolsection() {
   nexttoken();
   while (cur() != ".CODE") {
@@ -113,12 +120,15 @@ void symbolsection() {
   }
 }
 
+// A label: its name gets the address of the next instruction.
 void label() {
   const std::size_t slot = asmfind(rest());
   if (as.table[slot].value != NOVALUE) asmerror(msgDuplicateLabel);
   asmdefine(slot, as.loc, tagName);
 }
 
+// One statement: the value of its first token selects the mnemonic, whose operands fill a
+// fresh record at loc.
 void instruction() {
   const AsmSymbol* s = asmlookup(cur());
   if (s == nullptr || s->tag != tagPredef) asmerror(msgUndefinedOp);
@@ -130,6 +140,7 @@ void instruction() {
   as.loc++;
 }
 
+// The statements from .code's address up to .data, each listed with the line it begins on.
 void codesection() {
   const std::int32_t start = getnumber();
   if (start < 0 || start >= codeSize) asmerror(msgCodeRange);
@@ -152,6 +163,7 @@ void adddata(std::int32_t value) {
   as.data[as.ndata++] = value;
 }
 
+// The data words from .data's address up to .end.
 void datasection() {
   const std::int32_t start = getnumber();
   if (start < 0 || start >= isa::memSize) asmerror(msgDataRange);
