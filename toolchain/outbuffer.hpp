@@ -36,4 +36,7 @@ class OutBuffer {
   std::FILE* file_;
 };
 
+// A stream that takes everything and keeps nothing, for output no one reads.
+std::FILE* nullsink();
+
 }  // namespace toolchain

@@ -23,6 +23,9 @@ std::unique_ptr<std::FILE, decltype(&std::fclose)> readfrom(std::string_view tex
 
 }  // namespace
 
+Session::Session(std::FILE* out, std::FILE* notes)
+    : out_(out != nullptr ? out : nullsink()), notes_(notes != nullptr ? notes : nullsink()) {}
+
 std::optional<std::string> Session::load(std::string_view object) {
   char* text = nullptr;
   std::size_t length = 0;
@@ -38,7 +41,7 @@ std::optional<std::string> Session::load(std::string_view object) {
   std::fclose(messages);
   std::free(text);
   sim.notes = notes_;
-  if (refused && notes_ != nullptr) std::fputs(refused->c_str(), notes_);
+  if (refused) std::fputs(refused->c_str(), notes_);
   ended_ = true;
   return refused;
 }
@@ -151,8 +154,8 @@ void Session::finish() {
 
 void Session::end() {
   ended_ = true;
-  if (out_ != nullptr) std::fflush(out_);
-  if (notes_ != nullptr) std::fflush(notes_);
+  std::fflush(out_);
+  std::fflush(notes_);
 }
 
 CoreReport Session::core(int n) const {

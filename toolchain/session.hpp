@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "outbuffer.hpp"
 #include "schedule.hpp"
 #include "simulator/machine.hpp"
 
@@ -62,8 +63,9 @@ struct StepRecord {
 class Session {
  public:
   // out receives what the program prints through traps 1-3; notes receives vornsim's own
-  // lines (load messages, stop lines, run-time errors); both may be the same stream.
-  Session(std::FILE* out, std::FILE* notes) : out_(out), notes_(notes) {}
+  // lines (load messages, stop lines, run-time errors); both may be the same stream, and
+  // nullptr drops what would go there.
+  Session(std::FILE* out, std::FILE* notes);
 
   // A fresh machine with the object file's text loaded: nothing, or vornsim's message
   // ("not vorn object", "bad object file").
