@@ -1,45 +1,27 @@
 #include "session.hpp"
 
-#include <memory>
+#include "memfile.hpp"
 
 #include "simulator/loader.hpp"
 #include "simulator/run.hpp"
 
 namespace toolchain {
 
-namespace {
-
 using vornsim::sim;
-
-// A read-only stream over text.
-std::unique_ptr<std::FILE, decltype(&std::fclose)> readfrom(std::string_view text) {
-  // fmemopen may not open an empty buffer: a one-byte buffer read as empty serves then.
-  static const char nothing = 0;
-  const void* data = text.empty() ? &nothing : text.data();
-  std::FILE* f = fmemopen(const_cast<void*>(data), text.empty() ? 1 : text.size(), "r");
-  if (f != nullptr && text.empty()) std::fgetc(f);
-  return {f, &std::fclose};
-}
-
-}  // namespace
 
 Session::Session(std::FILE* out, std::FILE* notes)
     : out_(out != nullptr ? out : nullsink()), notes_(notes != nullptr ? notes : nullsink()) {}
 
 std::optional<std::string> Session::load(std::string_view object) {
-  char* text = nullptr;
-  std::size_t length = 0;
-  std::FILE* messages = open_memstream(&text, &length);
-  vornsim::resetmachine(out_, messages);
+  MemOut messages;
+  vornsim::resetmachine(out_, messages.file());
   std::optional<std::string> refused;
   try {
-    vornsim::loadfile(readfrom(object).get());
+    const MemIn in(object);
+    vornsim::loadfile(in.file());
   } catch (const vorn::Exit&) {
-    std::fflush(messages);
-    refused = std::string(text, length);
+    refused = messages.text();
   }
-  std::fclose(messages);
-  std::free(text);
   sim.notes = notes_;
   if (refused) std::fputs(refused->c_str(), notes_);
   ended_ = true;

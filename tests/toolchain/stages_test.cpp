@@ -1,0 +1,99 @@
+// The stages run in-process give what the programs give: compile's output and status, and
+// vornax's messages, object file and listing, on every example and on inputs that fail.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "stages.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readfile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Runs a built program in dir on one argument; gives its standard output and exit status.
+std::pair<std::string, int> runprogram(const std::string& program, const fs::path& dir, const std::string& arg) {
+  const std::string command = "cd '" + dir.string() + "' && '" + program + "' '" + arg + "' 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WEXITSTATUS(status)};
+}
+
+// The sources and assembly texts to try: the examples and the comparison's hand-made cases.
+std::vector<fs::path> inputs(const std::string& ext) {
+  std::vector<fs::path> found;
+  for (const char* dir : {VORN_EXAMPLES, VORN_CASES, VORN_COMPILER_CLI, VORN_ASSEMBLER_CLI}) {
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.is_regular_file() && e.path().extension() == ext) found.push_back(e.path());
+    }
+  }
+  return found;
+}
+
+class Stages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("stages-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(Stages, CompileInProcessIsTheProgram) {
+  for (const fs::path& src : inputs(".vn")) {
+    const std::string text = readfile(src);
+    writefile(dir_ / "prog.vn", text);
+    const auto [out, status] = runprogram(VORN_COMPILE, dir_, "prog.vn");
+    const toolchain::Compiled c = toolchain::compiletext(text);
+    EXPECT_EQ(c.text, out) << src;
+    EXPECT_EQ(c.status & 0xFF, status) << src;
+  }
+}
+
+TEST_F(Stages, AssembleInProcessIsTheProgram) {
+  std::vector<std::string> texts;
+  for (const fs::path& s : inputs(".s")) texts.push_back(readfile(s));
+  for (const fs::path& src : inputs(".vn")) texts.push_back(toolchain::compiletext(readfile(src)).text);
+  for (const std::string& text : texts) {
+    fs::remove(dir_ / "prog.obj");
+    fs::remove(dir_ / "prog-lis.txt");
+    writefile(dir_ / "prog.s", text);
+    const auto [out, status] = runprogram(VORN_VORNAX, dir_, "prog.s");
+    const toolchain::Assembled a = toolchain::assembletext(text);
+    EXPECT_EQ(a.messages, out) << text.substr(0, 200);
+    EXPECT_EQ(a.status, status) << text.substr(0, 200);
+    EXPECT_EQ(a.listing, readfile(dir_ / "prog-lis.txt")) << text.substr(0, 200);
+    EXPECT_EQ(a.object, fs::exists(dir_ / "prog.obj") ? readfile(dir_ / "prog.obj") : "") << text.substr(0, 200);
+  }
+}
+
+TEST(StagesReset, ASecondRunInOneProcessIsLikeTheFirst) {
+  const std::string big = readfile(fs::path(VORN_EXAMPLES) / "dualcore.vn");
+  const std::string small = readfile(fs::path(VORN_EXAMPLES) / "helloworld.vn");
+  const toolchain::Compiled first = toolchain::compiletext(small);
+  toolchain::compiletext(big);
+  EXPECT_EQ(toolchain::compiletext(small).text, first.text);
+  const toolchain::Assembled once = toolchain::assembletext(first.text);
+  toolchain::assembletext(toolchain::compiletext(big).text);
+  const toolchain::Assembled again = toolchain::assembletext(first.text);
+  EXPECT_EQ(again.object, once.object);
+  EXPECT_EQ(again.listing, once.listing);
+}
+
+}  // namespace
