@@ -1,0 +1,14 @@
+// The commands of vorn, each returning the exit status it ends with.
+#pragma once
+
+#include "commandline.hpp"
+
+namespace vorn {
+
+int runcommand(const RunArgs& a);
+int checkcommand(const CheckArgs& a);
+int tracecommand(const RunArgs& a);
+int discommand(const DisArgs& a);
+int racecommand(const RunArgs& a);
+
+}  // namespace vorn
