@@ -1,5 +1,6 @@
 #include "disassemble.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -260,8 +261,8 @@ void header(std::string& out, const char* section, std::int32_t start, std::size
   }
 }
 
-std::string assemblytext(const Object& o) {
-  std::string out;
+// The comment lines, above the text, that say why vornax refuses it: for what it cannot write.
+void refusals(std::string& out, const Object& o) {
   const std::int64_t codeend = static_cast<std::int64_t>(o.codestart) + static_cast<std::int64_t>(o.code.size());
   if (!o.code.empty() && codeend > vornax::codeSize) {
     line(out, cat("; vornax refuses this text: its code runs past address ", num(vornax::codeSize - 1)), "");
@@ -269,6 +270,15 @@ std::string assemblytext(const Object& o) {
   if (o.data.size() > static_cast<std::size_t>(dataWordsMax)) {
     line(out, cat("; vornax refuses this text: it holds more than ", num(dataWordsMax), " data words"), "");
   }
+  if (std::find(o.data.begin(), o.data.end(), vornax::NOVALUE) != o.data.end()) {
+    line(out, cat("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
+                  ", is a data word"), "");
+  }
+}
+
+std::string assemblytext(const Object& o) {
+  std::string out;
+  refusals(out, o);
   out += ".symbol\n";
   header(out, ".code", o.codestart, o.code.size(), vornax::codeSize, isa::codeStart);
   const Labels labels(o);

@@ -32,8 +32,9 @@
 //   gives the file's four numbers and why they have no statement.
 // - A section header vornax cannot write is handled in its line: an empty section whose
 //   start vornax refuses is written at the start compiled programs use (100, 5000), since
-//   it loads nothing; code past address 4999 and more than 999 data words stay as they are,
-//   after a comment that says vornax refuses them.
+//   it loads nothing; code past address 4999, more than 999 data words and the data word
+//   -2147483648 (vornax's mark of a name without a value, which it never writes) stay as
+//   they are, after a comment that says vornax refuses them.
 #pragma once
 
 #include <string>
