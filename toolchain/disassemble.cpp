@@ -49,9 +49,11 @@ std::string cat(const Pieces&... pieces) {
   return text;
 }
 
+// A number and a register as the text writes them.
 std::string num(std::int32_t n) { return std::to_string(n); }
 std::string reg(std::int32_t r) { return cat("r", num(r)); }
 
+// Whether a field's number names a register, as vornax demands in a register position.
 bool isregister(std::int32_t v) { return v >= 0 && v < isa::regCount; }
 
 // What an operation makes of its r2 or imm field: vornax writes 0 there, a register
@@ -63,6 +65,7 @@ struct Uses {
   Use imm;
 };
 
+// What the operations of a shape make of r2 and imm; r1 is a register in every shape.
 constexpr Uses usesof(isa::Shape shape) {
   switch (shape) {
     case isa::shRA: return {useZero, useAny};
@@ -90,11 +93,13 @@ std::string noform(const Code& c) {
   if (c.op < 0 || c.op >= isa::opcodeCount || isa::opinfo(c.op).shape == isa::shNONE) {
     return cat("opcode ", num(c.op));
   }
-  if (!isregister(c.r1)) return cat("r1 is ", num(c.r1), ", no register");
   const isa::OpcodeInfo& info = isa::opinfo(c.op);
   const Uses uses = usesof(info.shape);
-  std::string why = misuse("r2", c.r2, uses.r2, info.name);
-  return why.empty() ? misuse("imm", c.imm, uses.imm, info.name) : why;
+  for (const std::string& why : {misuse("r1", c.r1, useRegister, info.name), misuse("r2", c.r2, uses.r2, info.name),
+                          misuse("imm", c.imm, uses.imm, info.name)}) {
+    if (!why.empty()) return why;
+  }
+  return "";
 }
 
 // The name of operation op as a statement.
@@ -128,6 +133,7 @@ std::string statement(const Code& c, const std::string& target) {
   return "";
 }
 
+// Whether a word's imm is the address of a jump or call, which a label may name.
 bool isjump(const Code& c) { return c.op == isa::opJAL || c.op == isa::opJT || c.op == isa::opJF; }
 
 // The word that stands in for numbers no form writes: the word as vornsim loads them,
@@ -154,6 +160,7 @@ struct Object {
 // An object file's text as a stream for vornsim's reader.
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
+// The text as a read-only stream; it must outlive the stream.
 File openobject(std::string& text) { return File{fmemopen(text.data(), text.size(), "r"), &std::fclose}; }
 
 // vornsim's verdict on an object file: its message, or "" when it loads the file.
@@ -210,6 +217,8 @@ class Labels {
     }
   }
 
+  // Whether a label stands at addr.
+  // Whether a label stands at addr.
   bool has(std::int32_t addr) const { return place(addr) && named_[index(addr)]; }
 
   // A jump's or call's address: its label, or the number.
@@ -218,6 +227,7 @@ class Labels {
   static std::string name(std::int32_t addr) { return cat("L", num(addr)); }
 
  private:
+  // Whether a label can stand at addr, and the index of that place.
   bool place(std::int32_t addr) const {
     return addr >= start_ && static_cast<std::int64_t>(addr) - start_ < static_cast<std::int64_t>(named_.size());
   }
@@ -276,6 +286,7 @@ void refusals(std::string& out, const Object& o) {
   }
 }
 
+// The whole text: sections, labels, statements and data words, each line with its address.
 std::string assemblytext(const Object& o) {
   std::string out;
   refusals(out, o);

@@ -34,11 +34,13 @@ namespace fs = std::filesystem;
 constexpr std::int32_t int32max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32min = std::numeric_limits<std::int32_t>::min();
 
+// A file's whole text; "" when it cannot be read.
 std::string readfile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A number as the texts write it.
 std::string num(std::int64_t n) { return std::to_string(n); }
 
 // The pieces joined into one string: a chain of + that starts with a literal trips a false
@@ -133,6 +135,7 @@ std::vector<std::int32_t> loaded(const std::string& object) {
   return std::vector<std::int32_t>(vornsim::sim.mem.begin(), vornsim::sim.mem.end());
 }
 
+// A text's lines without their line ends.
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> all;
   std::istringstream in(text);
@@ -140,6 +143,7 @@ std::vector<std::string> lines(const std::string& text) {
   return all;
 }
 
+// Whether the text holds the line exactly.
 bool hasline(const std::string& text, const std::string& wanted) {
   for (const std::string& l : lines(text)) {
     if (l == wanted) return true;
@@ -225,8 +229,8 @@ TEST(InstructionText, EveryOpcodeAndShapeAndVornaxReadsItBack) {
   const std::string object = assembled(program + ".data 5000\n.end\n");
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const isa::Fields& f = cases[k].f;
-    EXPECT_EQ(codeline(object, static_cast<int>(k)), num(f.op) + ", " + num(f.r1) + ", " + num(f.r2) + ", " + num(f.imm) + ",")
-        << cases[k].text;
+    const std::string line = cat(num(f.op), ", ", num(f.r1), ", ", num(f.r2), ", ", num(f.imm), ",");
+    EXPECT_EQ(codeline(object, static_cast<int>(k)), line) << cases[k].text;
   }
 }
 
@@ -266,14 +270,15 @@ std::vector<fs::path> projectfiles(const std::vector<std::string>& extensions) {
   for (const char* folder : {"examples", "tests"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
-      files.push_back(entry.path());
+      const bool wanted = std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+      if (entry.is_regular_file() && wanted) files.push_back(entry.path());
     }
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
+// Whether a file is one of the programs for students, which must all go through.
 bool isexample(const fs::path& file) { return file.parent_path() == fs::path(SOURCE_DIR) / "examples"; }
 
 TEST(RoundTrip, EveryExampleAndFixtureThroughTheBuiltPrograms) {
@@ -351,6 +356,7 @@ class Generator {
  public:
   explicit Generator(std::uint64_t seed) : rnd_(seed) {}
 
+  // The next program's text.
   std::string program() {
     const int count = rnd_.chance(10) ? 0 : rnd_.below(80);
     const int codestart = pickstart(count, 5000);
@@ -383,8 +389,8 @@ class Generator {
     }
   }
 
-  // A number; the lowest 32-bit number, vornax's mark of a name without a value, only where
-  // no name can stand.
+  // A number. The lowest 32-bit number only when `lowest`: vornax takes it for its mark of a
+  // name without a value in a data word or a constant's value, and refuses it there.
   std::string value(bool lowest = false) {
     static constexpr std::array<std::int32_t, 14> edges = {
         1, -1, 31, 32, 32767, -32768, 32768, -32769, 65536, 70000, -70000, int32max, 0, int32min};
@@ -400,6 +406,7 @@ class Generator {
     return value(true);
   }
 
+  // A register, written in each of the ways vornax reads one.
   std::string reg() {
     const int r = rnd_.below(isa::regCount);
     switch (rnd_.below(4)) {
@@ -410,10 +417,12 @@ class Generator {
     }
   }
 
+  // One statement of any form.
   std::string statement() {
     static constexpr std::array<const char*, 16> alu = {"add", "sub", "mul", "div", "and", "or", "xor", "eq",
                                                         "ne",  "lt",  "le",  "gt",  "ge",  "shl", "shr", "mod"};
     const std::string r = reg();
+    const std::string op = alu[static_cast<std::size_t>(rnd_.below(16))];
     switch (rnd_.below(16)) {
       case 0: return "ld " + r + " " + address();
       case 1: return "st " + r + " " + address();
@@ -426,8 +435,8 @@ class Generator {
       case 8: return "jt " + r + " " + address();
       case 9: return "jf " + r + " " + address();
       case 10: return "ret " + r;
-      case 11: return std::string(alu[static_cast<std::size_t>(rnd_.below(16))]) + " " + r + " " + reg() + " #" + address();
-      case 12: return std::string(alu[static_cast<std::size_t>(rnd_.below(16))]) + " " + r + " " + reg() + " " + reg();
+      case 11: return op + " " + r + " " + reg() + " #" + address();
+      case 12: return op + " " + r + " " + reg() + " " + reg();
       case 13: return "trap " + r + " #" + address();
       case 14: return "push " + r + " " + reg();
       default: return "pop " + r + " " + reg();
@@ -622,10 +631,13 @@ TEST(Disassemble, WordsNoFormWritesGetAStandInThatKeepsTheAddresses) {
        "  add r1 r2 r1              ; 103  stands in for 32, 1, 2, 65537: no instruction (imm is 65537 where add takes "
        "a register 0..31)"},
       // r1 40 runs into the opcode field, which stays 15: ori r8 r0 5.
-      {{15, 40, 0, 5}, "  mov r8 #5                 ; 104  stands in for 15, 40, 0, 5: no instruction (r1 is 40, no register)"},
+      {{15, 40, 0, 5},
+       "  mov r8 #5                 ; 104  stands in for 15, 40, 0, 5: no instruction (r1 is 40 where ori takes "
+       "a register 0..31)"},
       {{70, 0, 0, 0}, "  mod r0 r0 r0              ; 105  stands in for 70, 0, 0, 0: no instruction (opcode 70)"},
       {{50, 27, 0, 9},
-       "  ret r27                   ; 106  stands in for 50, 27, 0, 9: no instruction (imm is 9 where ret leaves it 0)"},
+       "  ret r27                   ; 106  stands in for 50, 27, 0, 9: no instruction (imm is 9 where ret leaves "
+       "it 0)"},
       {{9, 0, 3, 100},
        "  jmp 100                   ; 107  stands in for 9, 0, 3, 100: no instruction (r2 is 3 where jf leaves it 0)"},
   };
@@ -636,8 +648,8 @@ TEST(Disassemble, WordsNoFormWritesGetAStandInThatKeepsTheAddresses) {
   EXPECT_NE(assembled(dis), "");
 
   // A run through words with ignored fields ends at an undefined opcode, as the stand-ins do.
-  const std::string object = objectfile(100, {{15, 1, 0, 65}, {51, 1, 3, 2}, {32, 1, 2, 65537}, {51, 1, 0, 2}, {0, 0, 0, 0}},
-                                        5000, {});
+  const std::string object =
+      objectfile(100, {{15, 1, 0, 65}, {51, 1, 3, 2}, {32, 1, 2, 65537}, {51, 1, 0, 2}, {0, 0, 0, 0}}, 5000, {});
   EXPECT_EQ(simulate(again(object)), "AAerror: undefine op at 104\n");
   EXPECT_EQ(simulate(object), "AAerror: undefine op at 104\n");
 }
