@@ -30,11 +30,11 @@
 //   fields its operation ignores, when some form writes that; otherwise mod r0 r0 r0, which
 //   vornsim refuses to execute as it refuses the undefined opcodes. The line's comment
 //   gives the file's four numbers and why they have no statement.
-// - A section header vornax cannot write is handled in its line: an empty section whose
-//   start vornax refuses is written at the start compiled programs use (100, 5000), since
-//   it loads nothing; code past address 4999, more than 999 data words and the data word
-//   -2147483648 (vornax's mark of a name without a value, which it never writes) stay as
-//   they are, after a comment that says vornax refuses them.
+// - An empty section whose start vornax refuses is written at the start compiled programs
+//   use (100, 5000), with the file's start in its comment: it loads nothing either way.
+// - What else vornax cannot write stays as it is, and a comment above .symbol says that
+//   vornax refuses the text: code past address 4999, more than 999 data words, the data
+//   word -2147483648 (vornax's mark of a name without a value).
 #pragma once
 
 #include <string>
