@@ -68,7 +68,7 @@ const std::string racers = object(
     {106});
 
 TEST(Session, AlternateRunsAsVornsimOnEveryExampleObject) {
-  for (const auto& entry : fs::directory_iterator(VORN_EXAMPLES)) {
+  for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/examples")) {
     if (entry.path().extension() != ".obj") continue;
     const std::string out = readfile(fs::path(entry.path()).replace_extension(".out"));
     EXPECT_EQ(run(readfile(entry.path())).text, out.substr(out.find('\n') + 1)) << entry.path();

@@ -37,7 +37,7 @@ std::pair<std::string, int> runprogram(const std::string& program, const fs::pat
 // The sources and assembly texts to try: the examples and the comparison's hand-made cases.
 std::vector<fs::path> inputs(const std::string& ext) {
   std::vector<fs::path> found;
-  for (const char* dir : {VORN_EXAMPLES, VORN_CASES, VORN_COMPILER_CLI, VORN_ASSEMBLER_CLI}) {
+  for (const char* dir : {SOURCE_DIR "/examples", SOURCE_DIR "/tests/compare/cases", SOURCE_DIR "/tests/compiler/cli", SOURCE_DIR "/tests/assembler/cli"}) {
     for (const auto& e : fs::directory_iterator(dir)) {
       if (e.is_regular_file() && e.path().extension() == ext) found.push_back(e.path());
     }
@@ -59,7 +59,7 @@ TEST_F(Stages, CompileInProcessIsTheProgram) {
   for (const fs::path& src : inputs(".vn")) {
     const std::string text = readfile(src);
     writefile(dir_ / "prog.vn", text);
-    const auto [out, status] = runprogram(VORN_COMPILE, dir_, "prog.vn");
+    const auto [out, status] = runprogram(COMPILE_PATH, dir_, "prog.vn");
     const toolchain::Compiled c = toolchain::compiletext(text);
     EXPECT_EQ(c.text, out) << src;
     EXPECT_EQ(c.status & 0xFF, status) << src;
@@ -74,7 +74,7 @@ TEST_F(Stages, AssembleInProcessIsTheProgram) {
     fs::remove(dir_ / "prog.obj");
     fs::remove(dir_ / "prog-lis.txt");
     writefile(dir_ / "prog.s", text);
-    const auto [out, status] = runprogram(VORN_VORNAX, dir_, "prog.s");
+    const auto [out, status] = runprogram(VORNAX_PATH, dir_, "prog.s");
     const toolchain::Assembled a = toolchain::assembletext(text);
     EXPECT_EQ(a.messages, out) << text.substr(0, 200);
     EXPECT_EQ(a.status, status) << text.substr(0, 200);
@@ -84,8 +84,8 @@ TEST_F(Stages, AssembleInProcessIsTheProgram) {
 }
 
 TEST(StagesReset, ASecondRunInOneProcessIsLikeTheFirst) {
-  const std::string big = readfile(fs::path(VORN_EXAMPLES) / "dualcore.vn");
-  const std::string small = readfile(fs::path(VORN_EXAMPLES) / "helloworld.vn");
+  const std::string big = readfile(fs::path(SOURCE_DIR "/examples") / "dualcore.vn");
+  const std::string small = readfile(fs::path(SOURCE_DIR "/examples") / "helloworld.vn");
   const toolchain::Compiled first = toolchain::compiletext(small);
   toolchain::compiletext(big);
   EXPECT_EQ(toolchain::compiletext(small).text, first.text);

@@ -1,0 +1,330 @@
+#include "disassemble.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "asmstate.hpp"
+#include "loader.hpp"
+#include "machine.hpp"
+#include "mnemonics.hpp"
+
+namespace toolchain {
+
+namespace {
+
+// ---------------------------------------------------------------- vornax's limits
+
+// Names a program may define besides the predefined mnemonics and registers.
+constexpr int ownNames =
+    vornax::tableLimit - static_cast<int>(vornax::mnemonics.size()) - isa::regCount;
+static_assert(ownNames == 438);
+
+constexpr std::int32_t dataWordsMax = vornax::dataMax - 1;  // the list's last item marks its end
+
+// The column where a line's address comment starts; every line stays far below the 198
+// characters a line of vornax may hold.
+constexpr std::size_t commentColumn = 28;
+
+// ---------------------------------------------------------------- one code word
+
+// One code line of an object file: its four numbers as the file holds them.
+struct Code {
+  std::int32_t op;
+  std::int32_t r1;
+  std::int32_t r2;
+  std::int32_t imm;
+};
+
+// The pieces joined into one string: a chain of + on strings trips a false alarm of g++ 12.
+template <typename... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string text;
+  ((text += pieces), ...);
+  return text;
+}
+
+// A number and a register as the text writes them.
+std::string num(std::int32_t n) { return std::to_string(n); }
+std::string reg(std::int32_t r) { return cat("r", num(r)); }
+
+// Whether a field's number names a register, as vornax demands in a register position.
+bool isregister(std::int32_t v) { return v >= 0 && v < isa::regCount; }
+
+// What an operation makes of its r2 or imm field: vornax writes 0 there, a register
+// number 0..31, or any number.
+enum Use { useZero, useRegister, useAny };
+
+struct Uses {
+  Use r2;
+  Use imm;
+};
+
+// What the operations of a shape make of r2 and imm; r1 is a register in every shape.
+constexpr Uses usesof(isa::Shape shape) {
+  switch (shape) {
+    case isa::shRA: return {useZero, useAny};
+    case isa::shRRK: return {useRegister, useAny};
+    case isa::shRRR: return {useRegister, useRegister};
+    case isa::shR: return {useZero, useZero};
+    case isa::shRK: return {useZero, useAny};
+    case isa::shRR: return {useRegister, useZero};
+    case isa::shNONE: break;
+  }
+  return {useAny, useAny};
+}
+
+// Why a field breaks its use by operation `name`; "" when it keeps it.
+std::string misuse(const char* field, std::int32_t value, Use use, std::string_view name) {
+  if (use == useZero && value != 0) return cat(field, " is ", num(value), " where ", name, " leaves it 0");
+  if (use == useRegister && !isregister(value)) {
+    return cat(field, " is ", num(value), " where ", name, " takes a register 0..31");
+  }
+  return "";
+}
+
+// Why no statement form of vornax writes these numbers; "" when one does.
+std::string noform(const Code& c) {
+  if (c.op < 0 || c.op >= isa::opcodeCount || isa::opinfo(c.op).shape == isa::shNONE) {
+    return cat("opcode ", num(c.op));
+  }
+  const isa::OpcodeInfo& info = isa::opinfo(c.op);
+  const Uses uses = usesof(info.shape);
+  for (const std::string& why : {misuse("r1", c.r1, useRegister, info.name), misuse("r2", c.r2, uses.r2, info.name),
+                          misuse("imm", c.imm, uses.imm, info.name)}) {
+    if (!why.empty()) return why;
+  }
+  return "";
+}
+
+// The name of operation op as a statement.
+std::string opname(int op) { return std::string(isa::opinfo(op).name); }
+
+// The statement that vornax writes as these numbers, which some form writes; `target` is
+// the text of a jump's or call's address.
+std::string statement(const Code& c, const std::string& target) {
+  const std::string r1 = reg(c.r1);
+  switch (isa::opinfo(c.op).shape) {
+    case isa::shRA:
+      if (c.op == isa::opLD || c.op == isa::opST) return cat(opname(c.op), " ", r1, " ", num(c.imm));
+      if (c.op == isa::opJF && c.r1 == 0) return cat("jmp ", target);
+      return cat(opname(c.op), " ", r1, " ", target);
+    case isa::shRRK:
+      if (c.op == isa::opLDD || c.op == isa::opSTD) {
+        return cat(opname(c.op - isa::dispOffset), " ", r1, " @", num(c.imm), " ", reg(c.r2));
+      }
+      if (c.op == isa::opORI && c.r2 == 0) return cat("mov ", r1, " #", num(c.imm));
+      return cat(opname(c.op + isa::immOffset), " ", r1, " ", reg(c.r2), " #", num(c.imm));
+    case isa::shRRR:
+      if (c.op == isa::opLDX) return cat("ld ", r1, " +", reg(c.r2), " ", reg(c.imm));
+      if (c.op == isa::opSTX) return cat("st ", r1, " +", reg(c.r2), " ", reg(c.imm));
+      if (c.op == isa::opOR && c.r2 == 0) return cat("mov ", r1, " ", reg(c.imm));
+      return cat(opname(c.op), " ", r1, " ", reg(c.r2), " ", reg(c.imm));
+    case isa::shR: return cat("ret ", r1);
+    case isa::shRK: return cat("trap ", r1, " #", num(c.imm));
+    case isa::shRR: return cat(opname(c.op), " ", r1, " ", reg(c.r2));
+    case isa::shNONE: break;
+  }
+  return "";
+}
+
+// Whether a word's imm is the address of a jump or call, which a label may name.
+bool isjump(const Code& c) { return c.op == isa::opJAL || c.op == isa::opJT || c.op == isa::opJF; }
+
+// The word that stands in for numbers no form writes: the word as vornsim loads them,
+// without the fields its operation ignores, or mod r0 r0 r0, which no core executes either.
+Code standin(const Code& c) {
+  const isa::Fields f = isa::decode(isa::encode(c.op, c.r1, c.r2, c.imm));
+  Code loaded{f.op, f.r1, f.r2, f.imm};
+  const Uses uses = usesof(isa::opinfo(f.op).shape);
+  if (uses.r2 == useZero) loaded.r2 = 0;
+  if (uses.imm == useZero) loaded.imm = 0;
+  return noform(loaded).empty() ? loaded : Code{isa::opMOD, 0, 0, 0};
+}
+
+// ---------------------------------------------------------------- the object file
+
+// The numbers of an object file that vornsim's loader accepted.
+struct Object {
+  std::int32_t codestart = 0;
+  std::vector<Code> code;
+  std::int32_t datastart = 0;
+  std::vector<std::int32_t> data;
+};
+
+// An object file's text as a stream for vornsim's reader.
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+// The text as a read-only stream; it must outlive the stream.
+File openobject(std::string& text) { return File{fmemopen(text.data(), text.size(), "r"), &std::fclose}; }
+
+// vornsim's verdict on an object file: its message, or "" when it loads the file.
+std::string loadmessage(std::FILE* f) {
+  char* buf = nullptr;
+  std::size_t len = 0;
+  std::FILE* notes = open_memstream(&buf, &len);
+  std::FILE* const out = vornsim::sim.out;
+  std::FILE* const oldnotes = vornsim::sim.notes;
+  vornsim::resetmachine(notes);
+  try {
+    vornsim::loadfile(f);
+  } catch (const vornsim::Exit&) {
+    // The message is in notes.
+  }
+  vornsim::resetmachine(out, oldnotes);
+  std::fclose(notes);
+  std::string message(buf, len);
+  std::free(buf);
+  return message;
+}
+
+// Reads the numbers of a file the loader accepted, so every number is there.
+Object readobject(std::FILE* f) {
+  const auto next = [f] { return vornsim::readnum(f).value_or(0); };
+  Object o;
+  next();  // the magic number
+  o.codestart = next();
+  o.code.resize(static_cast<std::size_t>(next()));
+  for (Code& c : o.code) c = Code{next(), next(), next(), next()};
+  o.datastart = next();
+  o.data.resize(static_cast<std::size_t>(next()));
+  for (std::int32_t& d : o.data) d = next();
+  return o;
+}
+
+// ---------------------------------------------------------------- the text
+
+// The addresses where a label can stand, codestart to just after the last instruction,
+// and which of them have one.
+class Labels {
+ public:
+  explicit Labels(const Object& o) : start_(o.codestart), named_(o.code.size() + 1, false) {
+    std::vector<bool> target(named_.size(), false);
+    for (const Code& c : o.code) {
+      if (isjump(c) && noform(c).empty() && place(c.imm)) target[index(c.imm)] = true;
+    }
+    int left = ownNames;
+    for (std::size_t k = 0; k < target.size() && left > 0; ++k) {
+      if (target[k]) {
+        named_[k] = true;
+        --left;
+      }
+    }
+  }
+
+  // Whether a label stands at addr.
+  // Whether a label stands at addr.
+  bool has(std::int32_t addr) const { return place(addr) && named_[index(addr)]; }
+
+  // A jump's or call's address: its label, or the number.
+  std::string target(std::int32_t addr) const { return has(addr) ? name(addr) : num(addr); }
+
+  static std::string name(std::int32_t addr) { return cat("L", num(addr)); }
+
+ private:
+  // Whether a label can stand at addr, and the index of that place.
+  bool place(std::int32_t addr) const {
+    return addr >= start_ && static_cast<std::int64_t>(addr) - start_ < static_cast<std::int64_t>(named_.size());
+  }
+  std::size_t index(std::int32_t addr) const { return static_cast<std::size_t>(addr - start_); }
+
+  std::int32_t start_;
+  std::vector<bool> named_;
+};
+
+// Appends one line: its text, then from the comment column the comment.
+void line(std::string& out, const std::string& text, const std::string& comment) {
+  out += text;
+  if (!comment.empty()) {
+    out.append(text.size() < commentColumn ? commentColumn - text.size() : 1, ' ');
+    out += "; ";
+    out += comment;
+  }
+  out += '\n';
+}
+
+// The line of code word c at addr.
+void codeline(std::string& out, const Code& c, std::int32_t addr, const Labels& labels) {
+  const std::string why = noform(c);
+  if (why.empty()) {
+    line(out, cat("  ", statement(c, labels.target(c.imm))), num(addr));
+    return;
+  }
+  const Code s = standin(c);
+  line(out, cat("  ", statement(s, num(s.imm))),
+       cat(num(addr), "  stands in for ", num(c.op), ", ", num(c.r1), ", ", num(c.r2), ", ", num(c.imm),
+           ": no instruction (", why, ")"));
+}
+
+// The header of a section: an empty one at a start vornax refuses moves to `usual`.
+void header(std::string& out, const char* section, std::int32_t start, std::size_t count,
+            std::int32_t limit, std::int32_t usual) {
+  if (count == 0 && (start < 0 || start >= limit)) {
+    line(out, cat(section, " ", num(usual)), cat("the file's empty section starts at ", num(start)));
+  } else {
+    line(out, cat(section, " ", num(start)), "");
+  }
+}
+
+// The comment lines, above the text, that say why vornax refuses it: for what it cannot write.
+void refusals(std::string& out, const Object& o) {
+  const std::int64_t codeend = static_cast<std::int64_t>(o.codestart) + static_cast<std::int64_t>(o.code.size());
+  if (!o.code.empty() && codeend > vornax::codeSize) {
+    line(out, cat("; vornax refuses this text: its code runs past address ", num(vornax::codeSize - 1)), "");
+  }
+  if (o.data.size() > static_cast<std::size_t>(dataWordsMax)) {
+    line(out, cat("; vornax refuses this text: it holds more than ", num(dataWordsMax), " data words"), "");
+  }
+  if (std::find(o.data.begin(), o.data.end(), vornax::NOVALUE) != o.data.end()) {
+    line(out, cat("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
+                  ", is a data word"), "");
+  }
+}
+
+// The whole text: sections, labels, statements and data words, each line with its address.
+std::string assemblytext(const Object& o) {
+  std::string out;
+  refusals(out, o);
+  out += ".symbol\n";
+  header(out, ".code", o.codestart, o.code.size(), vornax::codeSize, isa::codeStart);
+  const Labels labels(o);
+  std::int32_t addr = o.codestart;
+  for (const Code& c : o.code) {
+    if (labels.has(addr)) line(out, cat(":", Labels::name(addr)), num(addr));
+    codeline(out, c, addr, labels);
+    ++addr;
+  }
+  if (labels.has(addr)) line(out, cat(":", Labels::name(addr)), num(addr));
+  header(out, ".data", o.datastart, o.data.size(), isa::memSize, isa::dataStart);
+  addr = o.datastart;
+  for (const std::int32_t d : o.data) line(out, cat("  ", num(d)), num(addr++));
+  out += ".end\n";
+  return out;
+}
+
+}  // namespace
+
+std::string instructiontext(const isa::Fields& f) {
+  const Code c{f.op, f.r1, f.r2, f.imm};
+  const std::string why = noform(c);
+  if (!why.empty()) {
+    return cat("; word ", num(isa::encode(f.op, f.r1, f.r2, f.imm)), " has no instruction (", why, ")");
+  }
+  return statement(c, num(c.imm));
+}
+
+Disassembly disassemble(std::string_view object) {
+  std::string text(object);
+  const File f = openobject(text);
+  std::string message = loadmessage(f.get());
+  if (!message.empty()) return Disassembly{"", message};
+  std::rewind(f.get());
+  return Disassembly{assemblytext(readobject(f.get())), ""};
+}
+
+}  // namespace toolchain
