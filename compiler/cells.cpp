@@ -9,6 +9,8 @@
 #include "output.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 std::array<std::int32_t, cellWords> cells;
 int freecell;  // index of the next cell to hand out
 
@@ -236,3 +238,5 @@ void resetcells() {
   freecell = firstCell;
   pool.clear();
 }
+
+}  // namespace compiler

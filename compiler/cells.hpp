@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace compiler {
+
 inline constexpr int cellWords = 100000;
 inline constexpr int firstCell = 10;  // words 0..9 always read 0
 inline constexpr int nil = 0;
@@ -74,3 +76,5 @@ inline constexpr std::size_t maxPrefix = 256;
 std::size_t treeprefix(int tree, char* text, std::size_t size);
 
 void resetcells();
+
+}  // namespace compiler

@@ -9,6 +9,8 @@
 #include "output.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 namespace {
 
 // ---- Tables ---------------------------------------------------------------------------
@@ -732,3 +734,5 @@ void resetcodegen() {
   std::fill_n(callmemo.begin(), memoused, 0);
   memoused = 0;
 }
+
+}  // namespace compiler

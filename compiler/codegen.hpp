@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace compiler {
+
 // Writes the code of a tree and gives the register that holds its value, 0 for none.
 // The driver calls it once for every function, with the function's tkFUN tree.
 int genex(int tree);
@@ -15,3 +17,5 @@ int genex(int tree);
 std::string unescape(std::string_view text);
 
 void resetcodegen();
+
+}  // namespace compiler

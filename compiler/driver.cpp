@@ -8,6 +8,8 @@
 #include "parser.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 namespace {
 
 constexpr int codeStart = 100;    // core 0 starts here
@@ -79,3 +81,5 @@ void compilesource(std::FILE* source) {
   genfunctions();
   writetrailer();
 }
+
+}  // namespace compiler

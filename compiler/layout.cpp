@@ -3,6 +3,8 @@
 #include "lexer.hpp"
 #include "output.hpp"
 
+namespace compiler {
+
 namespace {
 
 std::array<int, indentSize> indent;  // indent[0] stays 0
@@ -85,3 +87,5 @@ void resetlayout() {
   lstate = lsNORMAL;
   heldtok = 0;
 }
+
+}  // namespace compiler

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace compiler {
+
 inline constexpr int indentSize = 100;  // slot 0 and 99 levels
 
 // The filter's state.
@@ -20,3 +22,5 @@ void startlayout();
 void nexttoken();
 
 void resetlayout();
+
+}  // namespace compiler

@@ -7,6 +7,8 @@
 
 #include "output.hpp"
 
+namespace compiler {
+
 int token;
 std::array<char, tokbufSize> tokbuf;
 int tokcol;
@@ -414,3 +416,5 @@ void resetlexer() {
   tokcol = 0;
   lineno = 0;
 }
+
+}  // namespace compiler

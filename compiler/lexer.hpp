@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace compiler {
+
 // One code space for the lexer's tokens, the layout filter's block tokens and the node
 // kinds of the syntax tree.
 enum TokenCode : int {
@@ -167,3 +169,5 @@ void startsource(std::FILE* file);
 void lex();
 
 void resetlexer();
+
+}  // namespace compiler

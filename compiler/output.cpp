@@ -7,6 +7,8 @@
 
 #include "lexer.hpp"
 
+namespace compiler {
+
 std::string linebuf;
 
 namespace {
@@ -107,3 +109,5 @@ void resetoutput() {
   deferbuf.clear();
   held = 0;
 }
+
+}  // namespace compiler

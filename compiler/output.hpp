@@ -16,6 +16,8 @@
 
 #include "exit.hpp"
 
+namespace compiler {
+
 using vorn::Exit;
 
 inline constexpr int errorStatus = -1;  // the status of every failed run
@@ -266,3 +268,5 @@ void flushdefer();
 [[noreturn]] void failexit(std::string_view message);
 
 void resetoutput();
+
+}  // namespace compiler

@@ -9,6 +9,8 @@
 #include "output.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 namespace {
 
 // ---------------------------------------------------------------- stacks
@@ -664,3 +666,5 @@ void resetparser() {
   opstack.fill(0);
   nopstack = 0;
 }
+
+}  // namespace compiler

@@ -8,6 +8,8 @@
 
 #include "lexer.hpp"
 
+namespace compiler {
+
 inline constexpr int pstackSize = 2000;   // entries 1..1999
 inline constexpr int sstackSize = 50;     // names
 inline constexpr int sslotSize = 80;      // characters of a name slot, NUL included
@@ -42,3 +44,5 @@ inline constexpr std::array<Priority, 16> priorities = {{
 bool program();
 
 void resetparser();
+
+}  // namespace compiler

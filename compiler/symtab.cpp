@@ -5,6 +5,8 @@
 
 #include "output.hpp"
 
+namespace compiler {
+
 int nglobal;
 int nlocal;
 int dataaddr;
@@ -165,3 +167,5 @@ void resetsymtab() {
   dataaddr = dataStart;
   nformal = 0;
 }
+
+}  // namespace compiler

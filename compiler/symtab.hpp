@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace compiler {
+
 inline constexpr int symtabSize = 600;
 inline constexpr int globalLimit = 500;  // globals take indices 1..499
 inline constexpr int localBase = 500;    // local n sits at localBase + n
@@ -76,3 +78,5 @@ void setref(int i, std::int32_t v);
 void setlv(int i, std::int32_t v);
 
 void resetsymtab();
+
+}  // namespace compiler

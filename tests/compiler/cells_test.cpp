@@ -7,6 +7,7 @@
 #include "lexer.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
 namespace {
 
 TEST(Cells, IndicesStartAtTenAndStepByTwo) {
@@ -120,3 +121,4 @@ TEST(Cells, TheStringPoolGrows) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -7,6 +7,7 @@
 #include "harness.hpp"
 #include "lexer.hpp"
 
+namespace compiler {
 namespace {
 
 std::string repeat(const std::string& text, int times) {
@@ -405,3 +406,4 @@ TEST(Codegen, MalformedTreesEndInAMessage) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -11,6 +11,8 @@
 #include "output.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 struct Result {
   std::string out;  // everything written to the sink
   int status;       // 0, or the status the error exit carried
@@ -68,3 +70,5 @@ inline std::string numbered(std::string_view prefix, int i) {
 inline std::string errline(int line, std::string_view near, std::string_view message) {
   return "line " + std::to_string(line) + " near '" + std::string(near) + "' : " + std::string(message) + "\n";
 }
+
+}  // namespace compiler

@@ -6,6 +6,7 @@
 #include "harness.hpp"
 #include "lexer.hpp"
 
+namespace compiler {
 namespace {
 
 struct Tokens {
@@ -225,3 +226,4 @@ TEST(Lexer, TokenTextLimitsAndTheirMessages) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -7,6 +7,7 @@
 #include "lexer.hpp"
 #include "output.hpp"
 
+namespace compiler {
 namespace {
 
 TEST(Output, EmitWritesTheLineBufferUnchangedAndKeepsIt) {
@@ -105,3 +106,4 @@ TEST(Output, FailexitWritesTheMessageAlone) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -5,6 +5,7 @@
 #include "harness.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
 namespace {
 
 TEST(Symtab, GlobalsTakeDataAddressesInDeclarationOrder) {
@@ -178,3 +179,4 @@ TEST(Symtab, LimitsInASource) {
 }
 
 }  // namespace
+}  // namespace compiler
