@@ -179,19 +179,13 @@ void movnum(int reg, std::int32_t n) {
 // ---- Comments -------------------------------------------------------------------------
 
 // "; " and the printed tree, after what the line already holds (prefix), cut so that
-// the assembler reads the whole line as one comment: the printing stops at the cut.
-// Kept out of line, like the other helpers with buffers, so that the frames of genex's
-// recursion stay small.
-[[gnu::noinline]] void gencomment(std::string_view prefix, int tree) {
-  std::array<char, commentWidth + 1> line;
-  std::size_t length = std::min(prefix.size(), line.size() - 1);
-  std::copy_n(prefix.begin(), length, line.begin());
-  for (const char c : {';', ' '}) {
-    if (length < commentWidth) line[length++] = c;
-  }
-  length += treeprefix(tree, line.data() + length, commentWidth - length);
-  line[length++] = '\n';
-  emittext(std::string_view(line.data(), length));
+// the assembler reads the whole line as one comment.
+void gencomment(std::string_view prefix, int tree) {
+  linebuf.assign(prefix);
+  linebuf.append("; ");
+  printtree(tree, linebuf, commentWidth);
+  linebuf.push_back('\n');
+  emit();
 }
 
 void gencomment(int tree) { gencomment({}, tree); }

@@ -96,17 +96,22 @@ TEST(Cells, PrintedForms) {
   });
 }
 
-TEST(Cells, PrtreeWritesThroughEmit) {
-  const Result r = run([] {
-    const int tree = cons(mkatom(atOP, tkRETURN), list1(mkatom(atNUM, 4)));
-    deferon();
-    prtree(tree);
-    EXPECT_EQ(linebuf, ")");  // the last piece
-    deferoff();
-    emittext("; ");
-    flushdefer();
+TEST(Cells, ThePrintingStopsAtTheWidth) {
+  run([] {
+    const int y = declscalar("y");
+    const int tree =
+        node(tkEQ, {mkatom(atGNAME, y), node(tkPLUS, {mkatom(atLOCAL, 12), mkatom(atSTRING, addstring("ab"))})});
+    const std::string whole = "(= y (+ #12 \"ab\" ))";
+    // Cut inside every kind of piece, after what the text already holds.
+    for (std::size_t width = 0; width <= whole.size() + 2; ++width) {
+      std::string text = "; ";
+      printtree(tree, text, 2 + width);
+      EXPECT_EQ(text, "; " + whole.substr(0, width)) << width;
+    }
+    std::string full = "abc";  // already past the width: nothing is added
+    printtree(tree, full, 2);
+    EXPECT_EQ(full, "abc");
   });
-  EXPECT_EQ(r.out, "; (return 4 )");
 }
 
 TEST(Cells, TheStringPoolGrows) {

@@ -52,7 +52,7 @@ inline Result compiletext(const std::string& source) {
 // The printed tree of a tree.
 inline std::string printed(int tree) {
   std::string text;
-  treetext(tree, text);
+  printtree(tree, text, std::string::npos);
   return text;
 }
 
