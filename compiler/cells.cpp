@@ -1,8 +1,6 @@
 #include "cells.hpp"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 #include "lexer.hpp"
 #include "output.hpp"
@@ -17,55 +15,44 @@ namespace {
 
 std::string pool;  // the string literals, each followed by a NUL
 
-// Appends piece to text, cut where text reaches width characters; false once it has.
-bool putpiece(std::string& text, std::string_view piece, std::size_t width) {
-  const std::size_t room = width > text.size() ? width - text.size() : 0;
-  text.append(piece.substr(0, room));
-  return piece.size() < room;
-}
-
-// An atom's printed form and its blank, as putpiece appends them.
-bool printatom(std::int32_t kind, std::int32_t value, std::string& text, std::size_t width) {
-  std::array<char, 12> digits;  // "#" and "-2147483648"
-  std::string_view piece;       // the last piece before the blank
+// Appends an atom's printed form and its blank to the line, as put does.
+bool printatom(std::int32_t kind, std::int32_t value, std::size_t width) {
+  bool room = true;
   switch (kind) {
     case atNIL:
-      piece = "NIL";
+      room = put("NIL", width);
       break;
     case atOP:
-      piece = tokentext(value);
+      room = put(tokentext(value), width);
       break;
     case atNUM:
-    case atLOCAL: {
-      char* first = digits.data();
-      if (kind == atLOCAL) *first++ = '#';
-      const char* end = std::to_chars(first, digits.data() + digits.size(), value).ptr;
-      piece = std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data()));
+      room = put(value, width);
       break;
-    }
+    case atLOCAL:
+      room = put("#", width) && put(value, width);
+      break;
     case atGNAME:
-      piece = symname(value);
+      room = put(symname(value), width);
       break;
     case atSTRING:
-      if (!putpiece(text, "\"", width) || !putpiece(text, poolstring(value), width)) return false;
-      piece = "\"";
+      room = put("\"", width) && put(poolstring(value), width) && put("\"", width);
       break;
     default:
       break;
   }
-  return putpiece(text, piece, width) && putpiece(text, " ", width);
+  return room && put(" ", width);
 }
 
-// A tree's printed form, as putpiece appends it. Every list that is open has put its "("
-// in text, so the recursion goes no deeper than width.
-bool printlist(int tree, std::string& text, std::size_t width) {
+// Appends a tree's printed form to the line, as put does. Every list that is open has put
+// its "(" on the line, so the recursion goes no deeper than width.
+bool printlist(int tree, std::size_t width) {
   if (tree == nil) return true;
-  if (isatom(tree)) return printatom(head(tree), tail(tree), text, width);
-  if (!putpiece(text, "(", width)) return false;
+  if (isatom(tree)) return printatom(head(tree), tail(tree), width);
+  if (!put("(", width)) return false;
   for (int pair = tree; pair != nil; pair = tail(pair)) {
-    if (!printlist(head(pair), text, width)) return false;
+    if (!printlist(head(pair), width)) return false;
   }
-  return putpiece(text, ")", width);
+  return put(")", width);
 }
 
 }  // namespace
@@ -84,7 +71,7 @@ std::string_view poolstring(int offset) {
   return std::string_view(pool.c_str() + offset);
 }
 
-void printtree(int tree, std::string& text, std::size_t width) { printlist(tree, text, width); }
+void printtree(int tree, std::size_t width) { printlist(tree, width); }
 
 void resetcells() {
   // Only the words below the free index were ever written; clearing no more keeps a first

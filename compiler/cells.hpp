@@ -66,9 +66,9 @@ int addstring(std::string_view text);
 // The text stored at an offset of the pool, up to its NUL.
 std::string_view poolstring(int offset);
 
-// Appends the printed form of a tree to text, cut where text reaches width characters:
-// the printing stops at the cut.
-void printtree(int tree, std::string& text, std::size_t width);
+// Appends the printed form of a tree to the line being built (output.hpp), cut where the
+// line reaches width characters: the printing stops at the cut.
+void printtree(int tree, std::size_t width);
 
 void resetcells();
 

@@ -18,17 +18,25 @@ constexpr int stackStart = 10000; // sp
 
 // The register aliases and every global variable with its data address.
 void writeheader() {
-  emittext(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n");
+  emitline(".symbol");
+  emitline(" fp 30");
+  emitline(" sp 29");
+  emitline(" retval 28");
+  emitline(" rads 27");
   for (int i = 1; i <= nglobal; ++i) {
     if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      emitf<" %.*s %d\n">(static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
+      emitline(" ", symname(i), " ", symref(i));
     }
   }
 }
 
 // Sets the frame and stack pointers, calls main and stops the core when it returns.
 void writestartup() {
-  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart, stackStart);
+  emitline(".code ", codeStart);
+  emitline(" mov fp #", frameStart);
+  emitline(" mov sp #", stackStart);
+  emitline(" jal rads main");
+  emitline(" trap r0 #0");
 }
 
 // Every function in the order its definition began; macros write no code of their own.
@@ -38,7 +46,10 @@ void genfunctions() {
   }
 }
 
-void writetrailer() { emitf<".data %d\n.end\n">(dataStart); }
+void writetrailer() {
+  emitline(".data ", dataStart);
+  emitline(".end");
+}
 
 }  // namespace
 

@@ -102,15 +102,17 @@ TEST(Cells, ThePrintingStopsAtTheWidth) {
     const int tree =
         node(tkEQ, {mkatom(atGNAME, y), node(tkPLUS, {mkatom(atLOCAL, 12), mkatom(atSTRING, addstring("ab"))})});
     const std::string whole = "(= y (+ #12 \"ab\" ))";
-    // Cut inside every kind of piece, after what the text already holds.
+    // Cut inside every kind of piece, after what the line already holds.
     for (std::size_t width = 0; width <= whole.size() + 2; ++width) {
-      std::string text = "; ";
-      printtree(tree, text, 2 + width);
-      EXPECT_EQ(text, "; " + whole.substr(0, width)) << width;
+      startline();
+      put("; ");
+      printtree(tree, 2 + width);
+      EXPECT_EQ(std::string(linebuf.text.data(), linebuf.length), "; " + whole.substr(0, width)) << width;
     }
-    std::string full = "abc";  // already past the width: nothing is added
-    printtree(tree, full, 2);
-    EXPECT_EQ(full, "abc");
+    startline();
+    put("abc");
+    printtree(tree, 2);  // the line is past the width already: nothing is added
+    EXPECT_EQ(std::string(linebuf.text.data(), linebuf.length), "abc");
   });
 }
 

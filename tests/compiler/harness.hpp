@@ -51,9 +51,9 @@ inline Result compiletext(const std::string& source) {
 
 // The printed tree of a tree.
 inline std::string printed(int tree) {
-  std::string text;
-  printtree(tree, text, std::string::npos);
-  return text;
+  startline();
+  printtree(tree, lineWidth);
+  return std::string(linebuf.text.data(), linebuf.length);
 }
 
 // The printed tree that a global function or macro holds.
