@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cells.hpp"
+#include "isa.hpp"
 #include "lexer.hpp"
 #include "output.hpp"
 #include "symtab.hpp"
@@ -53,12 +54,10 @@ constexpr std::string_view mnemonic(int code) {
                                                                         : std::string_view();
 }
 
-constexpr std::int32_t immMin = -32768;  // the machine's 16-bit immediate field
-constexpr std::int32_t immMax = 32767;
-constexpr int nreg = 32;
-constexpr int maxTemp = 19;              // the highest register newreg hands out
-constexpr int maxFrameLocals = 26;       // locals above r26 would take rads, retval, sp, fp
-constexpr int retvalReg = 28;            // a call's value
+constexpr int nreg = isa::regCount;
+constexpr int maxTemp = 19;                       // the highest register newreg hands out
+constexpr int maxFrameLocals = isa::regRADS - 1;  // locals above would take rads, retval, sp, fp
+constexpr int retvalReg = isa::regRETVAL;         // a call's value
 constexpr int firstLabel = 101;          // labels are numbered from here for the whole run
 constexpr int commentWidth = 198;        // the longest line the assembler reads whole
 // genex calls in progress at most. The deepest tree the parser builds needs about 2500;
@@ -102,7 +101,7 @@ bool isgname(int t) { return t != nil && head(t) == atGNAME; }
 bool isstring(int t) { return t != nil && head(t) == atSTRING; }
 bool isvariable(int t) { return isgname(t) || islocal(t); }
 
-bool fitsimm(std::int32_t n) { return n >= immMin && n <= immMax; }
+bool fitsimm(std::int32_t n) { return n >= isa::immMin && n <= isa::immMax; }
 
 // A number the immediate field holds; others need the register form.
 bool isimm(int t) { return isnum(t) && fitsimm(tail(t)); }
@@ -478,7 +477,7 @@ char escapecode(std::string_view digits) {
   const int r = newreg();
   for (const char c : linetext) {
     emitline("mov r", r, " #", static_cast<int>(static_cast<signed char>(c)));
-    emitline("trap r", r, " #2");
+    emitline("trap r", r, " #", isa::trapPRINTCHAR);
   }
   freereg(r);
 }
@@ -492,7 +491,7 @@ int genprint(int t) {
       genstring(item);
     } else {
       const int x = genex(item);
-      emitline("trap r", x, " #1");
+      emitline("trap r", x, " #", isa::trapPRINTNUM);
       freereg(x);
     }
   }
@@ -604,7 +603,7 @@ int genfunc(int t) {
       emitline(":L", exitlabel);
       genrestore(highreg);
     }
-    emitline("ret r31");
+    emitline("ret r", isa::regINTRET);
     return 0;
   }
   if (body == nil) return 0;  // a declaration: the code comes from elsewhere

@@ -2,6 +2,7 @@
 
 #include "cells.hpp"
 #include "codegen.hpp"
+#include "isa.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
 #include "output.hpp"
@@ -12,31 +13,22 @@ namespace compiler {
 
 namespace {
 
-constexpr int codeStart = 100;    // core 0 starts here
-constexpr int frameStart = 10500; // fp
-constexpr int stackStart = 10000; // sp
-
 // The register aliases and every global variable with its data address.
 void writeheader() {
   emitline(".symbol");
-  emitline(" fp 30");
-  emitline(" sp 29");
-  emitline(" retval 28");
-  emitline(" rads 27");
+  for (const isa::RegisterAlias& alias : isa::aliases) emitline(" ", alias.name, " ", alias.number);
   for (int i = 1; i <= nglobal; ++i) {
-    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      emitline(" ", symname(i), " ", symref(i));
-    }
+    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) emitline(" ", symname(i), " ", symref(i));
   }
 }
 
 // Sets the frame and stack pointers, calls main and stops the core when it returns.
 void writestartup() {
-  emitline(".code ", codeStart);
-  emitline(" mov fp #", frameStart);
-  emitline(" mov sp #", stackStart);
+  emitline(".code ", isa::codeStart);
+  emitline(" mov fp #", isa::frameStart);
+  emitline(" mov sp #", isa::stackStart);
   emitline(" jal rads main");
-  emitline(" trap r0 #0");
+  emitline(" trap r0 #", isa::trapSTOP);
 }
 
 // Every function in the order its definition began; macros write no code of their own.
@@ -47,7 +39,7 @@ void genfunctions() {
 }
 
 void writetrailer() {
-  emitline(".data ", dataStart);
+  emitline(".data ", isa::dataStart);
   emitline(".end");
 }
 

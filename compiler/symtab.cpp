@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "isa.hpp"
 #include "output.hpp"
 
 namespace compiler {
@@ -62,7 +63,7 @@ void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t
 // Gives the next count of data words, which must stay within the global data area.
 void takedata(std::int32_t words) {
   const std::int64_t end = static_cast<std::int64_t>(dataaddr) + words;
-  if (end > dataEnd) errexit("out of data memory");
+  if (end > isa::stackStart) errexit("out of data memory");
   dataaddr = static_cast<int>(end);
 }
 
@@ -164,7 +165,7 @@ void resetsymtab() {
   globalhash.fill(0);
   nglobal = 0;
   nlocal = 0;
-  dataaddr = dataStart;
+  dataaddr = isa::dataStart;
   nformal = 0;
 }
 

@@ -13,8 +13,6 @@ inline constexpr int symtabSize = 600;
 inline constexpr int globalLimit = 500;  // globals take indices 1..499
 inline constexpr int localBase = 500;    // local n sits at localBase + n
 inline constexpr int maxLocals = 99;
-inline constexpr int dataStart = 5000;   // the first global data word
-inline constexpr int dataEnd = 10000;    // the argument stack starts here
 
 // Symbol kinds, the values of a record's type.
 enum SymbolKind : int {
