@@ -1,8 +1,5 @@
 #include "lexer.hpp"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cstring>
 
 #include "output.hpp"
@@ -133,61 +130,14 @@ unsigned char curch;  // the lookahead character
 int col;              // 1-based column of curch
 int tokstart;         // position of the token being read
 
-// A regular file is read a block at a time, and fetchline takes its pieces from the block;
-// any other file (a pipe, a terminal) a piece at a time, as its lines arrive.
-constexpr std::size_t srcblockSize = 4096;
-std::array<char, srcblockSize> srcblock;
-bool blockread = false;   // srcfile is read through srcblock
-std::size_t blockpos = 0;  // the next character of the block to take
-std::size_t blocklen = 0;  // the characters the block holds
-bool blockfailed = false;  // a read failed after the block's characters
-
-bool isregular(std::FILE* file) {
-  struct stat info {};
-  const int fd = file == nullptr ? -1 : fileno(file);
-  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The next block of the file; false at its end or after a failed read.
-bool readblock() {
-  blockpos = 0;
-  blocklen = blockfailed ? 0 : std::fread(srcblock.data(), 1, srcblock.size(), srcfile);
-  if (blocklen < srcblock.size() && std::ferror(srcfile)) blockfailed = true;
-  return blocklen != 0;
-}
-
-// What fgets(srcline, pieceLength + 1, srcfile) does, from the block: the characters up to
-// and including a line feed, at most pieceLength, then a NUL. False at the end of the file
-// when nothing was read, and when a read fails (whatever the piece held by then).
-bool readpiece() {
-  std::size_t n = 0;
-  for (;;) {
-    if (blockpos == blocklen && !readblock()) {
-      if (blockfailed) return false;
-      break;
-    }
-    const char* from = srcblock.data() + blockpos;
-    const std::size_t avail = std::min(blocklen - blockpos, static_cast<std::size_t>(pieceLength) - n);
-    const void* feed = std::memchr(from, '\n', avail);
-    const std::size_t take = feed == nullptr ? avail : static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
-    std::memcpy(srcline.data() + n, from, take);
-    n += take;
-    blockpos += take;
-    if (feed != nullptr || n == static_cast<std::size_t>(pieceLength)) break;
-  }
-  if (n == 0) return false;
-  srcline[n] = '\0';
-  return true;
-}
-
-// Reads the next piece of the file into srcline, ended by an added line feed; at the end
-// of the file srcline holds the end-of-input mark alone. So the text of a piece holds no
-// NUL, and every piece but the end mark ends with a line feed followed by a NUL: a scan
-// that stops at the line feed never runs into the NUL or past the piece.
+// Reads the next piece of the file into srcline: the characters up to and including a
+// line feed, at most pieceLength of them, cut at a NUL and ended by an added line feed;
+// at the end of the file (or after a failed read) srcline holds the end-of-input mark
+// alone. So the text of a piece holds no NUL, and every piece but the end mark ends with
+// a line feed followed by a NUL: a scan that stops at the line feed never runs into the
+// NUL or past the piece. Files, pipes and terminals are read alike, through stdio's buffer.
 [[gnu::noinline]] void fetchline() {
-  const bool read = blockread ? readpiece()
-                              : srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr;
-  if (read) {
+  if (srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr) {
     const std::size_t length = std::strlen(srcline.data());  // a NUL in the piece cuts it
     srcline[length] = '\n';
     srcline[length + 1] = '\0';
@@ -334,10 +284,6 @@ inline void scanword(int code) {
 
 void startsource(std::FILE* file) {
   srcfile = file;
-  blockread = isregular(file);
-  blockpos = 0;
-  blocklen = 0;
-  blockfailed = false;
   curch = 0;
   srcline[0] = '\0';
   lineptr = 0;
@@ -402,10 +348,6 @@ void lex() {
 
 void resetlexer() {
   srcfile = nullptr;
-  blockread = false;
-  blockpos = 0;
-  blocklen = 0;
-  blockfailed = false;
   srcline.fill('\0');
   lineptr = 0;
   curch = 0;

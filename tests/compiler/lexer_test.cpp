@@ -159,21 +159,21 @@ std::vector<std::string> readings(std::FILE* file) {
 }
 
 TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
-  // A regular file is read a block of 4096 characters at a time, other files a piece at a
-  // time: the pieces must be the same, across the ends of the blocks too.
+  // One reader serves files, pipes and terminals: the pieces must be the same whatever the
+  // file, across the ends of stdio's buffer (4096 characters for a file) too.
   const std::string lines = "ab = cd + 12\n";
   std::string many;
   while (many.size() < 9000) many += lines;
   const std::string sources[] = {
       many,
-      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of a block
-      std::string(4095, ' ') + "\nx",                // a line feed at the end of a block
+      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of the buffer
+      std::string(4095, ' ') + "\nx",                // a line feed at the end of the buffer
       [] {
         std::string longline;
         while (longline.size() < 5000) longline += "y ";
         return longline;
-      }() + "z\n" + many,                            // a line longer than a block
-      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first block
+      }() + "z\n" + many,                            // a line longer than the buffer
+      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first buffer
       "x\r\ny\rz w",                              // carriage returns, no final line feed
       std::string(996, ' ') + "q\nr",               // a piece of exactly 997 characters
   };
