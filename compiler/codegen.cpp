@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "cells.hpp"
 #include "isa.hpp"
@@ -79,7 +80,7 @@ int highreg;                    // the highest register the function has used
 int labelcount;                 // the latest label number, for the whole run
 int exitlabel;                  // the exit label of the function being generated
 int depth;                      // genex calls in progress
-std::string linetext;           // a comment line or a decoded string being written
+std::string linetext;           // the decoded text of the string literal being printed
 
 // Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
 // never change once made, so an answer holds for the rest of the run.
@@ -455,22 +456,6 @@ int genreturn(int t) {
   return x;
 }
 
-// The character code of the (at most three) characters after a backslash, read as a
-// C text-to-integer conversion reads them: blanks, a sign, then digits up to the first
-// other character; 0 if there are none. The low 8 bits are the character.
-char escapecode(std::string_view digits) {
-  std::size_t k = 0;
-  while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
-  bool negative = false;
-  if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
-  unsigned value = 0;
-  for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) {
-    value = value * 10 + static_cast<unsigned>(digits[k] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<char>(value & 0xFFu);
-}
-
 // A string literal's characters one at a time through trap 2.
 [[gnu::noinline]] void genstring(int item) {
   linetext = unescape(poolstring(tail(item)));
@@ -702,28 +687,6 @@ int genex(int tree) {
     errexit("unknown op\n");
   }
   return gen(tree);
-}
-
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\') {
-      const std::string_view rest = text.substr(i + 1);
-      if (!rest.empty() && (rest[0] == 'n' || rest[0] == 't')) {
-        c = rest[0] == 'n' ? '\n' : '\t';
-        ++i;
-      } else {
-        // The next three characters (what is left of them at the end of the text).
-        const std::string_view digits = rest.substr(0, 3);
-        c = escapecode(digits);
-        i += digits.size();
-      }
-    }
-    if (c == '\0') break;
-    out += c;
-  }
-  return out;
 }
 
 void resetcodegen() {

@@ -280,7 +280,47 @@ inline void scanword(int code) {
   token = tkSTRING;
 }
 
+// ---------------------------------------------------------------- string literals
+
+// The character code of the (at most three) characters after a backslash, read as a
+// C text-to-integer conversion reads them: blanks, a sign, then digits up to the first
+// other character; 0 if there are none. The low 8 bits are the character.
+char escapecode(std::string_view digits) {
+  std::size_t k = 0;
+  while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
+  bool negative = false;
+  if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
+  unsigned value = 0;
+  for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) {
+    value = value * 10 + static_cast<unsigned>(digits[k] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<char>(value & 0xFFu);
+}
+
 }  // namespace
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      const std::string_view rest = text.substr(i + 1);
+      if (!rest.empty() && (rest[0] == 'n' || rest[0] == 't')) {
+        c = rest[0] == 'n' ? '\n' : '\t';
+        ++i;
+      } else {
+        // The next three characters (what is left of them at the end of the text).
+        const std::string_view digits = rest.substr(0, 3);
+        c = escapecode(digits);
+        i += digits.size();
+      }
+    }
+    if (c == '\0') break;
+    out += c;
+  }
+  return out;
+}
 
 void startsource(std::FILE* file) {
   srcfile = file;

@@ -1,11 +1,13 @@
 // The source reader and the lexer: reads the source a line at a time and turns it into
 // raw tokens (the layout filter turns line ends and indentation into tokens of their own).
-// Also the token codes, which the syntax trees share as their node kinds, and their texts.
+// Also the token codes, which the syntax trees share as their node kinds, and their texts,
+// and the decoding of a string literal's escapes.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace compiler {
@@ -162,6 +164,10 @@ extern int token;                              // code of the current token
 extern std::array<char, tokbufSize> tokbuf;    // latest identifier, number or string text
 extern int tokcol;                             // column of the current token's first character
 extern int lineno;                             // line fetches so far, end of input included
+
+// A string literal's text as print writes it: \n, \t and \ddd decoded, cut at the
+// first zero character.
+std::string unescape(std::string_view text);
 
 // Starts reading an open source file: fetches line 1 and reads the first token.
 void startsource(std::FILE* file);

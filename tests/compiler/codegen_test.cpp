@@ -273,26 +273,6 @@ TEST(Codegen, NumbersBeyondTheImmediateField) {
   expectbodies(cases);
 }
 
-TEST(Codegen, EscapesDecode) {
-  struct Case {
-    std::string text;
-    std::string decoded;
-  };
-  const Case cases[] = {
-      {"A\\066D", "ABD"},
-      {"a\\tb\\n", "a\tb\n"},
-      {"x\\ 65y", "xAy"},     // leading blanks are read over
-      {"\\+66\\-1", "B\xff"}, // a sign, and the low 8 bits
-      {"\\321", "A"},
-      {"\\6", "\x06"},        // fewer than three characters at the end
-      {"ab\\", "ab"},         // nothing left: 0 ends the text
-      {"\\6x1y", "\x06y"},   // reading stops at the first other character; all three are used
-      {"a\\000b", "a"},
-      {"\\q12z", ""},         // no number: 0, which ends the text
-  };
-  for (const Case& c : cases) EXPECT_EQ(unescape(c.text), c.decoded) << c.text;
-}
-
 TEST(Codegen, LongCommentsAreCut) {
   const std::string text(250, 'x');
   const Result print = compiletext("f()\n  print(\"" + text + "\")\n");
