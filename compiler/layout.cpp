@@ -1,7 +1,6 @@
 #include "layout.hpp"
 
 #include "lexer.hpp"
-#include "output.hpp"
 
 namespace compiler {
 

@@ -300,6 +300,8 @@ char escapecode(std::string_view digits) {
 
 }  // namespace
 
+void errexit(std::string_view message) { failat(lineno, tokbuf.data(), message); }
+
 std::string unescape(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

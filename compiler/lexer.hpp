@@ -165,6 +165,10 @@ extern std::array<char, tokbufSize> tokbuf;    // latest identifier, number or s
 extern int tokcol;                             // column of the current token's first character
 extern int lineno;                             // line fetches so far, end of input included
 
+// The compiler's error exit: "line %d near '%s' : %s" with the line number and the
+// latest token text, then the run ends with the error status (output.hpp's failat).
+[[noreturn]] void errexit(std::string_view message);
+
 // A string literal's text as print writes it: \n, \t and \ddd decoded, cut at the
 // first zero character.
 std::string unescape(std::string_view text);

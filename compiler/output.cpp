@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "lexer.hpp"
-
 namespace compiler {
 
 LineBuffer linebuf;
@@ -46,8 +44,8 @@ void flushdefer() {
   deferring = false;
 }
 
-void errexit(std::string_view message) {
-  std::fprintf(sink, "line %d near '%s' : %.*s\n", lineno, tokbuf.data(),
+void failat(int line, std::string_view near, std::string_view message) {
+  std::fprintf(sink, "line %d near '%.*s' : %.*s\n", line, static_cast<int>(near.size()), near.data(),
                static_cast<int>(message.size()), message.data());
   throw Exit{errorStatus};
 }

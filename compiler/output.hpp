@@ -89,9 +89,10 @@ void flushdefer();
 
 // ---------------------------------------------------------------- errors
 
-// "line %d near '%s' : %s" with the reader's line number and latest token text, then
-// ends the run with the error status. Held text is dropped.
-[[noreturn]] void errexit(std::string_view message);
+// Writes "line %d near '%s' : %s" with the line and the token text it is given, and ends
+// the run with the error status. Held text is dropped. The lexer's errexit gives it the
+// reader's place.
+[[noreturn]] void failat(int line, std::string_view near, std::string_view message);
 // Writes a message as it stands (with a line feed) and ends the run with the error status.
 [[noreturn]] void failexit(std::string_view message);
 

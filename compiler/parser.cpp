@@ -6,7 +6,6 @@
 
 #include "cells.hpp"
 #include "layout.hpp"
-#include "output.hpp"
 #include "symtab.hpp"
 
 namespace compiler {

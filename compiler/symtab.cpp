@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "isa.hpp"
-#include "output.hpp"
+#include "lexer.hpp"
 
 namespace compiler {
 

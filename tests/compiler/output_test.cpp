@@ -4,7 +4,6 @@
 #include <string>
 
 #include "harness.hpp"
-#include "lexer.hpp"
 #include "output.hpp"
 
 namespace compiler {
@@ -84,14 +83,12 @@ TEST(Output, LongHeldTextArrivesWhole) {
   EXPECT_EQ(r.out, expected);
 }
 
-TEST(Output, ErrexitWritesLineAndTokenDropsHeldTextAndFails) {
+TEST(Output, FailatWritesLineAndTokenDropsHeldTextAndFails) {
   const Result r = run([] {
-    lineno = 7;
-    tokbuf = {'c', 'o', 'u', 'n', 't', '\0'};
     emitline("before");
     deferon();
     emitline("held");
-    errexit("unknown function");
+    failat(7, "count", "unknown function");
   });
   EXPECT_EQ(r.out, "before\nline 7 near 'count' : unknown function\n");
   EXPECT_EQ(r.status, -1);
