@@ -1,10 +1,22 @@
 #include "layout.hpp"
 
+#include <array>
+
 #include "lexer.hpp"
 
 namespace compiler {
 
 namespace {
+
+constexpr int indentSize = 100;  // slot 0 and 99 levels
+
+// The filter's state.
+enum LayoutState : int {
+  lsNORMAL,   // tokens come from the lexer
+  lsPENDING,  // a layout token went out; the held token follows
+  lsDEDENT,   // closing levels down to the held token's column
+  lsEND,      // closing the levels left open at the end of input
+};
 
 std::array<int, indentSize> indent;  // indent[0] stays 0
 int nindent;                         // entries in use above slot 0

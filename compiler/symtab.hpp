@@ -34,18 +34,16 @@ struct SymbolRecord {
 };
 
 extern int nglobal;   // globals declared so far
-extern int nlocal;    // locals of the definition being parsed
 extern int dataaddr;  // the next free global data word
 extern int nformal;   // formal parameters counted in the definition being parsed
 
-int findlocal(std::string_view name);
+// The index of a global; 0 if there is none of that name.
 int findglobal(std::string_view name);
-int addlocal(std::string_view name);
-int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
 // A local, else a global, else a new local of the current definition.
 int lookup(std::string_view name);
 
-int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
+// Each declaration gives its symbol's index. A global name taken before ends the run, but
+// declfunc gives a function declared before; declformal adds a local of the definition.
 int declscalar(std::string_view name);
 int declarray(std::string_view name, std::int32_t size);
 int declconst(std::string_view name, std::int32_t value);
@@ -71,9 +69,8 @@ inline std::int32_t symref(int i) { return validsymbol(i) ? symtab[static_cast<s
 inline std::int32_t symarity(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].arity : 0; }
 inline std::int32_t symlv(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].lv : 0; }
 
+// Makes a symbol a macro, or any other kind.
 void settype(int i, std::int32_t v);
-void setref(int i, std::int32_t v);
-void setlv(int i, std::int32_t v);
 
 void resetsymtab();
 
