@@ -93,24 +93,6 @@ static_assert([] {
   return true;
 }());
 
-// The class of a first character that starts a name without a keyword, a number or a
-// string; ccOTHER for any other.
-constexpr std::array<CharClass, 256> wordstart = [] {
-  std::array<CharClass, 256> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) {
-    const auto cls = static_cast<CharClass>(chclass[c]);
-    const bool word = cls == ccDIGIT || cls == ccQUOTE || (cls == ccLETTER && tokstarts[c].keyword < 0);
-    table[c] = word ? cls : ccOTHER;
-  }
-  return table;
-}();
-static_assert([] {
-  for (std::size_t c = 0; c < wordstart.size(); ++c) {
-    if (wordstart[c] != ccOTHER && tokstarts[c].single != 0) return false;  // no operator starts a word
-  }
-  return true;
-}());
-
 // The code of the two-character operator first b, 0 if there is none.
 int pairoperator(const TokenStart& first, unsigned char b) {
   if (first.second[0] == b) return first.pair[0];
@@ -206,21 +188,12 @@ void finishtok(int code, int length) {
   readch();
 }
 
-// Copies srcline[first, end) into tokbuf, followed by a NUL. A short text is copied as a
-// whole field in one move: what stands in tokbuf after the NUL is no part of its text.
-constexpr std::size_t shortText = 32;
-static_assert(shortText <= tokbufSize);
-
+// Copies srcline[first, end) into tokbuf, followed by a NUL.
 void settext(int first, int end) {
   const int length = end - first;
   if (length <= 0) failexit("lex error token length = 0");
   if (length >= tokbufSize) failexit("error token too long > 256 char");
-  const auto from = static_cast<std::size_t>(first);
-  if (static_cast<std::size_t>(length) <= shortText && from + shortText <= srcline.size()) {
-    std::memcpy(tokbuf.data(), srcline.data() + from, shortText);
-  } else {
-    std::memcpy(tokbuf.data(), srcline.data() + from, static_cast<std::size_t>(length));
-  }
+  std::memcpy(tokbuf.data(), srcline.data() + first, static_cast<std::size_t>(length));
   tokbuf[static_cast<std::size_t>(length)] = '\0';
 }
 
@@ -237,9 +210,8 @@ bool scankeyword(const Keyword& keyword) {
 }
 
 // Recognises an operator, punctuation or keyword at tokstart; two-character operators are
-// taken greedily. Out of line, like scanstring, so that the path of names and numbers
-// through lex stays short.
-[[gnu::noinline]] bool scanop() {
+// taken greedily.
+bool scanop() {
   const TokenStart& start = tokstarts[curch];
   if (start.keyword >= 0) return scankeyword(keywords[static_cast<std::size_t>(start.keyword)]);
   if (start.single == 0) return false;
@@ -341,34 +313,8 @@ void lex() {
     return;
   }
   tokstart = lineptr - 1;
-  // A name that starts no keyword, a number or a string: scanop would find nothing, and
-  // going back to the token's start would read curch again where it stands.
-  switch (wordstart[curch]) {
-    case ccLETTER:
-      scanword(tkIDEN);
-      if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
-      return;
-    case ccDIGIT:
-      scanword(tkNUMBER);
-      return;
-    case ccQUOTE:
-      scanstring();
-      return;
-    default:
-      break;
-  }
-  // An operator followed by a character of the piece (an operator is never the last),
-  // taken as scanop takes it: a pair when there is one.
-  if (const TokenStart& start = tokstarts[curch]; start.single != 0 && start.keyword < 0) {
-    const unsigned char next = charat(tokstart + 1);
-    if (next != endOfInput) {
-      const int pair = pairoperator(start, next);
-      token = pair != 0 ? pair : start.single;
-      readto(tokstart + (pair != 0 ? 2 : 1));
-      return;
-    }
-  }
   if (scanop()) return;
+  // No keyword or operator: back to the token's start, which a keyword's scan may have left.
   lineptr = tokstart;
   readch();
   switch (chclass[curch]) {
