@@ -15,44 +15,44 @@ namespace {
 
 std::string pool;  // the string literals, each followed by a NUL
 
-// Appends an atom's printed form and its blank to the line, as put does.
-bool printatom(std::int32_t kind, std::int32_t value, std::size_t width) {
+// Appends an atom's printed form and its blank to the line; false once it is full.
+bool printatom(std::int32_t kind, std::int32_t value) {
   bool room = true;
   switch (kind) {
     case atNIL:
-      room = put("NIL", width);
+      room = put("NIL");
       break;
     case atOP:
-      room = put(tokentext(value), width);
+      room = put(tokentext(value));
       break;
     case atNUM:
-      room = put(value, width);
+      room = put(value);
       break;
     case atLOCAL:
-      room = put("#", width) && put(value, width);
+      room = put("#") && put(value);
       break;
     case atGNAME:
-      room = put(symname(value), width);
+      room = put(symname(value));
       break;
     case atSTRING:
-      room = put("\"", width) && put(poolstring(value), width) && put("\"", width);
+      room = put("\"") && put(poolstring(value)) && put("\"");
       break;
     default:
       break;
   }
-  return room && put(" ", width);
+  return room && put(" ");
 }
 
-// Appends a tree's printed form to the line, as put does. Every list that is open has put
-// its "(" on the line, so the recursion goes no deeper than width.
-bool printlist(int tree, std::size_t width) {
+// Appends a tree's printed form to the line; false once it is full. Every list that is open
+// has put its "(" on the line, so the recursion goes no deeper than the line is wide.
+bool printlist(int tree) {
   if (tree == nil) return true;
-  if (isatom(tree)) return printatom(head(tree), tail(tree), width);
-  if (!put("(", width)) return false;
+  if (isatom(tree)) return printatom(head(tree), tail(tree));
+  if (!put("(")) return false;
   for (int pair = tree; pair != nil; pair = tail(pair)) {
-    if (!printlist(head(pair), width)) return false;
+    if (!printlist(head(pair))) return false;
   }
-  return put(")", width);
+  return put(")");
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ std::string_view poolstring(int offset) {
   return std::string_view(pool.c_str() + offset);
 }
 
-void printtree(int tree, std::size_t width) { printlist(tree, width); }
+void printtree(int tree) { printlist(tree); }
 
 void resetcells() {
   // Only the words below the free index were ever written; clearing no more keeps a first

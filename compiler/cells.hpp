@@ -67,8 +67,8 @@ int addstring(std::string_view text);
 std::string_view poolstring(int offset);
 
 // Appends the printed form of a tree to the line being built (output.hpp), cut where the
-// line reaches width characters: the printing stops at the cut.
-void printtree(int tree, std::size_t width);
+// line reaches its width: the printing stops at the cut.
+void printtree(int tree);
 
 void resetcells();
 

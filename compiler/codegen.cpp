@@ -55,18 +55,16 @@ constexpr std::string_view mnemonic(int code) {
                                                                         : std::string_view();
 }
 
-constexpr int nreg = isa::regCount;
 constexpr int maxTemp = 19;                       // the highest register newreg hands out
 constexpr int maxFrameLocals = isa::regRADS - 1;  // locals above would take rads, retval, sp, fp
-constexpr int retvalReg = isa::regRETVAL;         // a call's value
-constexpr int firstLabel = 101;          // labels are numbered from here for the whole run
-constexpr int commentWidth = 198;        // the longest line the assembler reads whole
+constexpr int firstLabel = 101;                   // labels are numbered from here for the whole run
+constexpr std::size_t commentWidth = 198;         // the longest line the assembler reads whole
 // genex calls in progress at most. The deepest tree the parser builds needs about 2500;
 // only macros that expand themselves, directly or through others, go further.
 constexpr int genexDepthLimit = 4000;
 
 // The registers as the assembly text names them.
-constexpr std::array<std::string_view, nreg> regnames = {
+constexpr std::array<std::string_view, isa::regCount> regnames = {
     "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
     "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
     "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31",
@@ -74,13 +72,13 @@ constexpr std::array<std::string_view, nreg> regnames = {
 
 // ---- State of the run -----------------------------------------------------------------
 
-int nlocals;                    // parameters and locals of the function being generated
-std::array<bool, nreg> regused; // temporaries handed out
-int highreg;                    // the highest register the function has used
-int labelcount;                 // the latest label number, for the whole run
-int exitlabel;                  // the exit label of the function being generated
-int depth;                      // genex calls in progress
-std::string linetext;           // the decoded text of the string literal being printed
+int nlocals;                              // parameters and locals of the function being generated
+std::array<bool, isa::regCount> regused;  // temporaries handed out
+int highreg;                              // the highest register the function has used
+int labelcount;                           // the latest label number, for the whole run
+int exitlabel;                            // the exit label of the function being generated
+int depth;                                // genex calls in progress
+std::string linetext;                     // the decoded text of the string literal being printed
 
 // Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
 // never change once made, so an answer holds for the rest of the run.
@@ -107,11 +105,11 @@ bool fitsimm(std::int32_t n) { return n >= isa::immMin && n <= isa::immMax; }
 // A number the immediate field holds; others need the register form.
 bool isimm(int t) { return isnum(t) && fitsimm(tail(t)); }
 
-// Whether a tree holds a tkCALL node anywhere; an atom holds none.
+// Whether a tree holds a tkCALL node anywhere; an atom holds none. A node lies in the
+// store, so its slot lies in the memo.
 bool hascall(int t) {
   if (!isnode(t)) return false;
   const auto slot = static_cast<std::size_t>(t / 2);
-  if (slot >= callmemo.size()) return false;
   if (callmemo[slot] == 0) {
     bool found = codeof(t) == tkCALL;
     for (int pair = tail(t); !found && pair != nil; pair = tail(pair)) found = hascall(head(pair));
@@ -142,7 +140,7 @@ int newreg() {
 }
 
 void freereg(int r) {
-  if (r >= 0 && r < nreg) regused[static_cast<std::size_t>(r)] = false;
+  if (r >= 0 && r < isa::regCount) regused[static_cast<std::size_t>(r)] = false;
 }
 
 int newlabel() { return ++labelcount; }
@@ -150,9 +148,9 @@ int newlabel() { return ++labelcount; }
 // A call's value lives in retval until the next call: when a tree that still has to be
 // generated holds a call, the value moves to a temporary first.
 int keepvalue(int reg, int later) {
-  if (reg != retvalReg || !hascall(later)) return reg;
+  if (reg != isa::regRETVAL || !hascall(later)) return reg;
   const int t = newreg();
-  emitline("mov r", t, " r", retvalReg);
+  emitline("mov r", t, " r", isa::regRETVAL);
   return t;
 }
 
@@ -172,7 +170,7 @@ int keepvalue(int reg, int later) {
 }
 
 void movnum(int reg, std::int32_t n) {
-  if (reg >= 0 && reg < nreg) movnum(regnames[static_cast<std::size_t>(reg)], n);
+  if (reg >= 0 && reg < isa::regCount) movnum(regnames[static_cast<std::size_t>(reg)], n);
 }
 
 // ---- Comments -------------------------------------------------------------------------
@@ -180,10 +178,10 @@ void movnum(int reg, std::int32_t n) {
 // "; " and the printed tree, after what the line already holds (prefix), cut so that
 // the assembler reads the whole line as one comment.
 void gencomment(std::string_view prefix, int tree) {
-  startline();
+  startline(commentWidth);
   put(prefix);
   put("; ");
-  printtree(tree, commentWidth);
+  printtree(tree);
   endline();
 }
 
@@ -529,10 +527,7 @@ int gencall(int t) {
   if (nameof(f) == "asm") {
     emitline("; asm");
     const int text = head(args);
-    if (isstring(text)) {
-      const std::string_view s = poolstring(tail(text));
-      emitline(s);
-    }
+    if (isstring(text)) emitline(poolstring(tail(text)));
     return 0;
   }
   gencomment(t);
@@ -543,7 +538,7 @@ int gencall(int t) {
       freereg(x);
     }
     emitline("jal rads ", nameof(f));
-    return retvalReg;
+    return isa::regRETVAL;  // a call's value
   }
   int body = third(symref(fn));
   if (codeof(body) == tkRETURN) body = second(body);

@@ -19,7 +19,8 @@ void setoutput(std::FILE* file) { sink = file; }
 
 std::FILE* outfile() { return sink; }
 
-bool putcut(std::string_view piece, std::size_t room) {
+bool putcut(std::string_view piece) {
+  const std::size_t room = std::min(piece.size(), linebuf.width - linebuf.length);
   std::copy_n(piece.data(), room, linebuf.text.data() + linebuf.length);
   linebuf.length += room;
   return false;
@@ -56,7 +57,7 @@ void failexit(std::string_view message) {
 }
 
 void resetoutput() {
-  linebuf.length = 0;
+  startline();
   deferring = false;
   held.clear();
 }

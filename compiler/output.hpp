@@ -25,29 +25,30 @@ std::FILE* outfile();
 // ---------------------------------------------------------------- the line buffer
 
 // The characters a line may hold before its line feed. The longest line the compiler
-// writes is an asm text of 255 characters; a piece that would pass the width is cut.
+// writes is an asm text of 255 characters; only comments are cut, at a width of their own.
 inline constexpr std::size_t lineWidth = 511;
 
-// The line being built: text[0, length).
+// The line being built: text[0, length), where length never passes width.
 struct LineBuffer {
   std::array<char, lineWidth + 1> text;
   std::size_t length;
+  std::size_t width;
 };
 extern LineBuffer linebuf;
 
-// Empties the line buffer for a new line.
-inline void startline() { linebuf.length = 0; }
+// Empties the line buffer for a new line of at most width characters.
+inline void startline(std::size_t width = lineWidth) {
+  linebuf.length = 0;
+  linebuf.width = std::min(width, lineWidth);
+}
 
-// Appends what room is left for of a piece that reaches the width; false. Out of line:
+// Appends what is left room for of a piece that fills the line; false. Out of line, as
 // only comments are ever cut.
-bool putcut(std::string_view piece, std::size_t room);
+bool putcut(std::string_view piece);
 
-// Appends a text to the line, cut where the line reaches width characters (lineWidth at
-// most); false once it has.
-inline bool put(std::string_view piece, std::size_t width = lineWidth) {
-  const std::size_t end = std::min(width, lineWidth);
-  const std::size_t room = end > linebuf.length ? end - linebuf.length : 0;
-  if (piece.size() >= room) return putcut(piece, room);
+// Appends a text to the line, cut where the line reaches its width; false once it has.
+inline bool put(std::string_view piece) {
+  if (piece.size() >= linebuf.width - linebuf.length) return putcut(piece);
   std::copy_n(piece.data(), piece.size(), linebuf.text.data() + linebuf.length);
   linebuf.length += piece.size();
   return true;
@@ -55,15 +56,15 @@ inline bool put(std::string_view piece, std::size_t width = lineWidth) {
 
 // A literal text, whose length is known where it is put.
 template <std::size_t N>
-inline bool put(const char (&text)[N], std::size_t width = lineWidth) {
-  return put(std::string_view(text, N - 1), width);
+inline bool put(const char (&text)[N]) {
+  return put(std::string_view(text, N - 1));
 }
 
 // Appends a number in decimal, as put appends its digits.
-inline bool put(int n, std::size_t width = lineWidth) {
+inline bool put(int n) {
   std::array<char, 11> digits;  // "-2147483648"
   const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-  return put(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())), width);
+  return put(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 // A character is put as a text ("\n"), never as its code.

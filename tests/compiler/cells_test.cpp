@@ -104,15 +104,11 @@ TEST(Cells, ThePrintingStopsAtTheWidth) {
     const std::string whole = "(= y (+ #12 \"ab\" ))";
     // Cut inside every kind of piece, after what the line already holds.
     for (std::size_t width = 0; width <= whole.size() + 2; ++width) {
-      startline();
+      startline(2 + width);
       put("; ");
-      printtree(tree, 2 + width);
+      printtree(tree);
       EXPECT_EQ(std::string(linebuf.text.data(), linebuf.length), "; " + whole.substr(0, width)) << width;
     }
-    startline();
-    put("abc");
-    printtree(tree, 2);  // the line is past the width already: nothing is added
-    EXPECT_EQ(std::string(linebuf.text.data(), linebuf.length), "abc");
   });
 }
 

@@ -52,7 +52,7 @@ inline Result compiletext(const std::string& source) {
 // The printed tree of a tree.
 inline std::string printed(int tree) {
   startline();
-  printtree(tree, lineWidth);
+  printtree(tree);
   return std::string(linebuf.text.data(), linebuf.length);
 }
 

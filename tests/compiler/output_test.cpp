@@ -31,18 +31,26 @@ TEST(Output, LinesFromTextsAndNumbers) {
   EXPECT_EQ(held.out, expected);
 }
 
-TEST(Output, APieceIsCutAtTheWidth) {
-  const Result r = run([] {
-    startline();
-    EXPECT_TRUE(put("ab", 5));
-    EXPECT_FALSE(put("cde", 5));  // fills the line to the width exactly
-    EXPECT_FALSE(put("f", 5));
+TEST(Output, APieceIsCutAtTheLinesWidth) {
+  std::string longer;
+  for (int i = 0; longer.size() <= lineWidth + 50; ++i) longer += std::to_string(i % 10);
+  const Result r = run([&] {
+    startline(5);
+    EXPECT_TRUE(put("ab"));
+    EXPECT_FALSE(put("cde"));  // fills the line to its width exactly
+    EXPECT_FALSE(put("f"));
+    EXPECT_FALSE(put(12));
     endline();
-    startline();
-    EXPECT_FALSE(put(std::string(600, 'y')));  // no line passes lineWidth
+    startline(3);
+    EXPECT_FALSE(put(-1234));  // a number is cut like a text
     endline();
+    startline(1000);
+    EXPECT_FALSE(put(longer));  // no line passes lineWidth
+    endline();
+    emitline(longer);
   });
-  EXPECT_EQ(r.out, "abcde\n" + std::string(lineWidth, 'y') + "\n");
+  const std::string cut = longer.substr(0, lineWidth) + "\n";
+  EXPECT_EQ(r.out, "abcde\n-12\n" + cut + cut);
 }
 
 TEST(Output, HeldTextFollowsWhatIsWrittenWhileItIsHeld) {
