@@ -18,7 +18,7 @@ enum LayoutState : int {
   lsEND,      // closing the levels left open at the end of input
 };
 
-std::array<int, indentSize> indent;  // indent[0] stays 0
+std::array<std::size_t, indentSize> indent;  // columns; indent[0] stays 0
 int nindent;                         // entries in use above slot 0
 LayoutState lstate;
 int heldtok;  // the first token of a new line, held back behind its layout tokens
@@ -32,7 +32,7 @@ void pushindent() {
 // Callers pop only above a column greater than 0, so slot 0 is never removed.
 void popindent() { --nindent; }
 
-int topindent() { return indent[static_cast<std::size_t>(nindent)]; }
+std::size_t topindent() { return indent[static_cast<std::size_t>(nindent)]; }
 
 // A raw token: unchanged on the line of the previous one, else behind the layout tokens
 // that the change of line and column makes.

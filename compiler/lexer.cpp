@@ -8,7 +8,7 @@ namespace compiler {
 
 int token;
 std::array<char, tokbufSize> tokbuf;
-int tokcol;
+std::size_t tokcol;
 int lineno;
 
 namespace {
@@ -107,10 +107,10 @@ constexpr int pieceLength = 997;  // characters of the file taken by one line fe
 
 std::FILE* srcfile = nullptr;
 std::array<char, srclineSize> srcline;
-int lineptr;          // position of the next character to read
-unsigned char curch;  // the lookahead character
-int col;              // 1-based column of curch
-int tokstart;         // position of the token being read
+std::size_t lineptr;   // position of the next character to read
+unsigned char curch;   // the lookahead character
+std::size_t col;       // 1-based column of curch
+std::size_t tokstart;  // position of the token being read
 
 // Reads the next piece of the file into srcline: the characters up to and including a
 // line feed, at most pieceLength of them, cut at a NUL and ended by an added line feed;
@@ -132,14 +132,14 @@ int tokstart;         // position of the token being read
   ++lineno;
 }
 
-unsigned char charat(int position) {
-  return static_cast<unsigned char>(srcline[static_cast<std::size_t>(position)]);
+unsigned char charat(std::size_t position) {
+  return static_cast<unsigned char>(srcline[position]);
 }
 
 // Advances the lookahead by one character. The end of input is permanent.
 inline void readch() {
   if (curch == endOfInput) return;
-  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
+  if (srcline[lineptr] == '\0') fetchline();
   curch = charat(lineptr);
   ++lineptr;
   col = lineptr;
@@ -148,7 +148,7 @@ inline void readch() {
 // Moves the lookahead onto the character at position, which a scan reached from curch
 // without passing the end of the piece: what readch does once for every character on the
 // way there.
-void readto(int position) {
+void readto(std::size_t position) {
   curch = charat(position);
   lineptr = position + 1;
   col = lineptr;
@@ -161,7 +161,7 @@ bool isnamechar(unsigned char c) { return isclass(c, ccLETTER) || isclass(c, ccD
 void skipblank() {
   for (;;) {
     if (isclass(curch, ccBLANK)) {
-      int p = lineptr;
+      std::size_t p = lineptr;
       for (;;) {
         const unsigned char c = charat(p);
         if (c == '\0') {
@@ -176,25 +176,25 @@ void skipblank() {
       readto(p);
     }
     if (curch != '/' || charat(lineptr) != '/') return;
-    srcline[static_cast<std::size_t>(lineptr)] = '\0';
+    srcline[lineptr] = '\0';
     readch();
   }
 }
 
 // Makes code the token and leaves curch on the first character after its length.
-void finishtok(int code, int length) {
+void finishtok(int code, std::size_t length) {
   token = code;
   lineptr = tokstart + length;
   readch();
 }
 
 // Copies srcline[first, end) into tokbuf, followed by a NUL.
-void settext(int first, int end) {
-  const int length = end - first;
-  if (length <= 0) failexit("lex error token length = 0");
+void settext(std::size_t first, std::size_t end) {
+  if (end <= first) failexit("lex error token length = 0");
+  const std::size_t length = end - first;
   if (length >= tokbufSize) failexit("error token too long > 256 char");
-  std::memcpy(tokbuf.data(), srcline.data() + first, static_cast<std::size_t>(length));
-  tokbuf[static_cast<std::size_t>(length)] = '\0';
+  std::memcpy(tokbuf.data(), srcline.data() + first, length);
+  tokbuf[length] = '\0';
 }
 
 // A keyword whose first character curch is: it must match in full and not run on into
@@ -205,7 +205,7 @@ bool scankeyword(const Keyword& keyword) {
     if (curch != static_cast<unsigned char>(keyword.text[i])) return false;
   }
   if (isnamechar(charat(lineptr))) return false;
-  finishtok(keyword.code, static_cast<int>(keyword.text.size()));
+  finishtok(keyword.code, keyword.text.size());
   return true;
 }
 
@@ -230,7 +230,7 @@ bool scanop() {
 // A name or number from tokstart to the first character that is no letter or digit (for
 // a number: no digit); the line feed that ends the piece stops both.
 inline void scanword(int code) {
-  int end = tokstart + 1;
+  std::size_t end = tokstart + 1;
   if (code == tkIDEN) {
     while (isnamechar(charat(end))) ++end;
   } else {
@@ -243,7 +243,7 @@ inline void scanword(int code) {
 
 // A string literal closes on its own line.
 [[gnu::noinline]] void scanstring() {
-  int p = tokstart + 1;
+  std::size_t p = tokstart + 1;
   for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
   readto(p);
   if (curch != '"') failexit("lex error token length = 0");

@@ -156,13 +156,13 @@ inline constexpr std::array<Keyword, 7> keywords = {{
     {"syscall", tkSYSCALL},
 }};
 
-inline constexpr int tokbufSize = 256;   // token texts of up to 255 characters
-inline constexpr int maxNameLength = 31; // what a symbol's name field holds
+inline constexpr std::size_t tokbufSize = 256;    // token texts of up to 255 characters
+inline constexpr std::size_t maxNameLength = 31;  // what a symbol's name field holds
 
 // The token state that the layout filter, the parser and errexit read.
 extern int token;                              // code of the current token
 extern std::array<char, tokbufSize> tokbuf;    // latest identifier, number or string text
-extern int tokcol;                             // column of the current token's first character
+extern std::size_t tokcol;                     // column of the current token's first character
 extern int lineno;                             // line fetches so far, end of input included
 
 // The compiler's error exit: "line %d near '%s' : %s" with the line number and the

@@ -43,7 +43,7 @@ SymbolRecord& record(int i) {
 // Compared in place: names are a few characters.
 bool hasname(int i, std::string_view name) {
   const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
-  if (name.size() != static_cast<std::size_t>(r.namelen)) return false;
+  if (name.size() != r.namelen) return false;
   for (std::size_t k = 0; k < name.size(); ++k) {
     if (r.name[k] != name[k]) return false;
   }
@@ -56,7 +56,7 @@ void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t
   const std::size_t length = std::min(name.size(), r.name.size() - 1);
   std::memcpy(r.name.data(), name.data(), length);
   r.name[length] = '\0';
-  r.namelen = static_cast<std::int32_t>(std::strlen(r.name.data()));  // a NUL in the name ends it
+  r.namelen = std::strlen(r.name.data());  // a NUL in the name ends it
   r.type = type;
   r.ref = ref;
   r.arity = arity;

@@ -26,7 +26,7 @@ enum SymbolKind : int {
 
 struct SymbolRecord {
   std::array<char, 32> name;  // NUL-terminated, at most 31 characters
-  std::int32_t namelen;       // characters of name before its NUL
+  std::size_t namelen;        // characters of name before its NUL
   std::int32_t type;
   std::int32_t ref;
   std::int32_t arity;
@@ -62,7 +62,7 @@ inline bool validsymbol(int i) { return static_cast<unsigned>(i) < static_cast<u
 inline std::string_view symname(int i) {
   if (!validsymbol(i)) return std::string_view("", 0);
   const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
-  return std::string_view(r.name.data(), static_cast<std::size_t>(r.namelen));
+  return std::string_view(r.name.data(), r.namelen);
 }
 inline std::int32_t symtype(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].type : 0; }
 inline std::int32_t symref(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].ref : 0; }

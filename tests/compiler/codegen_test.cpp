@@ -369,7 +369,7 @@ TEST(Codegen, TheDeepestTreesTheParserBuildsCompile) {
   // Ifs nested as deep as the parser stack allows, around an expression nested as deep as
   // a line allows: still below the nesting that only macro expansion reaches.
   std::string source = "a\nf()\n";
-  for (int level = 0; level < 10; ++level) source += std::string(level + 1, ' ') + repeat("if(a)", 190) + "\n";
+  for (std::size_t level = 0; level < 10; ++level) source += std::string(level + 1, ' ') + repeat("if(a)", 190) + "\n";
   source += std::string(11, ' ') + "a = " + repeat("-(", 320) + "a" + repeat(")", 320) + "\n";
   const Result r = compiletext(source);
   EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);

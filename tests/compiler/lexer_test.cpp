@@ -98,7 +98,7 @@ TEST(Lexer, OperatorsAndKeywordsLeaveTheLatestText) {
 // Where each token stands: (code, tokcol, lineno) after it is read.
 struct Place {
   int code;
-  int col;
+  std::size_t col;
   int line;
   bool operator==(const Place&) const = default;
 };
