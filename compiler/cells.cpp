@@ -1,6 +1,7 @@
 #include "cells.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "lexer.hpp"
 #include "output.hpp"

@@ -38,6 +38,7 @@ void genfunctions() {
   }
 }
 
+// Where the data section starts, and the end of the program.
 void writetrailer() {
   emitline(".data ", isa::dataStart);
   emitline(".end");

@@ -1,5 +1,6 @@
 #include "lexer.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "output.hpp"
@@ -25,10 +26,10 @@ enum CharClass : std::uint8_t {
 
 constexpr unsigned char endOfInput = 255;
 
-constexpr std::array<std::uint8_t, 256> chclass = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    std::uint8_t cls = ccOTHER;
+constexpr std::array<CharClass, 256> chclass = [] {
+  std::array<CharClass, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    CharClass cls = ccOTHER;
     if (c <= ' ' || (c >= 128 && c < endOfInput)) {
       cls = ccBLANK;
     } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
@@ -38,7 +39,7 @@ constexpr std::array<std::uint8_t, 256> chclass = [] {
     } else if (c == '"') {
       cls = ccQUOTE;
     }
-    table[static_cast<std::size_t>(c)] = cls;
+    table[c] = cls;
   }
   return table;
 }();

@@ -1,6 +1,7 @@
 // The output stream of the compiler: every generated line is built from its pieces in the
 // line buffer and handed on when it ends: written to the output sink or, while a function
-// body is being generated, held back until flushdefer. Also the compiler's one error exit.
+// body is being generated, held back until flushdefer. Also the routines that end a run
+// with a message (the lexer's errexit gives failat the reader's place).
 #pragma once
 
 #include <algorithm>
@@ -42,8 +43,8 @@ inline void startline(std::size_t width = lineWidth) {
   linebuf.width = std::min(width, lineWidth);
 }
 
-// Appends what is left room for of a piece that fills the line; false. Out of line, as
-// only comments are ever cut.
+// Appends as much of a piece as the line has room for; false, as the line is full then.
+// Out of line, as only comments are ever cut.
 bool putcut(std::string_view piece);
 
 // Appends a text to the line, cut where the line reaches its width; false once it has.
@@ -64,7 +65,7 @@ inline bool put(const char (&text)[N]) {
 inline bool put(int n) {
   std::array<char, 11> digits;  // "-2147483648"
   const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-  return put(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  return put(std::string_view(digits.data(), end));
 }
 
 // A character is put as a text ("\n"), never as its code.
@@ -83,7 +84,9 @@ void emitline(const Pieces&... pieces) {
 
 // ---------------------------------------------------------------- held text
 
+// Holds the lines that end from here on.
 void deferon();
+// Writes the lines that end from here on to the sink again; the held text stays held.
 void deferoff();
 // Writes the held text, empties it and stops deferring.
 void flushdefer();
