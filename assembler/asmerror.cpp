@@ -1,20 +1,12 @@
 #include "asmerror.hpp"
 
-#include <charconv>
+#include <cstdio>
 
 #include "asmstate.hpp"
+#include "listing.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
-
-// The run is single-threaded: the stream needs no lock.
-void put(std::FILE* f, std::string_view text) { fwrite_unlocked(text.data(), 1, text.size(), f); }
-
-void flushblock(OutBlock& block, std::FILE* f) {
-  put(f, std::string_view(block.text.data(), block.len));
-  block.len = 0;
-}
-
-char* formatlong(char* p, std::int32_t n) { return std::to_chars(p, p + 11, n).ptr; }
 
 void asmabort(std::string_view line) {
   put(as.out, line);
@@ -25,7 +17,7 @@ void asmabort(std::string_view line) {
 void asmerror(std::string_view msg) { asmerror(msg, ""); }
 
 void asmerror(std::string_view msg, std::string_view path) {
-  if (as.listblock.len != 0) flushblock(as.listblock, as.listing);
+  flushlisting();
   if (as.pass == 1) {
     std::fprintf(as.out, "line %d error: ", as.lineno);
     put(as.out, msg);

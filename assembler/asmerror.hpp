@@ -2,11 +2,8 @@
 // that prints one in the form of the current pass, and the Exit that ends the run.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <string_view>
 
-#include "asmstate.hpp"
 #include "exit.hpp"
 
 namespace vornax {
@@ -40,38 +37,6 @@ inline constexpr std::string_view msgEmptyName = "empty name";
 inline constexpr std::string_view msgEndOfFile = "unexpected end of file";
 inline constexpr std::string_view msgCannotCreate = "cannot create ";  // followed by the path
 inline constexpr std::string_view msgCannotWrite = "cannot write ";    // followed by the path
-
-// Writes text to a file as it stands, zero bytes included.
-void put(std::FILE* f, std::string_view text);
-
-// Writes what a block holds to f and empties it.
-void flushblock(OutBlock& block, std::FILE* f);
-
-// Room for n more characters in a block, written to f first if it has less: gives where
-// they go. n is at most a block's size.
-inline char* blockroom(OutBlock& block, std::FILE* f, std::size_t n) {
-  if (OutBlock::size - block.len < n) flushblock(block, f);
-  return block.text.data() + block.len;
-}
-
-// Ends what was written at blockroom: the block now holds up to end.
-inline void blockend(OutBlock& block, const char* end) {
-  block.len = static_cast<std::size_t>(end - block.text.data());
-}
-
-// formatnum for any number, out of line.
-char* formatlong(char* p, std::int32_t n);
-
-// Appends n in decimal, as "%d" writes it, at p; returns the end. Room for 11 characters.
-inline char* formatnum(char* p, std::int32_t n) {
-  // Most numbers written are registers, operation codes and small constants.
-  if (n >= 0 && n < 100) {
-    if (n >= 10) *p++ = static_cast<char>('0' + n / 10);
-    *p++ = static_cast<char>('0' + n % 10);
-    return p;
-  }
-  return formatlong(p, n);
-}
 
 // Prints one line alone ("usage : vornax inputfile", "input file not found") and ends the run.
 [[noreturn]] void asmabort(std::string_view line);

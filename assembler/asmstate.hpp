@@ -4,42 +4,39 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
 
-#include "isa.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
 
 // ---------------------------------------------------------------- sizes
 
-inline constexpr int pieceMax = 199;              // characters the reader takes at a time
-inline constexpr int nameMax = 31;                // characters of a name in the table
-inline constexpr int tableSize = 997;             // slots of the symbol table
-inline constexpr int tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
-inline constexpr int codeSize = 5000;             // code records, addresses 0..codeSize-1
-inline constexpr int dataMax = 1000;              // data items, the closing tagEnd item included
-
-// The index over the table: a power of two above twice the slots that may be taken.
-inline constexpr int indexSize = 1024;
+inline constexpr std::size_t pieceMax = 199;              // characters the reader takes at a time
+inline constexpr std::size_t nameMax = 31;                // characters of a name in the table
+inline constexpr std::size_t tableSize = 997;             // slots of the symbol table
+inline constexpr std::size_t tableLimit = tableSize / 2;  // slots that may be taken, predefined names included
+inline constexpr std::int32_t codeSize = 5000;            // code records, addresses 0..codeSize-1
+inline constexpr std::size_t dataMax = 1000;              // places in the data list: its words and its end
 
 // A fix-up is only ever kept for an imm field, one per instruction; the instruction that
 // fails in a register position after a fix-up of its own leaves one more.
-inline constexpr int fixupMax = codeSize + 1;
+inline constexpr std::size_t fixupMax = codeSize + 1;
 
 // The one mark of a symbol without a value.
 inline constexpr std::int32_t NOVALUE = std::numeric_limits<std::int32_t>::min();
 
-// What kind of name a slot holds, what evaloperand found, and what a data item is.
+// What kind of name a slot holds, and what evaloperand found.
 enum Tag : std::int32_t {
   tagName = 'n',    // a program's own name; as an operand result: a name with a value
   tagPredef = 'p',  // a predefined mnemonic or register
-  tagNumber = 'o',  // a number written in the text
+  tagNumber = 'o',  // operand result: a number written in the text
   tagUndef = 'u',   // operand result: a name without a value, a fix-up recorded
-  tagEnd = 't',     // the end of the data list
 };
 
 // ---------------------------------------------------------------- records
@@ -47,61 +44,34 @@ enum Tag : std::int32_t {
 // A piece of at most one line: a line as read, or a token.
 struct Text {
   std::array<char, pieceMax> buf{};
-  int len = 0;
-
-  std::string_view view() const { return {buf.data(), static_cast<std::size_t>(len)}; }
-};
-
-// Text on its way to a file, collected so that the file is written a block at a time.
-struct OutBlock {
-  static constexpr std::size_t size = 4096;
-  std::array<char, size> text;  // the first len characters are waiting
   std::size_t len = 0;
-};
 
-// The input read ahead a block at a time, when it is a regular file.
-struct InBlock {
-  static constexpr std::size_t size = 4096;
-  std::array<char, size> text;  // characters pos..len-1 are still to be read
-  std::size_t pos = 0;
-  std::size_t len = 0;
-  int mode = 0;          // 0 until the first read, then inBlocks or inStream
-  bool failing = false;  // a read failed right after the block's characters
-  bool failed = false;   // the reader asked for a character past them
+  std::string_view view() const { return {buf.data(), len}; }
 };
-inline constexpr int inBlocks = 1;  // a regular file: read through the block
-inline constexpr int inStream = 2;  // a pipe or a terminal: read as its lines arrive
 
 // One slot of the symbol table. A free slot has an empty name. No member initializers:
 // the table starts zeroed with `as` (see AsmState).
 struct AsmSymbol {
   std::array<char, nameMax> name;
-  int namelen;
+  std::size_t namelen;
   std::int32_t value;
   std::int32_t tag;
 
-  std::string_view view() const { return {name.data(), static_cast<std::size_t>(namelen)}; }
+  std::string_view view() const { return {name.data(), namelen}; }
 };
 
 // A forward reference: the imm field of the instruction at addr receives the slot's value.
 struct FixUp {
   std::int32_t addr;
-  std::int32_t slot;
+  std::size_t slot;
 };
 
-// One instruction word. In pass 1 op holds the statement form's code.
+// One instruction word: the machine operation and its three fields.
 struct AsmInstr {
   std::int32_t op;
   std::int32_t r1;
   std::int32_t r2;
   std::int32_t imm;
-};
-
-// One entry of the data list: a number, a symbol's slot, or (tagEnd) the address after
-// the last data word.
-struct DataItem {
-  std::int32_t tag;
-  std::int32_t value;
 };
 
 // ---------------------------------------------------------------- run state
@@ -116,24 +86,17 @@ struct AsmState {
   OutBlock listblock;            // listing lines not yet written to the file
 
   // Token reader.
-  InBlock inblock;
   Text linecopy;  // the piece most recently read, exactly as read
-  int linepos = 0;
+  std::size_t linepos = 0;
   int lineno = 0;
   Text curtoken;
 
-  // Symbol table and fix-ups.
+  // Symbol table and fix-ups. Each name lies in the first slot free from its home slot on;
+  // which slot that is never shows in the output (see symtab.hpp).
   std::array<AsmSymbol, tableSize> table;
-  int taken = 0;
-  // Where each taken slot's name lies, by a hash that spreads names well (the table's own
-  // home slots crowd similar names such as L101, L102 into long runs): entries are slot + 1,
-  // 0 is free. It finds exactly the slot that probing the table from the home slot finds.
-  std::array<std::int16_t, indexSize> index;
-  // One bit per slot, set once the slot is taken: new names skip runs of taken slots a
-  // word at a time.
-  std::array<std::uint64_t, (tableSize + 63) / 64> takenbits;
+  std::size_t taken = 0;
   std::array<FixUp, fixupMax> fixups;
-  int nfixups = 0;
+  std::size_t nfixups = 0;
 
   // Passes.
   int pass = 0;
@@ -142,9 +105,10 @@ struct AsmState {
   std::int32_t datastart = 0;
   std::int32_t dataloc = 0;
   std::array<AsmInstr, codeSize> code;
-  std::array<DataItem, dataMax> data;
-  int ndata = 0;
-  std::array<std::int32_t, dataMax> words;  // the data words as pass 2 resolved them
+  // The data words as read: a number, or the value of the name written (NOVALUE if it has
+  // none, which pass 2 reports).
+  std::array<std::int32_t, dataMax> data;
+  std::size_t ndata = 0;
 
   // Output file names.
   std::string objname;
@@ -152,6 +116,9 @@ struct AsmState {
 };
 
 extern AsmState as;
+
+// The code record at addr, an address the passes have checked to lie in 0..codeSize-1.
+inline AsmInstr& coderecord(std::int32_t addr) { return as.code[static_cast<std::size_t>(addr)]; }
 
 // Puts the whole run state back into its start state, with out as the output sink. Files
 // are not closed here: whoever opened them closes them.

@@ -5,6 +5,7 @@
 
 #include "asmerror.hpp"
 #include "asmstate.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
 
@@ -15,7 +16,7 @@ void openlisting() {
 
 void listline(std::int32_t addr) {
   const std::string_view line = as.linecopy.view();
-  char* end = blockroom(as.listblock, as.listing, 13 + line.size());  // "%d: " and the line
+  char* end = blockroom(as.listblock, as.listing, numberMax + 2 + line.size());  // "%d: " and the line
   end = formatnum(end, addr);
   *end++ = ':';
   *end++ = ' ';
@@ -28,7 +29,6 @@ void flushlisting() {
 }
 
 void closelisting() {
-  if (as.listing == nullptr) return;
   flushlisting();
   const bool failed = std::ferror(as.listing) != 0;
   const bool closefailed = std::fclose(as.listing) != 0;

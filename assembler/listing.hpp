@@ -13,7 +13,7 @@ void openlisting();
 // a block at a time: by flushlisting, closelisting and the error routine.
 void listline(std::int32_t addr);
 
-// Writes the listing lines still held.
+// Writes the listing lines still held (none before the listing is open).
 void flushlisting();
 
 // Closes the listing file, after the lines still held; a write that failed is reported as

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     preload();
     pass1();
     closeinput();
-    pass2();  // fix-ups and data words resolved: nothing more can go wrong but the files
+    pass2();  // fix-ups filled, data words checked: nothing more can go wrong but the files
     closelisting();
     saveobject(as.objname);
   } catch (const Exit& e) {

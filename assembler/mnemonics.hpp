@@ -1,7 +1,8 @@
-// The predefined mnemonics: their names, their values as predefined names, and the
-// operands that each statement form reads. A statement's first token is looked up in the
-// symbol table and its value (not its name) selects the row, so a register name whose
-// number equals a mnemonic's value acts as that mnemonic.
+// The predefined mnemonics: their names, their values as predefined names, the operands
+// each statement reads and the machine operations it is written as. A statement's first
+// token is looked up in the symbol table and its value (not its name) selects the row, so
+// a register name whose number equals a mnemonic's value acts as that mnemonic (R1 as LD,
+// R6 as JMP).
 #pragma once
 
 #include <array>
@@ -11,11 +12,9 @@
 
 namespace vornax {
 
-// Statement codes that exist only inside the assembler; pass 2 maps them onto machine
-// operations.
-inline constexpr int stJMP = 6;                     // JMP A, written as jf on register 0
-inline constexpr int stMOV = 76;                    // MOV R Q, written as or R r0 Q
-inline constexpr int stMOVK = stMOV - isa::immOffset;  // MOV R #K, written as ori R r0 K
+// The values of the two mnemonics that are no machine operation of their own.
+inline constexpr int stJMP = 6;   // JMP A, written as jf r0 A
+inline constexpr int stMOV = 76;  // MOV R S, written as ori R r0 K or as or R r0 Q
 
 // The operand readers of pass 1.
 enum Reader : int {
@@ -24,67 +23,97 @@ enum Reader : int {
   rdR2,     // a register into r2
   rdAds,    // an address into imm
   rdConst,  // "#" and a constant into imm
-  rdMem,    // one of the three memory shapes
-  rdSrc,    // "#" and a constant, or a register, into imm
+  rdMem,    // "@D P": D into imm, P into r2; "+P Q": P into r2, Q into imm; or an address into imm
+  rdSrc,    // "#" and a constant into imm, or a register into imm
 };
 
+// The mark of an operand shape that a statement does not have.
+inline constexpr isa::Opcode opNone = isa::opNOP;
+
+// One predefined mnemonic. A statement writes op, or the operation of the operand shape
+// it meets; the fields no operand fills are written as 0. NOP has no operation: it is a
+// name, but no statement ("undefine op").
 struct Mnemonic {
   std::string_view name;
-  int value;
-  bool statement;  // false: predefined, but no statement form ("undefine op")
-  std::array<Reader, 3> operands;
+  int value;                       // its value as a predefined name
+  std::array<Reader, 3> operands;  // read in this order, up to the first rdNone
+  isa::Opcode op = opNone;         // the operation with a register or an address operand
+  isa::Opcode immop = opNone;      // with "#K" in rdSrc's place
+  isa::Opcode dispop = opNone;     // with "@D P" in rdMem's place
+  isa::Opcode indexop = opNone;    // with "+P Q" in rdMem's place
 };
 
-// Preloaded in this order; where home slots collide the order decides the slots.
+// Preloaded in this order, which decides the slots where home slots collide.
 inline constexpr std::array<Mnemonic, 28> mnemonics = {{
-    // name   value          statement operands
-    {"NOP", isa::opNOP, false, {rdNone, rdNone, rdNone}},
-    {"LD", isa::opLD, true, {rdR1, rdMem, rdNone}},
-    {"ST", isa::opST, true, {rdR1, rdMem, rdNone}},
-    {"MOV", stMOV, true, {rdR1, rdSrc, rdNone}},
-    {"JMP", stJMP, true, {rdAds, rdNone, rdNone}},
-    {"JAL", isa::opJAL, true, {rdR1, rdAds, rdNone}},
-    {"RET", isa::opRET, true, {rdR1, rdNone, rdNone}},
-    {"JT", isa::opJT, true, {rdR1, rdAds, rdNone}},
-    {"JF", isa::opJF, true, {rdR1, rdAds, rdNone}},
-    {"ADD", isa::opADD, true, {rdR1, rdR2, rdSrc}},
-    {"SUB", isa::opSUB, true, {rdR1, rdR2, rdSrc}},
-    {"MUL", isa::opMUL, true, {rdR1, rdR2, rdSrc}},
-    {"DIV", isa::opDIV, true, {rdR1, rdR2, rdSrc}},
-    {"AND", isa::opAND, true, {rdR1, rdR2, rdSrc}},
-    {"OR", isa::opOR, true, {rdR1, rdR2, rdSrc}},
-    {"XOR", isa::opXOR, true, {rdR1, rdR2, rdSrc}},
-    {"EQ", isa::opEQ, true, {rdR1, rdR2, rdSrc}},
-    {"NE", isa::opNE, true, {rdR1, rdR2, rdSrc}},
-    {"LT", isa::opLT, true, {rdR1, rdR2, rdSrc}},
-    {"LE", isa::opLE, true, {rdR1, rdR2, rdSrc}},
-    {"GT", isa::opGT, true, {rdR1, rdR2, rdSrc}},
-    {"GE", isa::opGE, true, {rdR1, rdR2, rdSrc}},
-    {"SHL", isa::opSHL, true, {rdR1, rdR2, rdSrc}},
-    {"SHR", isa::opSHR, true, {rdR1, rdR2, rdSrc}},
-    {"MOD", isa::opMOD, true, {rdR1, rdR2, rdSrc}},
-    {"TRAP", isa::opTRAP, true, {rdR1, rdConst, rdNone}},
-    {"PUSH", isa::opPUSH, true, {rdR1, rdR2, rdNone}},
-    {"POP", isa::opPOP, true, {rdR1, rdR2, rdNone}},
+    // name  value        operands                 op          #K          @D P        +P Q
+    {"NOP",  isa::opNOP,  {rdNone, rdNone, rdNone}},
+    {"LD",   isa::opLD,   {rdR1, rdMem, rdNone},   isa::opLD,  opNone,     isa::opLDD, isa::opLDX},
+    {"ST",   isa::opST,   {rdR1, rdMem, rdNone},   isa::opST,  opNone,     isa::opSTD, isa::opSTX},
+    {"MOV",  stMOV,       {rdR1, rdSrc, rdNone},   isa::opOR,  isa::opORI},
+    {"JMP",  stJMP,       {rdAds, rdNone, rdNone}, isa::opJF},
+    {"JAL",  isa::opJAL,  {rdR1, rdAds, rdNone},   isa::opJAL},
+    {"RET",  isa::opRET,  {rdR1, rdNone, rdNone},  isa::opRET},
+    {"JT",   isa::opJT,   {rdR1, rdAds, rdNone},   isa::opJT},
+    {"JF",   isa::opJF,   {rdR1, rdAds, rdNone},   isa::opJF},
+    {"ADD",  isa::opADD,  {rdR1, rdR2, rdSrc},     isa::opADD, isa::opADDI},
+    {"SUB",  isa::opSUB,  {rdR1, rdR2, rdSrc},     isa::opSUB, isa::opSUBI},
+    {"MUL",  isa::opMUL,  {rdR1, rdR2, rdSrc},     isa::opMUL, isa::opMULI},
+    {"DIV",  isa::opDIV,  {rdR1, rdR2, rdSrc},     isa::opDIV, isa::opDIVI},
+    {"AND",  isa::opAND,  {rdR1, rdR2, rdSrc},     isa::opAND, isa::opANDI},
+    {"OR",   isa::opOR,   {rdR1, rdR2, rdSrc},     isa::opOR,  isa::opORI},
+    {"XOR",  isa::opXOR,  {rdR1, rdR2, rdSrc},     isa::opXOR, isa::opXORI},
+    {"EQ",   isa::opEQ,   {rdR1, rdR2, rdSrc},     isa::opEQ,  isa::opEQI},
+    {"NE",   isa::opNE,   {rdR1, rdR2, rdSrc},     isa::opNE,  isa::opNEI},
+    {"LT",   isa::opLT,   {rdR1, rdR2, rdSrc},     isa::opLT,  isa::opLTI},
+    {"LE",   isa::opLE,   {rdR1, rdR2, rdSrc},     isa::opLE,  isa::opLEI},
+    {"GT",   isa::opGT,   {rdR1, rdR2, rdSrc},     isa::opGT,  isa::opGTI},
+    {"GE",   isa::opGE,   {rdR1, rdR2, rdSrc},     isa::opGE,  isa::opGEI},
+    {"SHL",  isa::opSHL,  {rdR1, rdR2, rdSrc},     isa::opSHL, isa::opSHLI},
+    {"SHR",  isa::opSHR,  {rdR1, rdR2, rdSrc},     isa::opSHR, isa::opSHRI},
+    {"MOD",  isa::opMOD,  {rdR1, rdR2, rdSrc},     isa::opMOD, isa::opMODI},
+    {"TRAP", isa::opTRAP, {rdR1, rdConst, rdNone}, isa::opTRAP},
+    {"PUSH", isa::opPUSH, {rdR1, rdR2, rdNone},    isa::opPUSH},
+    {"POP",  isa::opPOP,  {rdR1, rdR2, rdNone},    isa::opPOP},
 }};
 
-// The statement form that a predefined name's value selects, if any.
-constexpr const Mnemonic* statementsearch(int value) {
-  for (const Mnemonic& m : mnemonics) {
-    if (m.value == value) return m.statement ? &m : nullptr;
+// The shape (isa::Shape) of the operation a statement writes when its last operand is rd.
+constexpr isa::Shape shapeafter(Reader rd) {
+  switch (rd) {
+    case rdR1: return isa::shR;
+    case rdR2: return isa::shRR;
+    case rdAds: return isa::shRA;
+    case rdConst: return isa::shRK;
+    case rdMem: return isa::shRA;   // the absolute address; "@D P" is shRRK, "+P Q" shRRR
+    case rdSrc: return isa::shRRR;  // the register; "#K" is shRRK
+    case rdNone: break;
   }
-  return nullptr;
+  return isa::shNONE;
 }
 
-// The same, looked up by value: every mnemonic's value is below 128.
-inline constexpr std::array<const Mnemonic*, 128> statements = [] {
-  std::array<const Mnemonic*, 128> table{};
-  for (int value = 0; value < 128; ++value) table[static_cast<std::size_t>(value)] = statementsearch(value);
-  return table;
-}();
+constexpr isa::Shape shapeof(isa::Opcode op) { return isa::opcodes[static_cast<std::size_t>(op)].shape; }
 
+// Every operation a statement writes has the fields its operands fill.
+constexpr bool shapesfit(const Mnemonic& m) {
+  const Reader last = m.operands[2] != rdNone ? m.operands[2] : m.operands[1] != rdNone ? m.operands[1] : m.operands[0];
+  const bool src = last == rdSrc;
+  const bool mem = last == rdMem;
+  return shapeof(m.op) == shapeafter(last) && (src ? shapeof(m.immop) == isa::shRRK : m.immop == opNone) &&
+         (mem ? shapeof(m.dispop) == isa::shRRK : m.dispop == opNone) &&
+         (mem ? shapeof(m.indexop) == isa::shRRR : m.indexop == opNone);
+}
+static_assert([] {
+  for (const Mnemonic& m : mnemonics) {
+    if (m.op != opNone && !shapesfit(m)) return false;
+  }
+  return true;
+}());
+
+// The statement that a predefined name's value selects, if any.
 constexpr const Mnemonic* statementof(int value) {
-  return value >= 0 && value < 128 ? statements[static_cast<std::size_t>(value)] : nullptr;
+  for (const Mnemonic& m : mnemonics) {
+    if (m.value == value) return m.op != opNone ? &m : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace vornax

@@ -4,20 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
 #include "asmerror.hpp"
+#include "asmstate.hpp"
 #include "isa.hpp"
-#include "passes.hpp"
+#include "outblock.hpp"
 
 namespace vornax {
 
 namespace {
 
+// The object file's text on its way to its file, written a block at a time.
+struct ObjOut {
+  std::FILE* file = nullptr;
+  OutBlock block;  // starts empty: its text is written before it is read
+};
+
 // One line of numbers, each followed by a comma and all but the last by a blank too:
 // "%d, %d,". A data line keeps the blank after its one number: "%d, ".
-constexpr std::size_t longestLine = 4 * (11 + 2) + 1;  // four numbers, their ", " and the line feed
+constexpr std::size_t longestLine = 4 * (numberMax + 2) + 1;  // four numbers, their ", " and the line feed
 
 void numline(ObjOut& out, std::initializer_list<std::int32_t> numbers, bool lastblank = false) {
   char* p = blockroom(out.block, out.file, longestLine);
@@ -31,23 +40,28 @@ void numline(ObjOut& out, std::initializer_list<std::int32_t> numbers, bool last
   blockend(out.block, p);
 }
 
-}  // namespace
-
-void objmagic(ObjOut& out) { numline(out, {isa::objMagic}); }
-
-void objheader(ObjOut& out, std::int32_t start, std::int32_t count) { numline(out, {start, count}); }
-
-void objcode(ObjOut& out, std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
-  numline(out, {op, r1, r2, imm});
-}
-
-void objdata(ObjOut& out, std::int32_t value) { numline(out, {value}, true); }
-
+// "0", the end mark, and then the text still held is written.
 void objend(ObjOut& out) {
   std::string_view end = "0\n";
   char* p = blockroom(out.block, out.file, end.size());
   blockend(out.block, std::copy(end.begin(), end.end(), p));
   flushblock(out.block, out.file);
+}
+
+}  // namespace
+
+void writeobject(std::FILE* f) {
+  ObjOut out;
+  out.file = f;
+  numline(out, {isa::objMagic});
+  numline(out, {as.codestart, as.loc - as.codestart});
+  for (std::int32_t a = as.codestart; a < as.loc; a++) {
+    const AsmInstr& r = coderecord(a);
+    numline(out, {r.op, r.r1, r.r2, r.imm});
+  }
+  numline(out, {as.datastart, as.dataloc - as.datastart});
+  for (std::size_t k = 0; k < as.ndata; k++) numline(out, {as.data[k]}, true);
+  objend(out);
 }
 
 namespace {

@@ -1,10 +1,7 @@
 #include "reader.hpp"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdio>
 
 #include "asmerror.hpp"
 
@@ -40,102 +37,41 @@ constexpr std::array<bool, 256> separators = [] {
 
 constexpr std::array<char, 256> uppercase = [] {
   std::array<char, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    table[static_cast<std::size_t>(c)] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return table;
 }();
 
 bool separates(char c) { return separators[static_cast<unsigned char>(c)]; }
 
-// The two ways of reading the input, a character at a time, for readpiece.
-struct StreamInput {
-  std::FILE* in;
-  int get() const { return getc_unlocked(in); }  // the run is single-threaded
-  void unget(int c) const { std::ungetc(c, in); }
-};
-
-struct BlockInput {
-  InBlock& block;
-  int get() const {
-    if (block.pos == block.len) {
-      if (!block.failing) {
-        block.pos = 0;
-        block.len = std::fread(block.text.data(), 1, block.text.size(), as.input);
-        if (block.len < block.text.size() && std::ferror(as.input)) block.failing = true;
-      }
-      if (block.pos == block.len) {
-        block.failed = block.failing;
-        return EOF;
-      }
-    }
-    return static_cast<unsigned char>(block.text[block.pos++]);
-  }
-  void unget(int) const { --block.pos; }  // right after the get of that character
-};
-
-// Reads the next piece of the input into first: up to and including a line feed, at most
+// Reads the next piece of the input into piece: up to and including a line feed, at most
 // pieceMax characters. A carriage return right before a line feed is part of the line end.
-// Gives the count of characters.
-template <typename Input>
-int readpiece(const Input& input, char* first) {
-  char* const last = first + pieceMax;
-  char* out = first;
-  while (out != last) {
-    int c = input.get();
+// Gives the count of characters. The stream's own buffer serves files, pipes and terminals
+// alike; the run is single-threaded, so it is read without a lock.
+std::size_t readpiece(std::FILE* in, std::array<char, pieceMax>& piece) {
+  std::size_t n = 0;
+  while (n < pieceMax) {
+    int c = getc_unlocked(in);
     if (c == EOF) break;
     if (c == '\r') {
-      const int next = input.get();
+      const int next = getc_unlocked(in);
       if (next == '\n') {
         c = '\n';
       } else if (next != EOF) {
-        input.unget(next);
+        std::ungetc(next, in);
       }
     }
-    *out++ = static_cast<char>(c);
+    piece[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  return static_cast<int>(out - first);
+  return n;
 }
 
-// The same from the block, where a piece without carriage returns (but the one before its
-// line feed) that lies in the block whole is cut out at once.
-int readblockpiece(InBlock& block, char* first) {
-  if (block.len - block.pos > static_cast<std::size_t>(pieceMax)) {
-    const char* const from = block.text.data() + block.pos;
-    const auto* feed = static_cast<const char*>(std::memchr(from, '\n', pieceMax));
-    const std::size_t span = feed == nullptr ? pieceMax : static_cast<std::size_t>(feed - from);
-    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
-    if (cr == nullptr || (feed != nullptr && cr == feed - 1)) {
-      const std::size_t taken = feed == nullptr ? span : span + 1;  // with the line feed
-      const std::size_t kept = cr == nullptr ? taken : span;        // a CR LF ends as one line feed
-      std::memcpy(first, from, kept);
-      if (cr != nullptr) first[kept - 1] = '\n';
-      block.pos += taken;
-      return static_cast<int>(kept);
-    }
-  }
-  return readpiece(BlockInput{block}, first);
-}
-
-bool isregular(std::FILE* f) {
-  struct stat info {};
-  const int fd = f == nullptr ? -1 : fileno(f);
-  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Reads the next piece of the input into linecopy. False at the end of input. Out of
-// line, so that taking a token from the open line stays a short path.
-[[gnu::noinline]] bool readline() {
+// Reads the next piece of the input into linecopy. False at the end of input; a read that
+// failed ends the run.
+bool readline() {
   Text& piece = as.linecopy;
-  InBlock& block = as.inblock;
-  if (block.mode == 0) block.mode = isregular(as.input) ? inBlocks : inStream;
-  const bool blocks = block.mode == inBlocks;
-  const int count = blocks ? readblockpiece(block, piece.buf.data()) : readpiece(StreamInput{as.input}, piece.buf.data());
-  if (blocks ? block.failed : std::ferror(as.input) != 0) {
-    piece.len = count;
-    asmerror(msgNoInput);
-  }
+  const std::size_t count = readpiece(as.input, piece.buf);
+  if (std::ferror(as.input) != 0) asmerror(msgNoInput);
   if (count == 0) return false;  // nothing was read: linecopy stays the last line
   piece.len = count;
   as.linepos = 0;
@@ -147,15 +83,13 @@ bool isregular(std::FILE* f) {
 // no more.
 bool linetoken(Text& token) {
   const Text& line = as.linecopy;
-  const char* const begin = line.buf.data();
-  const char* const end = begin + line.len;
-  const char* p = begin + as.linepos;
-  while (p < end && separates(*p)) ++p;
-  char* out = token.buf.data();
-  for (; p < end && !separates(*p); ++p) *out++ = uppercase[static_cast<unsigned char>(*p)];
-  token.len = static_cast<int>(out - token.buf.data());
-  as.linepos = static_cast<int>(p - begin);
-  return token.len > 0;
+  std::size_t p = as.linepos;
+  while (p < line.len && separates(line.buf[p])) ++p;
+  std::size_t n = 0;
+  for (; p < line.len && !separates(line.buf[p]); ++p) token.buf[n++] = uppercase[static_cast<unsigned char>(line.buf[p])];
+  token.len = n;
+  as.linepos = p;
+  return n > 0;
 }
 
 }  // namespace

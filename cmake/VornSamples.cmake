@@ -2,10 +2,12 @@
 #
 # vorn_guide_samples(NAME prefix GUIDE file.md)
 # Reads the guide when the project is configured (and again whenever the guide changes)
-# and registers one test <prefix>.L<line> for every fenced block marked `vn` (a program in
-# the language) or `s` (assembly text, which enters at vornax), named for the line of its
-# opening fence. The blocks that follow a sample, up to the next one, say what must happen
-# to it:
+# and registers one test for every fenced block marked `vn` (a program in the language) or
+# `s` (assembly text, which enters at vornax), named for the heading it stands under and its
+# place among that heading's samples: <prefix>.<heading>.<n>, the heading in lower case with
+# every run of other characters than letters and digits made one "-" and a chapter number in
+# front left out. Editing the guide elsewhere leaves the name as it is. The blocks that
+# follow a sample, up to the next one, say what must happen to it:
 #   `output`  exactly one of these two: the program compiles, assembles and runs, and
 #   `error`   vornsim prints this after its first line ("load <name>.obj"); or compile
 #             (vornax, for assembly text) refuses the program and these are the last
@@ -38,20 +40,35 @@ function(_vorn_restore text out_var)
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# Registers the finished sample in `dir`; `line` is its fence's line. The test knows the
-# guide's checksum, so that it refuses to run from a guide that has changed since.
-function(_vorn_add_sample prefix guide guide_md5 dir line)
-  add_test(NAME ${prefix}.L${line}
+# The name part of a heading: lower case, without a chapter number in front, each run of
+# other characters than letters and digits one "-", none at either end.
+function(_vorn_slug heading out_var)
+  string(TOLOWER "${heading}" slug)
+  string(REGEX REPLACE "^[0-9.]+[ \t]+" "" slug "${slug}")
+  string(REGEX REPLACE "[^a-z0-9]+" "-" slug "${slug}")
+  string(REGEX REPLACE "^-+|-+$" "" slug "${slug}")
+  if(slug STREQUAL "")
+    set(slug "top")
+  endif()
+  set(${out_var} ${slug} PARENT_SCOPE)
+endfunction()
+
+# Registers the finished sample `name` in `dir`; `line` is its fence's line, for messages.
+# The test knows the guide's checksum, so that it refuses to run from a guide that has
+# changed since.
+function(_vorn_add_sample name guide guide_md5 dir line)
+  add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND}
       -DSAMPLE=${dir}
       -DWHERE=${guide}:${line}
       -DGUIDE=${guide}
       -DGUIDE_MD5=${guide_md5}
-      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${prefix}.L${line}
+      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${name}
       -DCOMPILE=$<TARGET_FILE:compile>
       -DVORNAX=$<TARGET_FILE:vornax>
       -DVORNSIM=$<TARGET_FILE:vornsim>
       -P ${VORN_SAMPLE_DRIVER})
+  _vorn_test_properties(${name} docs)
 endfunction()
 
 function(vorn_guide_samples)
@@ -74,9 +91,14 @@ function(vorn_guide_samples)
   set(sample "")      # the line of the open sample's fence, "" when none is open
   set(expected FALSE) # whether the open sample has its output or error block
   set(nsamples 0)
+  set(slug top)       # the heading the lines stand under
   foreach(raw IN LISTS lines)
     math(EXPR lineno "${lineno} + 1")
     if(NOT infence)
+      if(raw MATCHES "^#+[ \t]+(.*)$")
+        _vorn_restore("${CMAKE_MATCH_1}" heading)
+        _vorn_slug("${heading}" slug)
+      endif()
       if(raw MATCHES "^[ \t]+```(vn|s|output|error|asm|obj)$")
         string(APPEND problems "${guide}:${lineno}: an indented ${CMAKE_MATCH_1} block, which is not read: start it in the first column\n")
       elseif(raw MATCHES "^```([a-z]*)$")
@@ -102,22 +124,29 @@ function(vorn_guide_samples)
       set(sample ${fenceline})
       set(expected FALSE)
       set(nasm 0)
-      file(WRITE ${root}/L${sample}/sample.${kind} "${content}")
+      # The samples under one heading are numbered from 1; a heading met twice goes on counting.
+      if(NOT DEFINED count_${slug})
+        set(count_${slug} 0)
+      endif()
+      math(EXPR count_${slug} "${count_${slug}} + 1")
+      set(name ${prefix}.${slug}.${count_${slug}})
+      set(dir ${root}/${slug}.${count_${slug}})
+      file(WRITE ${dir}/sample.${kind} "${content}")
       math(EXPR nsamples "${nsamples} + 1")
     elseif(kind STREQUAL "output" OR kind STREQUAL "error" OR kind STREQUAL "asm" OR kind STREQUAL "obj")
       if(sample STREQUAL "")
         string(APPEND problems "${guide}:${fenceline}: an ${kind} block that follows no sample\n")
       elseif(kind STREQUAL "obj")
-        file(WRITE ${root}/L${sample}/expect.obj "${content}")
+        file(WRITE ${dir}/expect.obj "${content}")
       elseif(kind STREQUAL "asm")
         math(EXPR nasm "${nasm} + 1")
-        file(WRITE ${root}/L${sample}/excerpt${nasm}.asm "${content}")
+        file(WRITE ${dir}/excerpt${nasm}.asm "${content}")
       elseif(expected)
         string(APPEND problems "${guide}:${fenceline}: a second output or error block for the sample at line ${sample}\n")
       else()
         set(expected TRUE)
-        file(WRITE ${root}/L${sample}/expect.${kind} "${content}")
-        _vorn_add_sample(${prefix} ${guide} ${guide_md5} ${root}/L${sample} ${sample})
+        file(WRITE ${dir}/expect.${kind} "${content}")
+        _vorn_add_sample(${name} ${guide} ${guide_md5} ${dir} ${sample})
       endif()
     endif()
   endforeach()
@@ -134,4 +163,5 @@ function(vorn_guide_samples)
   file(WRITE ${root}/problems.txt "${problems}")
   add_test(NAME ${prefix}.blocks
     COMMAND ${CMAKE_COMMAND} -DPROBLEMS=${root}/problems.txt -P ${VORN_BLOCKS_DRIVER})
+  _vorn_test_properties(${prefix}.blocks docs)
 endfunction()

@@ -1,4 +1,29 @@
-# Helpers that register the project's tests with CTest.
+# Helpers that register the project's tests with CTest. Every test gets a label, which says
+# what kind of test it is (ctest -L docs runs the guides' samples alone), and a timeout, so
+# that a fault that makes a program hang fails its test instead of stalling the suite.
+#   unit      GoogleTest programs that link a program's library
+#   cli       a built program run as a user runs it
+#   examples  the example programs
+#   docs      the guides' samples
+#   limits    the built programs at and past their limits
+# A folder sets VORN_TEST_LABEL for the tests it registers; cli is the default for the
+# helpers that run a built program, unit for vorn_unit_test.
+set(VORN_TEST_TIMEOUT 120)
+
+# The label of the tests the current folder registers: its VORN_TEST_LABEL, or `fallback`.
+function(_vorn_label fallback out_var)
+  if(DEFINED VORN_TEST_LABEL)
+    set(${out_var} ${VORN_TEST_LABEL} PARENT_SCOPE)
+  else()
+    set(${out_var} ${fallback} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Gives a test registered with add_test its label and timeout.
+function(_vorn_test_properties name fallback)
+  _vorn_label(${fallback} label)
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${VORN_TEST_TIMEOUT})
+endfunction()
 
 # vorn_unit_test(name source... [LIBS lib...])
 # A GoogleTest program; every TEST in it becomes a CTest test of its own.
@@ -7,8 +32,9 @@ function(vorn_unit_test name)
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  _vorn_label(unit label)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${label} TIMEOUT ${VORN_TEST_TIMEOUT})
 endfunction()
 
 # vorn_cli_test(NAME name PROGRAM target STDOUT expected-file
@@ -35,6 +61,7 @@ function(vorn_cli_test)
       -DEXPECT_ABSENT=${absent}
       -P ${PROJECT_SOURCE_DIR}/cmake/check_cli.cmake
       -- $<TARGET_FILE:${arg_PROGRAM}> ${arg_ARGS})
+  _vorn_test_properties(${arg_NAME} cli)
 endfunction()
 
 # vorn_run_test(NAME name SOURCE file STDOUT expected-file [STATUS n] [ASM expected-file])
@@ -62,6 +89,7 @@ function(vorn_run_test)
       -DVORNAX=$<TARGET_FILE:vornax>
       -DVORNSIM=$<TARGET_FILE:vornsim>
       -P ${PROJECT_SOURCE_DIR}/cmake/check_run.cmake)
+  _vorn_test_properties(${arg_NAME} cli)
 endfunction()
 
 # vorn_full_test(NAME name PROGRAM target [INPUTS file...] [ARGS arg...])
@@ -76,4 +104,5 @@ function(vorn_full_test)
       -DINPUTS=${inputs}
       -P ${PROJECT_SOURCE_DIR}/cmake/check_full.cmake
       -- $<TARGET_FILE:${arg_PROGRAM}> ${arg_ARGS})
+  _vorn_test_properties(${arg_NAME} cli)
 endfunction()

@@ -77,7 +77,7 @@ inline constexpr int dispOffset = opLDD - opLD;
 static_assert(opMOD - opMODI == immOffset && opSTD - opST == dispOffset);
 
 // What the fields of a word mean for an opcode, as a disassembler shows them.
-enum Shape : int {
+enum Shape : std::uint8_t {
   shNONE,  // no instruction form writes this number
   shRA,    // r1, imm as an absolute address:      ld st jal jt jf
   shRRK,   // r1, r2, imm as constant/displacement: ldd std addi..shri
@@ -87,80 +87,83 @@ enum Shape : int {
   shRR,    // r1 the stack register, r2 the data:   push pop
 };
 
+// A row takes 24 bytes, so that the decoder finds it with one address computation for
+// every instruction it executes (the order of the fields keeps it so).
 struct OpcodeInfo {
-  int number;
   std::string_view name;  // "" where the number has no name
+  std::uint8_t number;
   bool defined;           // false: executing it is the "undefine op" error
   Shape shape;
 };
+static_assert(sizeof(OpcodeInfo) == 24);
 
 // The opcode table, one row per opcode number in rising order.
 inline constexpr std::array<OpcodeInfo, opcodeCount> opcodes = {{
-    // number  name     defined shape
-    {opNOP,    "nop",    false, shNONE},
-    {opLD,     "ld",     true, shRA},
-    {opLDD,    "ldd",    true, shRRK},
-    {opST,     "st",     true, shRA},
-    {opSTD,    "std",    true, shRRK},
-    {5,        "ud",     false, shNONE},
-    {6,        "ud",     false, shNONE},
-    {opJAL,    "jal",    true, shRA},
-    {opJT,     "jt",     true, shRA},
-    {opJF,     "jf",     true, shRA},
-    {opADDI,   "addi",   true, shRRK},
-    {opSUBI,   "subi",   true, shRRK},
-    {opMULI,   "muli",   true, shRRK},
-    {opDIVI,   "divi",   true, shRRK},
-    {opANDI,   "andi",   true, shRRK},
-    {opORI,    "ori",    true, shRRK},
-    {opXORI,   "xori",   true, shRRK},
-    {opEQI,    "eqi",    true, shRRK},
-    {opNEI,    "nei",    true, shRRK},
-    {opLTI,    "lti",    true, shRRK},
-    {opLEI,    "lei",    true, shRRK},
-    {opGTI,    "gti",    true, shRRK},
-    {opGEI,    "gei",    true, shRRK},
-    {opSHLI,   "shli",   true, shRRK},
-    {opSHRI,   "shri",   true, shRRK},
-    {opMODI,   "modi",   false, shRRK},   // the assembler writes it for MOD R P #K
-    {26,       "ud",     false, shNONE},
-    {27,       "ud",     false, shNONE},
-    {28,       "ud",     false, shNONE},
-    {29,       "ud",     false, shNONE},
-    {30,       "ud",     false, shNONE},
-    {31,       "ud",     false, shNONE},
-    {opADD,    "add",    true, shRRR},
-    {opSUB,    "sub",    true, shRRR},
-    {opMUL,    "mul",    true, shRRR},
-    {opDIV,    "div",    true, shRRR},
-    {opAND,    "and",    true, shRRR},
-    {opOR,     "or",     true, shRRR},
-    {opXOR,    "xor",    true, shRRR},
-    {opEQ,     "eq",     true, shRRR},
-    {opNE,     "ne",     true, shRRR},
-    {opLT,     "lt",     true, shRRR},
-    {opLE,     "le",     true, shRRR},
-    {opGT,     "gt",     true, shRRR},
-    {opGE,     "ge",     true, shRRR},
-    {opSHL,    "shl",    true, shRRR},
-    {opSHR,    "shr",    true, shRRR},
-    {opMOD,    "mod",    false, shRRR},   // the assembler writes it for MOD R P Q
-    {opLDX,    "ldx",    true, shRRR},
-    {opSTX,    "stx",    true, shRRR},
-    {opRET,    "ret",    true, shR},
-    {opTRAP,   "trap",   true, shRK},
-    {opPUSH,   "push",   true, shRR},
-    {opPOP,    "pop",    true, shRR},
-    {54,       "",       false, shNONE},
-    {55,       "",       false, shNONE},
-    {56,       "",       false, shNONE},
-    {57,       "",       false, shNONE},
-    {58,       "",       false, shNONE},
-    {59,       "",       false, shNONE},
-    {60,       "",       false, shNONE},
-    {61,       "",       false, shNONE},
-    {62,       "",       false, shNONE},
-    {63,       "",       false, shNONE},
+    // name    number    defined shape
+    {"nop",    opNOP,    false, shNONE},
+    {"ld",     opLD,     true, shRA},
+    {"ldd",    opLDD,    true, shRRK},
+    {"st",     opST,     true, shRA},
+    {"std",    opSTD,    true, shRRK},
+    {"ud",     5,        false, shNONE},
+    {"ud",     6,        false, shNONE},
+    {"jal",    opJAL,    true, shRA},
+    {"jt",     opJT,     true, shRA},
+    {"jf",     opJF,     true, shRA},
+    {"addi",   opADDI,   true, shRRK},
+    {"subi",   opSUBI,   true, shRRK},
+    {"muli",   opMULI,   true, shRRK},
+    {"divi",   opDIVI,   true, shRRK},
+    {"andi",   opANDI,   true, shRRK},
+    {"ori",    opORI,    true, shRRK},
+    {"xori",   opXORI,   true, shRRK},
+    {"eqi",    opEQI,    true, shRRK},
+    {"nei",    opNEI,    true, shRRK},
+    {"lti",    opLTI,    true, shRRK},
+    {"lei",    opLEI,    true, shRRK},
+    {"gti",    opGTI,    true, shRRK},
+    {"gei",    opGEI,    true, shRRK},
+    {"shli",   opSHLI,   true, shRRK},
+    {"shri",   opSHRI,   true, shRRK},
+    {"modi",   opMODI,   false, shRRK},   // the assembler writes it for MOD R P #K
+    {"ud",     26,       false, shNONE},
+    {"ud",     27,       false, shNONE},
+    {"ud",     28,       false, shNONE},
+    {"ud",     29,       false, shNONE},
+    {"ud",     30,       false, shNONE},
+    {"ud",     31,       false, shNONE},
+    {"add",    opADD,    true, shRRR},
+    {"sub",    opSUB,    true, shRRR},
+    {"mul",    opMUL,    true, shRRR},
+    {"div",    opDIV,    true, shRRR},
+    {"and",    opAND,    true, shRRR},
+    {"or",     opOR,     true, shRRR},
+    {"xor",    opXOR,    true, shRRR},
+    {"eq",     opEQ,     true, shRRR},
+    {"ne",     opNE,     true, shRRR},
+    {"lt",     opLT,     true, shRRR},
+    {"le",     opLE,     true, shRRR},
+    {"gt",     opGT,     true, shRRR},
+    {"ge",     opGE,     true, shRRR},
+    {"shl",    opSHL,    true, shRRR},
+    {"shr",    opSHR,    true, shRRR},
+    {"mod",    opMOD,    false, shRRR},   // the assembler writes it for MOD R P Q
+    {"ldx",    opLDX,    true, shRRR},
+    {"stx",    opSTX,    true, shRRR},
+    {"ret",    opRET,    true, shR},
+    {"trap",   opTRAP,   true, shRK},
+    {"push",   opPUSH,   true, shRR},
+    {"pop",    opPOP,    true, shRR},
+    {"",       54,       false, shNONE},
+    {"",       55,       false, shNONE},
+    {"",       56,       false, shNONE},
+    {"",       57,       false, shNONE},
+    {"",       58,       false, shNONE},
+    {"",       59,       false, shNONE},
+    {"",       60,       false, shNONE},
+    {"",       61,       false, shNONE},
+    {"",       62,       false, shNONE},
+    {"",       63,       false, shNONE},
 }};
 static_assert([] {
   for (std::size_t i = 0; i < opcodes.size(); ++i) {
@@ -178,6 +181,9 @@ inline constexpr unsigned r2Shift = 16;
 inline constexpr std::uint32_t opMask = 0x3F;
 inline constexpr std::uint32_t regMask = 0x1F;
 inline constexpr std::uint32_t immMask = 0xFFFF;
+
+// The row of an opcode number, 0..63 (what decode gives for a word's op field).
+constexpr const OpcodeInfo& opinfo(int op) { return opcodes[static_cast<std::size_t>(op)]; }
 inline constexpr std::int32_t immMin = -32768;  // the range an imm survives unchanged
 inline constexpr std::int32_t immMax = 32767;
 

@@ -21,7 +21,9 @@ std::int32_t neednum(std::FILE* f) {
   return *value;
 }
 
-// A section header: its start address and its word count. The words must fit in memory.
+// A section header: its start address and its word count. The count may not be negative (a
+// reader that took it as an empty section would read the numbers after it as the next
+// header), and the words must fit in memory.
 struct Section {
   std::int32_t start;
   std::int32_t count;
@@ -30,7 +32,7 @@ struct Section {
 Section readsection(std::FILE* f) {
   const std::int32_t start = neednum(f);
   const std::int32_t count = neednum(f);
-  if (count > 0 && (start < 0 || static_cast<std::int64_t>(start) + count > isa::memSize)) {
+  if (count < 0 || (count > 0 && (start < 0 || static_cast<std::int64_t>(start) + count > isa::memSize))) {
     fail("bad object file");
   }
   return Section{start, count};
@@ -75,7 +77,7 @@ void loadfile(std::FILE* f) {
 }
 
 void loadobj(const char* path) {
-  std::fprintf(sim.out, "load %s\n", path);
+  std::fprintf(sim.notes, "load %s\n", path);
   const std::unique_ptr<std::FILE, decltype(&std::fclose)> f{std::fopen(path, "r"), &std::fclose};
   struct stat info {};
   if (!f || fstat(fileno(f.get()), &info) != 0 || S_ISDIR(info.st_mode)) {

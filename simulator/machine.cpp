@@ -6,20 +6,25 @@ namespace vornsim {
 
 Machine sim;
 
-void resetmachine(std::FILE* out) {
+void resetmachine(std::FILE* out) { resetmachine(out, out); }
+
+void resetmachine(std::FILE* out, std::FILE* notes) {
   sim.mem.fill(0);
   sim.core.fill(Core{});
   sim.heapptr = 0;
   sim.out = out;
+  sim.notes = notes;
+  sim.error = RunError{};
 }
 
 void fail(const char* text) {
-  std::fputs(text, sim.out);
+  std::fputs(text, sim.notes);
   throw Exit{errorStatus};
 }
 
 void simerror(const char* text, std::int32_t at) {
-  std::fprintf(sim.out, "error: %s at %d\n", text, at);
+  sim.error = RunError{text, at};
+  std::fprintf(sim.notes, "error: %s at %d\n", text, at);
   throw Exit{errorStatus};
 }
 
@@ -78,11 +83,22 @@ std::int32_t& memword(std::int32_t addr, std::int32_t at) {
   return sim.mem[static_cast<std::size_t>(addr)];
 }
 
+// What a store does: the word at addr becomes value. A watched run notes the write; the
+// plain one compiles to the store alone.
+template <bool watched>
+void store(std::int32_t addr, std::int32_t value, std::int32_t at, MemWrite* write) {
+  std::int32_t& word = memword(addr, at);
+  if constexpr (watched) *write = MemWrite{addr, word, value};
+  word = value;
+}
+
 bool isregisterop(int op) { return op >= isa::opADD && op <= isa::opSTX; }
 
 }  // namespace
 
-void execute(int n) {
+// One instruction of core n; a watched step reports the memory word it wrote in *write.
+template <bool watched>
+void step(int n, MemWrite* write) {
   Core& c = sim.core[static_cast<std::size_t>(n)];
   const std::int32_t at = c.pc;  // address of this instruction, for error messages
   c.ir = memword(at, at);
@@ -90,7 +106,7 @@ void execute(int n) {
   const isa::Fields f = isa::decode(c.ir);
   ++c.icount;
 
-  if (!isa::opcodes[static_cast<std::size_t>(f.op)].defined) simerror("undefine op", at);
+  if (!isa::opinfo(f.op).defined) simerror("undefine op", at);
   if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror("bad register", at);
 
   auto& r = c.reg;
@@ -100,18 +116,18 @@ void execute(int n) {
   switch (f.op) {
     case isa::opLD: r1 = memword(imm, at); break;
     case isa::opLDD: r1 = memword(wrapadd(v2, imm), at); break;
-    case isa::opST: memword(imm, at) = r1; break;
-    case isa::opSTD: memword(wrapadd(v2, imm), at) = r1; break;
+    case isa::opST: store<watched>(imm, r1, at, write); break;
+    case isa::opSTD: store<watched>(wrapadd(v2, imm), r1, at, write); break;
     case isa::opJAL: r1 = c.pc; c.pc = imm; break;
     case isa::opJT: if (r1 != 0) c.pc = imm; break;
     case isa::opJF: if (r1 == 0) c.pc = imm; break;
     case isa::opLDX: r1 = memword(wrapadd(v2, r[static_cast<std::size_t>(imm)]), at); break;
-    case isa::opSTX: memword(wrapadd(v2, r[static_cast<std::size_t>(imm)]), at) = r1; break;
+    case isa::opSTX: store<watched>(wrapadd(v2, r[static_cast<std::size_t>(imm)]), r1, at, write); break;
     case isa::opRET: c.pc = r1; break;
     case isa::opTRAP: dotrap(n, r1, imm); break;
     case isa::opPUSH:  // raise the stack register, then store at its new top
       r1 = wrapadd(r1, 1);
-      memword(r1, at) = r[static_cast<std::size_t>(f.r2)];
+      store<watched>(r1, r[static_cast<std::size_t>(f.r2)], at, write);
       break;
     case isa::opPOP:  // load the top, then lower the stack register
       r[static_cast<std::size_t>(f.r2)] = memword(r1, at);
@@ -126,6 +142,14 @@ void execute(int n) {
       break;
   }
   c.reg[0] = 0;
+}
+
+void execute(int n) { step<false>(n, nullptr); }
+
+bool executewatched(int n, MemWrite& write) {
+  write.addr = -1;  // no word written
+  step<true>(n, &write);
+  return write.addr >= 0;
 }
 
 }  // namespace vornsim

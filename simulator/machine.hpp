@@ -19,22 +19,39 @@ struct Core {
   bool active = false;      // the core executes only while this is set
 };
 
+// The last run-time error, kept for a caller that reports it in its own words.
+struct RunError {
+  const char* text = nullptr;  // "divide by zero", ...; nullptr while there was none
+  std::int32_t at = 0;         // the address of the instruction
+};
+
 struct Machine {
   std::array<std::int32_t, isa::memSize> mem{};
   std::array<Core, isa::coreCount> core{};
-  std::int32_t heapptr = 0;  // next address that trap 14 hands out
-  std::FILE* out = stdout;   // everything the run prints goes here
+  std::int32_t heapptr = 0;    // next address that trap 14 hands out
+  std::FILE* out = stdout;     // what the program prints through traps 1-3
+  std::FILE* notes = stdout;   // the load line, stop lines and messages: out, for vornsim
+  RunError error;
 };
 
 extern Machine sim;
+
+// One memory word an instruction wrote, as a tracer sees it.
+struct MemWrite {
+  std::int32_t addr;
+  std::int32_t old;
+  std::int32_t value;
+};
 
 using vorn::Exit;
 
 inline constexpr int errorStatus = 1;
 
 // Puts the whole machine back into its start state (memory and cores zero) and makes
-// `out` the place where the run prints.
+// `out` the place where the run prints, its messages included.
 void resetmachine(std::FILE* out);
+// The same with the program's own output and the simulator's messages apart.
+void resetmachine(std::FILE* out, std::FILE* notes);
 
 // Prints `text` as it stands and ends the run with the error status.
 [[noreturn]] void fail(const char* text);
@@ -44,5 +61,9 @@ void resetmachine(std::FILE* out);
 
 // Carries out one instruction of core n (0 or 1).
 void execute(int n);
+
+// The same, and tells what it wrote to memory: no instruction writes more than one word.
+// Gives false when it wrote none.
+bool executewatched(int n, MemWrite& write);
 
 }  // namespace vornsim

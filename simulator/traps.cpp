@@ -33,7 +33,7 @@ void dotrap(int n, std::int32_t argument, std::int32_t number) {
   Core& c = sim.core[static_cast<std::size_t>(n)];
   switch (number) {  // negative numbers and numbers above 15 do nothing
     case isa::trapSTOP:
-      std::fprintf(sim.out, "stop, core %d execute %d inst.\n", n, c.icount);
+      std::fprintf(sim.notes, "stop, core %d execute %d inst.\n", n, c.icount);
       c.active = false;
       break;
     case isa::trapPRINTNUM: std::fprintf(sim.out, "%d", argument); break;

@@ -7,6 +7,7 @@
 #include "asmerror.hpp"
 #include "asmstate.hpp"
 #include "capture.hpp"
+#include "objfile.hpp"
 #include "passes.hpp"
 #include "symtab.hpp"
 
@@ -48,4 +49,14 @@ inline std::string codeline(const std::string& object, int k) {
   }
   if (at == std::string::npos) return "<missing>";
   return object.substr(at, object.find('\n', at) - at);
+}
+
+// A program whose symbol section defines n names of its own, then runs tail.
+inline std::string withnames(int n, const std::string& tail) {
+  std::string text = ".symbol\n";
+  for (int k = 0; k < n; k++) {
+    const std::string number = std::to_string(k);
+    text.append("n").append(number).append(" ").append(number).append("\n");
+  }
+  return text.append(tail);
 }

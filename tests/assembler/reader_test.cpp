@@ -71,8 +71,8 @@ std::vector<std::string> readings(std::FILE* file) {
 }
 
 TEST(Reader, ARegularFileAndAStreamAreReadAlike) {
-  // A regular file is read a block of 4096 characters at a time, other files a character
-  // at a time: the pieces must be the same, across the ends of the blocks too.
+  // One reader serves regular files and streams: the pieces must be the same, across the
+  // ends of the stream's 4096-character buffer too.
   std::string lines;
   while (lines.size() < 9000) lines += " add r1 r2 r3\r\n ld r4 x ; note\n mov\rr1 r2\n";
   const std::string sources[] = {

@@ -20,57 +20,62 @@ class Symtab : public ::testing::Test {
   Capture out;
 };
 
-TEST(SymtabHash, SumsSignedBytesModulo997) {
-  EXPECT_EQ(vornax::asmhash("MAIN"), 293);
-  EXPECT_EQ(vornax::asmhash("LD"), 144);
-  EXPECT_EQ(vornax::asmhash("JF"), 144);
-  EXPECT_EQ(vornax::asmhash(std::string(31, 'z')), 31 * 'z' % 997);
-  EXPECT_EQ(vornax::asmhash("\xff"), 996);             // -1
-  EXPECT_EQ(vornax::asmhash("\x80\x80\x80"), 997 - 384);  // -384
+// A name of the form Q<n>, n from `from` on, that is not in the table and has the given
+// home slot.
+std::string withhome(std::size_t home, int from = 0) {
+  for (int n = from;; n++) {
+    std::string name = "Q";
+    name += std::to_string(n);
+    if (vornax::asmhash(name) == home && vornax::asmlookup(name) == nullptr) return name;
+  }
 }
 
-TEST_F(Symtab, PreloadsSixtyNamesInTableOrder) {
-  EXPECT_EQ(as.taken, 60);
-  EXPECT_EQ(vornax::asmlookup("LD"), 144);  // both home at 144; LD comes first
-  EXPECT_EQ(vornax::asmlookup("JF"), 145);
+TEST_F(Symtab, PreloadsTheMnemonicsAndTheRegisters) {
+  EXPECT_EQ(as.taken, 60u);
   for (const vornax::Mnemonic& m : vornax::mnemonics) {
-    const int slot = vornax::asmlookup(m.name);
-    ASSERT_GE(slot, 0) << m.name;
-    EXPECT_EQ(as.table[slot].value, m.value) << m.name;
-    EXPECT_EQ(as.table[slot].tag, vornax::tagPredef) << m.name;
+    const vornax::AsmSymbol* s = vornax::asmlookup(m.name);
+    ASSERT_NE(s, nullptr) << m.name;
+    EXPECT_EQ(s->value, m.value) << m.name;
+    EXPECT_EQ(s->tag, vornax::tagPredef) << m.name;
   }
   for (int r = 0; r < 32; r++) {
     std::string name = "R";
     name += std::to_string(r);
-    const int slot = vornax::asmlookup(name);
-    ASSERT_GE(slot, 0) << r;
-    EXPECT_EQ(as.table[slot].value, r);
-    EXPECT_EQ(as.table[slot].tag, vornax::tagPredef);
+    const vornax::AsmSymbol* s = vornax::asmlookup(name);
+    ASSERT_NE(s, nullptr) << r;
+    EXPECT_EQ(s->value, r);
+    EXPECT_EQ(s->tag, vornax::tagPredef);
   }
 }
 
 TEST_F(Symtab, FindEntersOnceLookupNeverEnters) {
-  EXPECT_EQ(vornax::asmlookup("DL"), -1);  // home slot 144, like LD and JF
-  EXPECT_EQ(as.taken, 60);
-  const int slot = vornax::asmfind("DL");
-  EXPECT_NE(slot, 144);
-  EXPECT_NE(slot, 145);
-  EXPECT_EQ(as.table[slot].tag, vornax::tagName);
-  EXPECT_EQ(as.table[slot].value, vornax::NOVALUE);
-  EXPECT_EQ(vornax::asmfind("DL"), slot);
-  EXPECT_EQ(vornax::asmlookup("DL"), slot);
-  EXPECT_EQ(as.taken, 61);
-  EXPECT_EQ(vornax::asmlookup("LD"), 144);
-  EXPECT_EQ(vornax::asmlookup("JF"), 145);
+  const vornax::AsmSymbol* ld = vornax::asmlookup("LD");
+  const std::string name = withhome(vornax::asmhash("LD"));  // collides with LD
+  EXPECT_EQ(vornax::asmlookup(name), nullptr);
+  EXPECT_EQ(as.taken, 60u);
+  const std::size_t slot = vornax::asmfind(name);
+  const vornax::AsmSymbol& s = as.table[slot];
+  EXPECT_NE(&s, ld);
+  EXPECT_EQ(s.view(), name);
+  EXPECT_EQ(s.tag, vornax::tagName);
+  EXPECT_EQ(s.value, vornax::NOVALUE);
+  EXPECT_EQ(vornax::asmfind(name), slot);
+  EXPECT_EQ(vornax::asmlookup(name), &s);
+  EXPECT_EQ(as.taken, 61u);
+  EXPECT_EQ(vornax::asmlookup("LD"), ld);
 }
 
 TEST_F(Symtab, ProbingWrapsAroundTheEndOfTheTable) {
-  const std::string last = "\xff";     // home slot 996
-  const std::string other = "\x7f\x80";  // also 996
-  EXPECT_EQ(vornax::asmfind(last), 996);
-  const int slot = vornax::asmfind(other);
-  EXPECT_EQ(slot, 0);  // slot 0 is free after preload
-  EXPECT_EQ(vornax::asmlookup(other), 0);
+  const std::size_t last = vornax::tableSize - 1;
+  const std::string first = withhome(last);
+  const std::string second = withhome(last, std::stoi(first.substr(1)) + 1);
+  ASSERT_EQ(as.table[last].namelen, 0u);  // free after preload
+  EXPECT_EQ(vornax::asmfind(first), last);
+  const std::size_t slot = vornax::asmfind(second);
+  EXPECT_LT(slot, last);  // the first free slot from slot 0 on
+  for (std::size_t k = 0; k < slot; k++) EXPECT_NE(as.table[k].namelen, 0u) << k;
+  EXPECT_EQ(vornax::asmlookup(second), &as.table[slot]);
+  EXPECT_EQ(vornax::asmlookup(first), &as.table[last]);
 }
 
 TEST_F(Symtab, EvaloperandNumbersNamesAndForwardReferences) {
@@ -85,23 +90,12 @@ TEST_F(Symtab, EvaloperandNumbersNamesAndForwardReferences) {
   const auto predef = vornax::evaloperand("ADD");
   EXPECT_EQ(predef.tag, vornax::tagName);
   EXPECT_EQ(predef.value, 32);
-  EXPECT_EQ(as.nfixups, 0);
+  EXPECT_EQ(as.nfixups, 0u);
   const auto later = vornax::evaloperand("LATER");
   EXPECT_EQ(later.tag, vornax::tagUndef);
-  EXPECT_EQ(later.value, vornax::asmlookup("LATER"));
-  ASSERT_EQ(as.nfixups, 1);
+  ASSERT_EQ(as.nfixups, 1u);
   EXPECT_EQ(as.fixups[0].addr, 123);
-  EXPECT_EQ(as.fixups[0].slot, later.value);
-}
-
-// A program whose symbol section defines n names of its own, then runs tail.
-std::string withnames(int n, const std::string& tail) {
-  std::string text = ".symbol\n";
-  for (int k = 0; k < n; k++) {
-    const std::string number = std::to_string(k);
-    text.append("n").append(number).append(" ").append(number).append("\n");
-  }
-  return text.append(tail);
+  EXPECT_EQ(&as.table[as.fixups[0].slot], vornax::asmlookup("LATER"));
 }
 
 TEST(SymtabLimit, Takes438NamesOfAProgramAndNoMore) {
@@ -135,7 +129,7 @@ TEST(SymtabFixups, FillForwardReferencesOnce) {
   // The first use comes before the label: a fix-up. The second follows it: the value directly.
   const Assembly a = assemble(".symbol .code 100 jmp end trap r0 #end :end jmp end .data 0 end .end");
   EXPECT_EQ(a.out, "");
-  EXPECT_EQ(as.nfixups, 2);
+  EXPECT_EQ(as.nfixups, 2u);
   EXPECT_EQ(a.object,
             "586417,\n100, 3,\n9, 0, 0, 102,\n51, 0, 0, 102,\n9, 0, 0, 102,\n0, 1,\n102, \n0\n");
 }

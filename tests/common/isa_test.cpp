@@ -43,22 +43,22 @@ TEST(Isa, DecodeReadsEveryFieldUnsignedButImm) {
 
 TEST(Isa, ImmediateOperationsMirrorRegisterOperations) {
   for (int op = isa::opADDI; op <= isa::opMODI; ++op) {
-    const std::string imm{isa::opcodes[op].name};
-    EXPECT_EQ(imm, std::string{isa::opcodes[op + isa::immOffset].name} + "i");
+    const std::string imm{isa::opinfo(op).name};
+    EXPECT_EQ(imm, std::string{isa::opinfo(op + isa::immOffset).name} + "i");
   }
-  EXPECT_EQ(isa::opcodes[isa::opLD + isa::dispOffset].name, "ldd");
-  EXPECT_EQ(isa::opcodes[isa::opST + isa::dispOffset].name, "std");
+  EXPECT_EQ(isa::opinfo(isa::opLD + isa::dispOffset).name, "ldd");
+  EXPECT_EQ(isa::opinfo(isa::opST + isa::dispOffset).name, "std");
 }
 
 TEST(Isa, ExactlyTheUndefinedNumbersAreUndefined) {
   for (int op = 0; op < isa::opcodeCount; ++op) {
     const bool undefined = op == 0 || op == 5 || op == 6 || (op >= 25 && op <= 31) || op == 47 ||
                            op >= 54;
-    EXPECT_EQ(isa::opcodes[op].defined, !undefined) << op;
+    EXPECT_EQ(isa::opinfo(op).defined, !undefined) << op;
     // mod and modi are undefined, yet the assembler writes them: they keep their shapes.
     const bool formless = undefined && op != isa::opMOD && op != isa::opMODI;
-    EXPECT_EQ(isa::opcodes[op].shape == isa::shNONE, formless) << op;
-    EXPECT_EQ(isa::opcodes[op].name.empty(), op >= 54) << op;
+    EXPECT_EQ(isa::opinfo(op).shape == isa::shNONE, formless) << op;
+    EXPECT_EQ(isa::opinfo(op).name.empty(), op >= 54) << op;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "asmstate.hpp"
 #include "fuzzinput.hpp"
 #include "listing.hpp"
+#include "objfile.hpp"
 #include "passes.hpp"
 #include "symtab.hpp"
 
@@ -42,6 +43,6 @@ std::string assemble(std::FILE* in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string streamed = assemble(inputfile(data, size));
   const std::string fromfile = assemble(regularfile(data, size));
-  if (streamed != fromfile) std::abort();  // the two ways of reading disagree
+  if (streamed != fromfile) std::abort();  // the reader took a stream and a file differently
   return 0;
 }

@@ -63,7 +63,6 @@ TEST(Loader, SectionsMayTouchBothEndsOfMemory) {
   EXPECT_EQ(vornsim::sim.mem[19999], 5);
   // An empty section may start anywhere.
   EXPECT_EQ(load("586417, -5, 0, 99999, 0,", out), "");
-  EXPECT_EQ(load("586417, 100, -3, 100, 0,", out), "");
 }
 
 TEST(Loader, RefusedFiles) {
@@ -90,6 +89,10 @@ TEST(Loader, RefusedFiles) {
       {"code past memory", "586417, 19999, 2, 51, 0, 0, 0, 51, 0, 0, 0, 5000, 0", "bad object file"},
       {"data past memory", "586417, 100, 0, 19990, 11", "bad object file"},
       {"huge count", "586417, 100, 2147483647", "bad object file"},
+      // A negative count is no empty section: the numbers after it are no header.
+      {"negative code count", "586417, 100, -5, 5000, 0, 0", "bad object file"},
+      {"negative data count", "586417, 100, 0, 5000, -1, 0", "bad object file"},
+      {"most negative count", "586417, 100, -2147483648, 5000, 0", "bad object file"},
   };
   for (const Case& c : cases) {
     Capture out;

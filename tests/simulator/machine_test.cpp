@@ -163,7 +163,7 @@ TEST_F(Machine, RegisterZeroIsClearedAfterEveryInstruction) {
 
 TEST_F(Machine, UndefinedOpcodesStopTheRunAndAreCounted) {
   for (int op = 0; op < isa::opcodeCount; ++op) {
-    if (isa::opcodes[static_cast<std::size_t>(op)].defined) continue;
+    if (isa::opinfo(op).defined) continue;
     SetUp();
     code(100, {{op, 1, 2, 3}});
     EXPECT_EQ(step(), "error: undefine op at 100\n") << op;
@@ -228,6 +228,67 @@ TEST_F(Machine, FetchOutsideMemoryNamesThePc) {
   reg(1) = 20000;
   step();
   EXPECT_EQ(step(), "error: address out of range at 20000\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A watched step reports the one word an instruction wrote, with the word it replaced; every
+// other instruction writes none. R2 holds 300, R3 holds 4, R5 holds 77; memory 304 holds 9.
+TEST_F(Machine, AWatchedStepReportsTheWordItWrote) {
+  struct Case {
+    const char* what;
+    isa::Fields instr;
+    bool wrote;
+    vornsim::MemWrite write;
+  };
+  const Case cases[] = {
+      {"st", {isa::opST, 5, 0, 304}, true, {304, 9, 77}},
+      {"std", {isa::opSTD, 5, 2, 4}, true, {304, 9, 77}},
+      {"stx", {isa::opSTX, 5, 2, 3}, true, {304, 9, 77}},
+      {"push", {isa::opPUSH, 2, 5, 0}, true, {301, 0, 77}},
+      {"ld", {isa::opLD, 1, 0, 304}, false, {}},
+      {"pop", {isa::opPOP, 2, 1, 0}, false, {}},
+      {"add", {isa::opADD, 1, 2, 3}, false, {}},
+      {"trap", {isa::opTRAP, 5, 0, isa::trapPRINTNUM}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    reg(2) = 300;
+    reg(3) = 4;
+    reg(5) = 77;
+    mem(304) = 9;
+    code(100, {c.instr});
+    vornsim::MemWrite w{};
+    EXPECT_EQ(vornsim::executewatched(0, w), c.wrote) << c.what;
+    if (c.wrote) {
+      EXPECT_EQ(w.addr, c.write.addr) << c.what;
+      EXPECT_EQ(w.old, c.write.old) << c.what;
+      EXPECT_EQ(w.value, c.write.value) << c.what;
+    }
+  }
+}
+
+// The program's own output goes to one sink, the stop lines and messages to the other; the
+// last run-time error is kept with its address.
+TEST(MachineSinks, ProgramOutputAndMessagesGoApart) {
+  Capture out;
+  Capture notes;
+  vornsim::resetmachine(out.file(), notes.file());
+  vornsim::startstate();
+  vornsim::sim.core[0].active = true;
+  auto& mem = vornsim::sim.mem;
+  mem[100] = isa::encode(isa::opORI, 1, 0, 'v');
+  mem[101] = isa::encode(isa::opTRAP, 1, 0, isa::trapPRINTCHAR);
+  mem[102] = isa::encode(isa::opDIVI, 1, 1, 0);
+  EXPECT_THROW(vornsim::run(), vornsim::Exit);
+  EXPECT_EQ(out.text(), "v");
+  EXPECT_EQ(notes.text(), "error: divide by zero at 102\n");
+  EXPECT_STREQ(vornsim::sim.error.text, "divide by zero");
+  EXPECT_EQ(vornsim::sim.error.at, 102);
+  vornsim::resetmachine(out.file());
+  EXPECT_EQ(vornsim::sim.error.text, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+.symbol
+.code 100
+ trap r0 #0                                                                                                                                                                                          
+.data 5000
+.end
