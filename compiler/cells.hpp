@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+namespace compiler {
 
 inline constexpr int cellWords = 100000;
 inline constexpr int firstCell = 10;  // words 0..9 always read 0
@@ -64,13 +65,10 @@ int addstring(std::string_view text);
 // The text stored at an offset of the pool, up to its NUL.
 std::string_view poolstring(int offset);
 
-// Writes the printed form of a tree through emit, piece by piece.
-void prtree(int tree);
-// Appends the printed form of a tree to text.
-void treetext(int tree, std::string& text);
-// Writes the printed form of a tree into text[0, size) and gives the length written: the
-// printed form cut after size characters, at most maxPrefix (the printing stops there).
-inline constexpr std::size_t maxPrefix = 256;
-std::size_t treeprefix(int tree, char* text, std::size_t size);
+// Appends the printed form of a tree to the line being built (output.hpp), cut where the
+// line reaches its width: the printing stops at the cut.
+void printtree(int tree);
 
 void resetcells();
+
+}  // namespace compiler

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "cells.hpp"
+#include "isa.hpp"
 #include "lexer.hpp"
 #include "output.hpp"
 #include "symtab.hpp"
+
+namespace compiler {
 
 namespace {
 
@@ -16,7 +20,7 @@ namespace {
 // The instruction of each infix operator node; % has a form of its own (remainder).
 struct Mnemonic {
   TokenCode code;
-  const char* name;
+  std::string_view name;
 };
 constexpr std::array<Mnemonic, 14> mnemonics = {{
     // code     instruction
@@ -38,32 +42,29 @@ constexpr std::array<Mnemonic, 14> mnemonics = {{
 
 constexpr int codeLimit = lastText + 1;  // every node code is below this
 
-// The instruction of each code, from the table; nullptr for a code that has none.
-constexpr std::array<const char*, codeLimit> mnemonictable = [] {
-  std::array<const char*, codeLimit> table{};
+// The instruction of each code, from the table; empty for a code that has none.
+constexpr std::array<std::string_view, codeLimit> mnemonictable = [] {
+  std::array<std::string_view, codeLimit> table{};
   for (std::size_t k = mnemonics.size(); k-- > 0;) table[static_cast<std::size_t>(mnemonics[k].code)] = mnemonics[k].name;
   return table;
 }();
 
-// The instruction of an infix operator; nullptr for a code that has none.
-constexpr const char* mnemonic(int code) {
-  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? mnemonictable[static_cast<std::size_t>(code)] : nullptr;
+// The instruction of an infix operator; empty for a code that has none.
+constexpr std::string_view mnemonic(int code) {
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? mnemonictable[static_cast<std::size_t>(code)]
+                                                                        : std::string_view();
 }
 
-constexpr std::int32_t immMin = -32768;  // the machine's 16-bit immediate field
-constexpr std::int32_t immMax = 32767;
-constexpr int nreg = 32;
-constexpr int maxTemp = 19;              // the highest register newreg hands out
-constexpr int maxFrameLocals = 26;       // locals above r26 would take rads, retval, sp, fp
-constexpr int retvalReg = 28;            // a call's value
-constexpr int firstLabel = 101;          // labels are numbered from here for the whole run
-constexpr int commentWidth = 198;        // the longest line the assembler reads whole
+constexpr int maxTemp = 19;                       // the highest register newreg hands out
+constexpr int maxFrameLocals = isa::regRADS - 1;  // locals above would take rads, retval, sp, fp
+constexpr int firstLabel = 101;                   // labels are numbered from here for the whole run
+constexpr std::size_t commentWidth = 198;         // the longest line the assembler reads whole
 // genex calls in progress at most. The deepest tree the parser builds needs about 2500;
 // only macros that expand themselves, directly or through others, go further.
 constexpr int genexDepthLimit = 4000;
 
 // The registers as the assembly text names them.
-constexpr std::array<const char*, nreg> regnames = {
+constexpr std::array<std::string_view, isa::regCount> regnames = {
     "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
     "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
     "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31",
@@ -71,13 +72,13 @@ constexpr std::array<const char*, nreg> regnames = {
 
 // ---- State of the run -----------------------------------------------------------------
 
-int nlocals;                    // parameters and locals of the function being generated
-std::array<bool, nreg> regused; // temporaries handed out
-int highreg;                    // the highest register the function has used
-int labelcount;                 // the latest label number, for the whole run
-int exitlabel;                  // the exit label of the function being generated
-int depth;                      // genex calls in progress
-std::string linetext;           // a comment line or a decoded string being written
+int nlocals;                              // parameters and locals of the function being generated
+std::array<bool, isa::regCount> regused;  // temporaries handed out
+int highreg;                              // the highest register the function has used
+int labelcount;                           // the latest label number, for the whole run
+int exitlabel;                            // the exit label of the function being generated
+int depth;                                // genex calls in progress
+std::string linetext;                     // the decoded text of the string literal being printed
 
 // Whether a tree holds a call, by cell index / 2: 0 not known yet, 1 no, 2 yes. Cells
 // never change once made, so an answer holds for the rest of the run.
@@ -85,8 +86,6 @@ std::array<std::uint8_t, cellWords / 2> callmemo;
 std::size_t memoused = 0;  // callmemo entries below this may have been written
 
 // ---- Small helpers --------------------------------------------------------------------
-
-int width(std::string_view s) { return static_cast<int>(s.size()); }
 
 std::string_view nameof(int atom) { return symname(tail(atom)); }
 
@@ -101,16 +100,16 @@ bool isgname(int t) { return t != nil && head(t) == atGNAME; }
 bool isstring(int t) { return t != nil && head(t) == atSTRING; }
 bool isvariable(int t) { return isgname(t) || islocal(t); }
 
-bool fitsimm(std::int32_t n) { return n >= immMin && n <= immMax; }
+bool fitsimm(std::int32_t n) { return n >= isa::immMin && n <= isa::immMax; }
 
 // A number the immediate field holds; others need the register form.
 bool isimm(int t) { return isnum(t) && fitsimm(tail(t)); }
 
-// Whether a tree holds a tkCALL node anywhere; an atom holds none.
+// Whether a tree holds a tkCALL node anywhere; an atom holds none. A node lies in the
+// store, so its slot lies in the memo.
 bool hascall(int t) {
   if (!isnode(t)) return false;
   const auto slot = static_cast<std::size_t>(t / 2);
-  if (slot >= callmemo.size()) return false;
   if (callmemo[slot] == 0) {
     bool found = codeof(t) == tkCALL;
     for (int pair = tail(t); !found && pair != nil; pair = tail(pair)) found = hascall(head(pair));
@@ -141,7 +140,7 @@ int newreg() {
 }
 
 void freereg(int r) {
-  if (r >= 0 && r < nreg) regused[static_cast<std::size_t>(r)] = false;
+  if (r >= 0 && r < isa::regCount) regused[static_cast<std::size_t>(r)] = false;
 }
 
 int newlabel() { return ++labelcount; }
@@ -149,47 +148,41 @@ int newlabel() { return ++labelcount; }
 // A call's value lives in retval until the next call: when a tree that still has to be
 // generated holds a call, the value moves to a temporary first.
 int keepvalue(int reg, int later) {
-  if (reg != retvalReg || !hascall(later)) return reg;
+  if (reg != isa::regRETVAL || !hascall(later)) return reg;
   const int t = newreg();
-  emitf<"mov r%d r%d\n">(t, retvalReg);
+  emitline("mov r", t, " r", isa::regRETVAL);
   return t;
 }
 
 // "mov D #n" into a register or retval; a number beyond the immediate field is built
 // from its two halves.
-[[gnu::noinline]] void movnum(const char* dest, std::int32_t n) {
+[[gnu::noinline]] void movnum(std::string_view dest, std::int32_t n) {
   if (fitsimm(n)) {
-    emitf<"mov %s #%d\n">(dest, n);
+    emitline("mov ", dest, " #", n);
     return;
   }
   const auto u = static_cast<std::uint32_t>(n);
   const auto lo = static_cast<std::int16_t>(u & 0xFFFFu);
   const auto hi = static_cast<std::int16_t>(((u - static_cast<std::uint32_t>(lo)) >> 16) & 0xFFFFu);
-  emitf<"mov %s #%d\n">(dest, hi);
-  emitf<"shl %s %s #16\n">(dest, dest);
-  emitf<"add %s %s #%d\n">(dest, dest, lo);
+  emitline("mov ", dest, " #", hi);
+  emitline("shl ", dest, " ", dest, " #16");
+  emitline("add ", dest, " ", dest, " #", lo);
 }
 
 void movnum(int reg, std::int32_t n) {
-  if (reg >= 0 && reg < nreg) movnum(regnames[static_cast<std::size_t>(reg)], n);
+  if (reg >= 0 && reg < isa::regCount) movnum(regnames[static_cast<std::size_t>(reg)], n);
 }
 
 // ---- Comments -------------------------------------------------------------------------
 
 // "; " and the printed tree, after what the line already holds (prefix), cut so that
-// the assembler reads the whole line as one comment: the printing stops at the cut.
-// Kept out of line, like the other helpers with buffers, so that the frames of genex's
-// recursion stay small.
-[[gnu::noinline]] void gencomment(std::string_view prefix, int tree) {
-  std::array<char, commentWidth + 1> line;
-  std::size_t length = std::min(prefix.size(), line.size() - 1);
-  std::copy_n(prefix.begin(), length, line.begin());
-  for (const char c : {';', ' '}) {
-    if (length < commentWidth) line[length++] = c;
-  }
-  length += treeprefix(tree, line.data() + length, commentWidth - length);
-  line[length++] = '\n';
-  emittext(std::string_view(line.data(), length));
+// the assembler reads the whole line as one comment.
+void gencomment(std::string_view prefix, int tree) {
+  startline(commentWidth);
+  put(prefix);
+  put("; ");
+  printtree(tree);
+  endline();
 }
 
 void gencomment(int tree) { gencomment({}, tree); }
@@ -201,7 +194,7 @@ int genvar(int t) {
   switch (head(t)) {
     case atGNAME: {
       const int r = newreg();
-      emitf<"ld r%d %.*s\n">(r, width(nameof(t)), nameof(t).data());
+      emitline("ld r", r, " ", nameof(t));
       return r;
     }
     case atLOCAL:
@@ -218,16 +211,16 @@ int genvar(int t) {
 
 // An infix operator: left operand, then the right one as an immediate or in a register.
 int genbin(int t) {
-  const char* name = mnemonic(codeof(t));
+  const std::string_view name = mnemonic(codeof(t));
   const int right = third(t);
   int left = genex(second(t));
   const int r = newreg();
   if (isimm(right)) {
-    emitf<"%s r%d r%d #%d\n">(name, r, left, tail(right));
+    emitline(name, " r", r, " r", left, " #", tail(right));
   } else {
     left = keepvalue(left, right);
     const int x = genex(right);
-    emitf<"%s r%d r%d r%d\n">(name, r, left, x);
+    emitline(name, " r", r, " r", left, " r", x);
     freereg(x);
   }
   freereg(left);
@@ -241,26 +234,33 @@ int genrem(int t) {
   const int r = newreg();
   if (isimm(right)) {
     const std::int32_t n = tail(right);
-    emitf<"%s r%d r%d #%d\n">(mnemonic(tkSLASH), r, left, n);
-    emitf<"%s r%d r%d #%d\n">(mnemonic(tkSTAR), r, r, n);
+    emitline(mnemonic(tkSLASH), " r", r, " r", left, " #", n);
+    emitline(mnemonic(tkSTAR), " r", r, " r", r, " #", n);
   } else {
     left = keepvalue(left, right);
     const int x = genex(right);
-    emitf<"%s r%d r%d r%d\n">(mnemonic(tkSLASH), r, left, x);
-    emitf<"%s r%d r%d r%d\n">(mnemonic(tkSTAR), r, r, x);
+    emitline(mnemonic(tkSLASH), " r", r, " r", left, " r", x);
+    emitline(mnemonic(tkSTAR), " r", r, " r", r, " r", x);
     freereg(x);
   }
-  emitf<"%s r%d r%d r%d\n">(mnemonic(tkMINUS), r, left, r);
+  emitline(mnemonic(tkMINUS), " r", r, " r", left, " r", r);
   freereg(left);
   return r;
 }
 
+// A one-operand instruction, written head, the result register, middle, the operand's
+// register, tail: "sub r" r " r0 r" x "".
+struct UnaryForm {
+  std::string_view head;
+  std::string_view middle;
+  std::string_view tail;
+};
+
 // A one-operand form: the operand's value, then one instruction into a fresh register.
-template <LineFormat F>
-int genunary(int t) {
+int genunary(int t, const UnaryForm& form) {
   const int x = genex(second(t));
   const int r = newreg();
-  emitf<F>(r, x);
+  emitline(form.head, r, form.middle, x, form.tail);
   freereg(x);
   return r;
 }
@@ -269,34 +269,38 @@ int genunary(int t) {
 // whose right operand is nil stays one.
 int genminus(int t) {
   if (tail(tail(t)) != nil) return genbin(t);
-  return genunary<"sub r%d r0 r%d\n">(t);
+  return genunary(t, {"sub r", " r0 r", ""});
 }
+
+int genlnot(int t) { return genunary(t, {"eq r", " r", " r0"}); }
+
+int genderef(int t) { return genunary(t, {"ld r", " @0 r", ""}); }
 
 // && and ||: 1 or 0, the right operand skipped when the left one decides.
 int genlogic(int t) {
-  const char* jump = codeof(t) == tkANDAND ? "jf" : "jt";
+  const std::string_view jump = codeof(t) == tkANDAND ? "jf" : "jt";
   const int r = newreg();
   const int b = genex(second(t));
   const int label = newlabel();
-  emitf<"ne r%d r%d r0\n">(r, b);
-  emitf<"%s r%d L%d\n">(jump, r, label);
+  emitline("ne r", r, " r", b, " r0");
+  emitline(jump, " r", r, " L", label);
   freereg(b);
   const int d = genex(third(t));
-  emitf<"ne r%d r%d r0\n">(r, d);
+  emitline("ne r", r, " r", d, " r0");
   freereg(d);
-  emitf<":L%d\n">(label);
+  emitline(":L", label);
   return r;
 }
 
 // The element v[i] moved between memory and register r by instruction name: a global
 // array's element lies at its address plus i, a local holds the address to add i to.
-void genindex(const char* name, int vec, int r) {
+void genindex(std::string_view name, int vec, int r) {
   const int v = second(vec);
   const int e = genex(third(vec));
   if (isgname(v)) {
-    emitf<"%s r%d @%.*s r%d\n">(name, r, width(nameof(v)), nameof(v).data(), e);
+    emitline(name, " r", r, " @", nameof(v), " r", e);
   } else if (islocal(v)) {
-    emitf<"%s r%d +r%d r%d\n">(name, r, tail(v), e);
+    emitline(name, " r", r, " +r", tail(v), " r", e);
   } else {
     errexit("expect variable");
   }
@@ -329,7 +333,7 @@ int genaddr(int t) {
   }
   const int g = genex(third(x));
   if (!isvariable(v)) errexit("expect variable");
-  emitf<"add r%d r%d r%d\n">(r, base, g);
+  emitline("add r", r, " r", base, " r", g);
   freereg(g);
   return r;
 }
@@ -340,26 +344,26 @@ int genaddr(int t) {
 void genassign(int target, int value) {
   if (isgname(target)) {
     const int v = genex(value);
-    emitf<"st r%d %.*s\n">(v, width(nameof(target)), nameof(target).data());
+    emitline("st r", v, " ", nameof(target));
     freereg(v);
   } else if (islocal(target)) {
     const int l = tail(target);
     if (isnode(value)) {
       const int v = genex(value);
-      emitf<"mov r%d r%d\n">(l, v);
+      emitline("mov r", l, " r", v);
       freereg(v);
     } else if (isnum(value)) {
       movnum(l, tail(value));
     } else if (isgname(value)) {
-      emitf<"ld r%d %.*s\n">(l, width(nameof(value)), nameof(value).data());
+      emitline("ld r", l, " ", nameof(value));
     } else if (islocal(value)) {
-      emitf<"mov r%d r%d\n">(l, tail(value));
+      emitline("mov r", l, " r", tail(value));
     }
   } else if (codeof(target) == tkDEREF) {
     const int pointer = second(target);
     const int v = keepvalue(genex(value), pointer);
     const int p = genex(pointer);
-    emitf<"st r%d @0 r%d\n">(v, p);
+    emitline("st r", v, " @0 r", p);
     freereg(v);
     freereg(p);
   } else if (codeof(target) == tkVEC) {
@@ -378,7 +382,7 @@ bool genincrement(int target, int value) {
   const int left = second(value);
   const int right = third(value);
   if (!islocal(left) || tail(left) != tail(target) || !isatomof(right, atNUM, 1)) return false;
-  emitf<"add r%d r%d #%d\n">(tail(target), tail(target), code == tkPLUS ? 1 : -1);
+  emitline("add r", tail(target), " r", tail(target), " #", code == tkPLUS ? 1 : -1);
   return true;
 }
 
@@ -395,7 +399,7 @@ int genassignment(int t) {
 int gencond(int t) {
   const int b = genex(second(t));
   const int label = newlabel();
-  emitf<"jf r%d L%d\n">(b, label);
+  emitline("jf r", b, " L", label);
   freereg(b);
   freereg(genex(third(t)));
   return label;
@@ -403,7 +407,7 @@ int gencond(int t) {
 
 int genif(int t) {
   gencomment("; if ", second(t));
-  emitf<":L%d\n">(gencond(t));
+  emitline(":L", gencond(t));
   return 0;
 }
 
@@ -411,10 +415,10 @@ int genifelse(int t) {
   gencomment("; if-else ", second(t));
   const int skip = gencond(t);
   const int end = newlabel();
-  emitf<"jmp L%d\n">(end);
-  emitf<":L%d\n">(skip);
+  emitline("jmp L", end);
+  emitline(":L", skip);
   const int e = genex(head(tail(tail(tail(t)))));
-  emitf<":L%d\n">(end);
+  emitline(":L", end);
   freereg(e);
   return e;
 }
@@ -423,15 +427,15 @@ int genifelse(int t) {
 int genwhile(int t) {
   gencomment("; while ", second(t));
   const int test = newlabel();
-  emitf<"jmp L%d\n">(test);
+  emitline("jmp L", test);
   const int body = newlabel();
-  emitf<":L%d\n">(body);
+  emitline(":L", body);
   freereg(genex(third(t)));
-  emitf<":L%d\n">(test);
+  emitline(":L", test);
   const int c = genex(second(t));
-  emitf<"jt r%d L%d\n">(c, body);
+  emitline("jt r", c, " L", body);
   freereg(c);
-  emittext("; end while\n");
+  emitline("; end while");
   return c;
 }
 
@@ -443,27 +447,11 @@ int genreturn(int t) {
     movnum("retval", tail(e));
   } else {
     x = genex(e);
-    emitf<"mov retval r%d\n">(x);
+    emitline("mov retval r", x);
     freereg(x);
   }
-  emitf<"jmp L%d\n">(exitlabel);
+  emitline("jmp L", exitlabel);
   return x;
-}
-
-// The character code of the (at most three) characters after a backslash, read as a
-// C text-to-integer conversion reads them: blanks, a sign, then digits up to the first
-// other character; 0 if there are none. The low 8 bits are the character.
-char escapecode(std::string_view digits) {
-  std::size_t k = 0;
-  while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
-  bool negative = false;
-  if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
-  unsigned value = 0;
-  for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) {
-    value = value * 10 + static_cast<unsigned>(digits[k] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<char>(value & 0xFFu);
 }
 
 // A string literal's characters one at a time through trap 2.
@@ -471,8 +459,8 @@ char escapecode(std::string_view digits) {
   linetext = unescape(poolstring(tail(item)));
   const int r = newreg();
   for (const char c : linetext) {
-    emitf<"mov r%d #%d\n">(r, static_cast<int>(static_cast<signed char>(c)));
-    emitf<"trap r%d #2\n">(r);
+    emitline("mov r", r, " #", static_cast<int>(static_cast<signed char>(c)));
+    emitline("trap r", r, " #", isa::trapPRINTCHAR);
   }
   freereg(r);
 }
@@ -486,7 +474,7 @@ int genprint(int t) {
       genstring(item);
     } else {
       const int x = genex(item);
-      emitf<"trap r%d #1\n">(x);
+      emitline("trap r", x, " #", isa::trapPRINTNUM);
       freereg(x);
     }
   }
@@ -498,7 +486,7 @@ int gensyscall(int t) {
   const std::int32_t n = tail(second(t));
   if (!fitsimm(n)) errexit("syscall number out of range");
   const int x = genex(third(t));
-  emitf<"trap r%d #%d\n">(x, n);
+  emitline("trap r", x, " #", n);
   freereg(x);
   return 0;
 }
@@ -537,23 +525,20 @@ int gencall(int t) {
   const int args = tail(tail(t));
   const int fn = tail(f);
   if (nameof(f) == "asm") {
-    emittext("; asm\n");
+    emitline("; asm");
     const int text = head(args);
-    if (isstring(text)) {
-      const std::string_view s = poolstring(tail(text));
-      emitf<"%.*s\n">(width(s), s.data());
-    }
+    if (isstring(text)) emitline(poolstring(tail(text)));
     return 0;
   }
   gencomment(t);
   if (symtype(fn) == symFUNC) {
     for (int pair = args; pair != nil; pair = tail(pair)) {
       const int x = genex(head(pair));
-      emitf<"push sp r%d\n">(x);
+      emitline("push sp r", x);
       freereg(x);
     }
-    emitf<"jal rads %.*s\n">(width(nameof(f)), nameof(f).data());
-    return retvalReg;
+    emitline("jal rads ", nameof(f));
+    return isa::regRETVAL;  // a call's value
   }
   int body = third(symref(fn));
   if (codeof(body) == tkRETURN) body = second(body);
@@ -564,15 +549,15 @@ int gencall(int t) {
 
 // Stores r1..rh above the caller's frame, then rads in the new frame.
 void gensave(int h) {
-  for (int i = 1; i <= h; ++i) emitf<"st r%d @%d fp\n">(i, i);
-  emitf<"add fp fp #%d\n">(h + 1);
-  emittext("st rads @0 fp\n");
+  for (int i = 1; i <= h; ++i) emitline("st r", i, " @", i, " fp");
+  emitline("add fp fp #", h + 1);
+  emitline("st rads @0 fp");
 }
 
 void genrestore(int h) {
-  emittext("ld rads @0 fp\n");
-  emitf<"sub fp fp #%d\n">(h + 1);
-  for (int i = h; i >= 1; --i) emitf<"ld r%d @%d fp\n">(i, i);
+  emitline("ld rads @0 fp");
+  emitline("sub fp fp #", h + 1);
+  for (int i = h; i >= 1; --i) emitline("ld r", i, " @", i, " fp");
 }
 
 // A function: its body is held back until the registers to save are known.
@@ -585,34 +570,34 @@ int genfunc(int t) {
   resetregs();
   const std::string_view name = symname(f);
   if (name == "interrupt") {
-    emitf<":%.*s\n">(width(name), name.data());
+    emitline(":", name);
     if (nlocals == 0) {
       genex(body);
-      emitf<":L%d\n">(exitlabel);
+      emitline(":L", exitlabel);
     } else {
       deferon();
       genex(body);
       deferoff();
       gensave(highreg);
       flushdefer();
-      emitf<":L%d\n">(exitlabel);
+      emitline(":L", exitlabel);
       genrestore(highreg);
     }
-    emittext("ret r31\n");
+    emitline("ret r", isa::regINTRET);
     return 0;
   }
   if (body == nil) return 0;  // a declaration: the code comes from elsewhere
-  emittext("; function\n");
-  emitf<":%.*s\n">(width(name), name.data());
+  emitline("; function");
+  emitline(":", name);
   deferon();
-  for (int r = symarity(f); r >= 1; --r) emitf<"pop sp r%d\n">(r);
+  for (int r = symarity(f); r >= 1; --r) emitline("pop sp r", r);
   genex(body);
   deferoff();
   gensave(highreg);
   flushdefer();
-  emitf<":L%d\n">(exitlabel);
+  emitline(":L", exitlabel);
   genrestore(highreg);
-  emittext("ret rads\n");
+  emitline("ret rads");
   return 0;
 }
 
@@ -657,8 +642,8 @@ constexpr std::array<Form, 31> forms = {{
     {tkCALL,      gencall},
     {tkDO,        gendo},
     {tkVEC,       genvec},
-    {tkLNOT,      genunary<"eq r%d r%d r0\n">},
-    {tkDEREF,     genunary<"ld r%d @0 r%d\n">},
+    {tkLNOT,      genlnot},
+    {tkDEREF,     genderef},
     {tkADDR,      genaddr},
 }};
 
@@ -699,28 +684,6 @@ int genex(int tree) {
   return gen(tree);
 }
 
-std::string unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\') {
-      const std::string_view rest = text.substr(i + 1);
-      if (!rest.empty() && (rest[0] == 'n' || rest[0] == 't')) {
-        c = rest[0] == 'n' ? '\n' : '\t';
-        ++i;
-      } else {
-        // The next three characters (what is left of them at the end of the text).
-        const std::string_view digits = rest.substr(0, 3);
-        c = escapecode(digits);
-        i += digits.size();
-      }
-    }
-    if (c == '\0') break;
-    out += c;
-  }
-  return out;
-}
-
 void resetcodegen() {
   nlocals = 0;
   regused.fill(false);
@@ -732,3 +695,5 @@ void resetcodegen() {
   std::fill_n(callmemo.begin(), memoused, 0);
   memoused = 0;
 }
+
+}  // namespace compiler

@@ -2,31 +2,33 @@
 
 #include "cells.hpp"
 #include "codegen.hpp"
+#include "isa.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
 #include "output.hpp"
 #include "parser.hpp"
 #include "symtab.hpp"
 
-namespace {
+namespace compiler {
 
-constexpr int codeStart = 100;    // core 0 starts here
-constexpr int frameStart = 10500; // fp
-constexpr int stackStart = 10000; // sp
+namespace {
 
 // The register aliases and every global variable with its data address.
 void writeheader() {
-  emittext(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n");
+  emitline(".symbol");
+  for (const isa::RegisterAlias& alias : isa::aliases) emitline(" ", alias.name, " ", alias.number);
   for (int i = 1; i <= nglobal; ++i) {
-    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      emitf<" %.*s %d\n">(static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
-    }
+    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) emitline(" ", symname(i), " ", symref(i));
   }
 }
 
 // Sets the frame and stack pointers, calls main and stops the core when it returns.
 void writestartup() {
-  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart, stackStart);
+  emitline(".code ", isa::codeStart);
+  emitline(" mov fp #", isa::frameStart);
+  emitline(" mov sp #", isa::stackStart);
+  emitline(" jal rads main");
+  emitline(" trap r0 #", isa::trapSTOP);
 }
 
 // Every function in the order its definition began; macros write no code of their own.
@@ -36,7 +38,11 @@ void genfunctions() {
   }
 }
 
-void writetrailer() { emitf<".data %d\n.end\n">(dataStart); }
+// Where the data section starts, and the end of the program.
+void writetrailer() {
+  emitline(".data ", isa::dataStart);
+  emitline(".end");
+}
 
 }  // namespace
 
@@ -79,3 +85,5 @@ void compilesource(std::FILE* source) {
   genfunctions();
   writetrailer();
 }
+
+}  // namespace compiler

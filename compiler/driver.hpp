@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace compiler {
+
 // Puts every piece of the compiler back into its start state.
 void resetcompiler();
 
@@ -13,3 +15,5 @@ std::FILE* opensource(int argc, char** argv);
 
 // Compiles an open source to the output sink. Errors throw Exit.
 void compilesource(std::FILE* source);
+
+}  // namespace compiler

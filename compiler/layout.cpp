@@ -1,11 +1,24 @@
 #include "layout.hpp"
 
+#include <array>
+
 #include "lexer.hpp"
-#include "output.hpp"
+
+namespace compiler {
 
 namespace {
 
-std::array<int, indentSize> indent;  // indent[0] stays 0
+constexpr int indentSize = 100;  // slot 0 and 99 levels
+
+// The filter's state.
+enum LayoutState : int {
+  lsNORMAL,   // tokens come from the lexer
+  lsPENDING,  // a layout token went out; the held token follows
+  lsDEDENT,   // closing levels down to the held token's column
+  lsEND,      // closing the levels left open at the end of input
+};
+
+std::array<std::size_t, indentSize> indent;  // columns; indent[0] stays 0
 int nindent;                         // entries in use above slot 0
 LayoutState lstate;
 int heldtok;  // the first token of a new line, held back behind its layout tokens
@@ -19,7 +32,7 @@ void pushindent() {
 // Callers pop only above a column greater than 0, so slot 0 is never removed.
 void popindent() { --nindent; }
 
-int topindent() { return indent[static_cast<std::size_t>(nindent)]; }
+std::size_t topindent() { return indent[static_cast<std::size_t>(nindent)]; }
 
 // A raw token: unchanged on the line of the previous one, else behind the layout tokens
 // that the change of line and column makes.
@@ -85,3 +98,5 @@ void resetlayout() {
   lstate = lsNORMAL;
   heldtok = 0;
 }
+
+}  // namespace compiler

@@ -2,17 +2,7 @@
 // indentation tkLBRACE, and each closed indentation level tkRBRACE.
 #pragma once
 
-#include <array>
-
-inline constexpr int indentSize = 100;  // slot 0 and 99 levels
-
-// The filter's state.
-enum LayoutState : int {
-  lsNORMAL,   // tokens come from the lexer
-  lsPENDING,  // a layout token went out; the held token follows
-  lsDEDENT,   // closing levels down to the held token's column
-  lsEND,      // closing the levels left open at the end of input
-};
+namespace compiler {
 
 // Takes the first token's column, read by startsource, as the bottom level.
 void startlayout();
@@ -20,3 +10,5 @@ void startlayout();
 void nexttoken();
 
 void resetlayout();
+
+}  // namespace compiler

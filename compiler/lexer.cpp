@@ -1,15 +1,15 @@
 #include "lexer.hpp"
 
-#include <sys/stat.h>
-
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "output.hpp"
 
+namespace compiler {
+
 int token;
 std::array<char, tokbufSize> tokbuf;
-int tokcol;
+std::size_t tokcol;
 int lineno;
 
 namespace {
@@ -26,10 +26,10 @@ enum CharClass : std::uint8_t {
 
 constexpr unsigned char endOfInput = 255;
 
-constexpr std::array<std::uint8_t, 256> chclass = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    std::uint8_t cls = ccOTHER;
+constexpr std::array<CharClass, 256> chclass = [] {
+  std::array<CharClass, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    CharClass cls = ccOTHER;
     if (c <= ' ' || (c >= 128 && c < endOfInput)) {
       cls = ccBLANK;
     } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 256> chclass = [] {
     } else if (c == '"') {
       cls = ccQUOTE;
     }
-    table[static_cast<std::size_t>(c)] = cls;
+    table[c] = cls;
   }
   return table;
 }();
@@ -94,24 +94,6 @@ static_assert([] {
   return true;
 }());
 
-// The class of a first character that starts a name without a keyword, a number or a
-// string; ccOTHER for any other.
-constexpr std::array<CharClass, 256> wordstart = [] {
-  std::array<CharClass, 256> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) {
-    const auto cls = static_cast<CharClass>(chclass[c]);
-    const bool word = cls == ccDIGIT || cls == ccQUOTE || (cls == ccLETTER && tokstarts[c].keyword < 0);
-    table[c] = word ? cls : ccOTHER;
-  }
-  return table;
-}();
-static_assert([] {
-  for (std::size_t c = 0; c < wordstart.size(); ++c) {
-    if (wordstart[c] != ccOTHER && tokstarts[c].single != 0) return false;  // no operator starts a word
-  }
-  return true;
-}());
-
 // The code of the two-character operator first b, 0 if there is none.
 int pairoperator(const TokenStart& first, unsigned char b) {
   if (first.second[0] == b) return first.pair[0];
@@ -126,66 +108,19 @@ constexpr int pieceLength = 997;  // characters of the file taken by one line fe
 
 std::FILE* srcfile = nullptr;
 std::array<char, srclineSize> srcline;
-int lineptr;          // position of the next character to read
-unsigned char curch;  // the lookahead character
-int col;              // 1-based column of curch
-int tokstart;         // position of the token being read
+std::size_t lineptr;   // position of the next character to read
+unsigned char curch;   // the lookahead character
+std::size_t col;       // 1-based column of curch
+std::size_t tokstart;  // position of the token being read
 
-// A regular file is read a block at a time, and fetchline takes its pieces from the block;
-// any other file (a pipe, a terminal) a piece at a time, as its lines arrive.
-constexpr std::size_t srcblockSize = 4096;
-std::array<char, srcblockSize> srcblock;
-bool blockread = false;   // srcfile is read through srcblock
-std::size_t blockpos = 0;  // the next character of the block to take
-std::size_t blocklen = 0;  // the characters the block holds
-bool blockfailed = false;  // a read failed after the block's characters
-
-bool isregular(std::FILE* file) {
-  struct stat info {};
-  const int fd = file == nullptr ? -1 : fileno(file);
-  return fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The next block of the file; false at its end or after a failed read.
-bool readblock() {
-  blockpos = 0;
-  blocklen = blockfailed ? 0 : std::fread(srcblock.data(), 1, srcblock.size(), srcfile);
-  if (blocklen < srcblock.size() && std::ferror(srcfile)) blockfailed = true;
-  return blocklen != 0;
-}
-
-// What fgets(srcline, pieceLength + 1, srcfile) does, from the block: the characters up to
-// and including a line feed, at most pieceLength, then a NUL. False at the end of the file
-// when nothing was read, and when a read fails (whatever the piece held by then).
-bool readpiece() {
-  std::size_t n = 0;
-  for (;;) {
-    if (blockpos == blocklen && !readblock()) {
-      if (blockfailed) return false;
-      break;
-    }
-    const char* from = srcblock.data() + blockpos;
-    const std::size_t avail = std::min(blocklen - blockpos, static_cast<std::size_t>(pieceLength) - n);
-    const void* feed = std::memchr(from, '\n', avail);
-    const std::size_t take = feed == nullptr ? avail : static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1;
-    std::memcpy(srcline.data() + n, from, take);
-    n += take;
-    blockpos += take;
-    if (feed != nullptr || n == static_cast<std::size_t>(pieceLength)) break;
-  }
-  if (n == 0) return false;
-  srcline[n] = '\0';
-  return true;
-}
-
-// Reads the next piece of the file into srcline, ended by an added line feed; at the end
-// of the file srcline holds the end-of-input mark alone. So the text of a piece holds no
-// NUL, and every piece but the end mark ends with a line feed followed by a NUL: a scan
-// that stops at the line feed never runs into the NUL or past the piece.
+// Reads the next piece of the file into srcline: the characters up to and including a
+// line feed, at most pieceLength of them, cut at a NUL and ended by an added line feed;
+// at the end of the file (or after a failed read) srcline holds the end-of-input mark
+// alone. So the text of a piece holds no NUL, and every piece but the end mark ends with
+// a line feed followed by a NUL: a scan that stops at the line feed never runs into the
+// NUL or past the piece. Files, pipes and terminals are read alike, through stdio's buffer.
 [[gnu::noinline]] void fetchline() {
-  const bool read = blockread ? readpiece()
-                              : srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr;
-  if (read) {
+  if (srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr) {
     const std::size_t length = std::strlen(srcline.data());  // a NUL in the piece cuts it
     srcline[length] = '\n';
     srcline[length + 1] = '\0';
@@ -198,14 +133,14 @@ bool readpiece() {
   ++lineno;
 }
 
-unsigned char charat(int position) {
-  return static_cast<unsigned char>(srcline[static_cast<std::size_t>(position)]);
+unsigned char charat(std::size_t position) {
+  return static_cast<unsigned char>(srcline[position]);
 }
 
 // Advances the lookahead by one character. The end of input is permanent.
 inline void readch() {
   if (curch == endOfInput) return;
-  if (srcline[static_cast<std::size_t>(lineptr)] == '\0') fetchline();
+  if (srcline[lineptr] == '\0') fetchline();
   curch = charat(lineptr);
   ++lineptr;
   col = lineptr;
@@ -214,7 +149,7 @@ inline void readch() {
 // Moves the lookahead onto the character at position, which a scan reached from curch
 // without passing the end of the piece: what readch does once for every character on the
 // way there.
-void readto(int position) {
+void readto(std::size_t position) {
   curch = charat(position);
   lineptr = position + 1;
   col = lineptr;
@@ -227,7 +162,7 @@ bool isnamechar(unsigned char c) { return isclass(c, ccLETTER) || isclass(c, ccD
 void skipblank() {
   for (;;) {
     if (isclass(curch, ccBLANK)) {
-      int p = lineptr;
+      std::size_t p = lineptr;
       for (;;) {
         const unsigned char c = charat(p);
         if (c == '\0') {
@@ -242,34 +177,25 @@ void skipblank() {
       readto(p);
     }
     if (curch != '/' || charat(lineptr) != '/') return;
-    srcline[static_cast<std::size_t>(lineptr)] = '\0';
+    srcline[lineptr] = '\0';
     readch();
   }
 }
 
 // Makes code the token and leaves curch on the first character after its length.
-void finishtok(int code, int length) {
+void finishtok(int code, std::size_t length) {
   token = code;
   lineptr = tokstart + length;
   readch();
 }
 
-// Copies srcline[first, end) into tokbuf, followed by a NUL. A short text is copied as a
-// whole field in one move: what stands in tokbuf after the NUL is no part of its text.
-constexpr std::size_t shortText = 32;
-static_assert(shortText <= tokbufSize);
-
-void settext(int first, int end) {
-  const int length = end - first;
-  if (length <= 0) failexit("lex error token length = 0");
+// Copies srcline[first, end) into tokbuf, followed by a NUL.
+void settext(std::size_t first, std::size_t end) {
+  if (end <= first) failexit("lex error token length = 0");
+  const std::size_t length = end - first;
   if (length >= tokbufSize) failexit("error token too long > 256 char");
-  const auto from = static_cast<std::size_t>(first);
-  if (static_cast<std::size_t>(length) <= shortText && from + shortText <= srcline.size()) {
-    std::memcpy(tokbuf.data(), srcline.data() + from, shortText);
-  } else {
-    std::memcpy(tokbuf.data(), srcline.data() + from, static_cast<std::size_t>(length));
-  }
-  tokbuf[static_cast<std::size_t>(length)] = '\0';
+  std::memcpy(tokbuf.data(), srcline.data() + first, length);
+  tokbuf[length] = '\0';
 }
 
 // A keyword whose first character curch is: it must match in full and not run on into
@@ -280,14 +206,13 @@ bool scankeyword(const Keyword& keyword) {
     if (curch != static_cast<unsigned char>(keyword.text[i])) return false;
   }
   if (isnamechar(charat(lineptr))) return false;
-  finishtok(keyword.code, static_cast<int>(keyword.text.size()));
+  finishtok(keyword.code, keyword.text.size());
   return true;
 }
 
 // Recognises an operator, punctuation or keyword at tokstart; two-character operators are
-// taken greedily. Out of line, like scanstring, so that the path of names and numbers
-// through lex stays short.
-[[gnu::noinline]] bool scanop() {
+// taken greedily.
+bool scanop() {
   const TokenStart& start = tokstarts[curch];
   if (start.keyword >= 0) return scankeyword(keywords[static_cast<std::size_t>(start.keyword)]);
   if (start.single == 0) return false;
@@ -306,7 +231,7 @@ bool scankeyword(const Keyword& keyword) {
 // A name or number from tokstart to the first character that is no letter or digit (for
 // a number: no digit); the line feed that ends the piece stops both.
 inline void scanword(int code) {
-  int end = tokstart + 1;
+  std::size_t end = tokstart + 1;
   if (code == tkIDEN) {
     while (isnamechar(charat(end))) ++end;
   } else {
@@ -319,7 +244,7 @@ inline void scanword(int code) {
 
 // A string literal closes on its own line.
 [[gnu::noinline]] void scanstring() {
-  int p = tokstart + 1;
+  std::size_t p = tokstart + 1;
   for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
   readto(p);
   if (curch != '"') failexit("lex error token length = 0");
@@ -328,14 +253,52 @@ inline void scanword(int code) {
   token = tkSTRING;
 }
 
+// ---------------------------------------------------------------- string literals
+
+// The character code of the (at most three) characters after a backslash, read as a
+// C text-to-integer conversion reads them: blanks, a sign, then digits up to the first
+// other character; 0 if there are none. The low 8 bits are the character.
+char escapecode(std::string_view digits) {
+  std::size_t k = 0;
+  while (k < digits.size() && (digits[k] == ' ' || (digits[k] >= '\t' && digits[k] <= '\r'))) ++k;
+  bool negative = false;
+  if (k < digits.size() && (digits[k] == '+' || digits[k] == '-')) negative = digits[k++] == '-';
+  unsigned value = 0;
+  for (; k < digits.size() && digits[k] >= '0' && digits[k] <= '9'; ++k) {
+    value = value * 10 + static_cast<unsigned>(digits[k] - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<char>(value & 0xFFu);
+}
+
 }  // namespace
+
+void errexit(std::string_view message) { failat(lineno, tokbuf.data(), message); }
+
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      const std::string_view rest = text.substr(i + 1);
+      if (!rest.empty() && (rest[0] == 'n' || rest[0] == 't')) {
+        c = rest[0] == 'n' ? '\n' : '\t';
+        ++i;
+      } else {
+        // The next three characters (what is left of them at the end of the text).
+        const std::string_view digits = rest.substr(0, 3);
+        c = escapecode(digits);
+        i += digits.size();
+      }
+    }
+    if (c == '\0') break;
+    out += c;
+  }
+  return out;
+}
 
 void startsource(std::FILE* file) {
   srcfile = file;
-  blockread = isregular(file);
-  blockpos = 0;
-  blocklen = 0;
-  blockfailed = false;
   curch = 0;
   srcline[0] = '\0';
   lineptr = 0;
@@ -351,34 +314,8 @@ void lex() {
     return;
   }
   tokstart = lineptr - 1;
-  // A name that starts no keyword, a number or a string: scanop would find nothing, and
-  // going back to the token's start would read curch again where it stands.
-  switch (wordstart[curch]) {
-    case ccLETTER:
-      scanword(tkIDEN);
-      if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
-      return;
-    case ccDIGIT:
-      scanword(tkNUMBER);
-      return;
-    case ccQUOTE:
-      scanstring();
-      return;
-    default:
-      break;
-  }
-  // An operator followed by a character of the piece (an operator is never the last),
-  // taken as scanop takes it: a pair when there is one.
-  if (const TokenStart& start = tokstarts[curch]; start.single != 0 && start.keyword < 0) {
-    const unsigned char next = charat(tokstart + 1);
-    if (next != endOfInput) {
-      const int pair = pairoperator(start, next);
-      token = pair != 0 ? pair : start.single;
-      readto(tokstart + (pair != 0 ? 2 : 1));
-      return;
-    }
-  }
   if (scanop()) return;
+  // No keyword or operator: back to the token's start, which a keyword's scan may have left.
   lineptr = tokstart;
   readch();
   switch (chclass[curch]) {
@@ -400,10 +337,6 @@ void lex() {
 
 void resetlexer() {
   srcfile = nullptr;
-  blockread = false;
-  blockpos = 0;
-  blocklen = 0;
-  blockfailed = false;
   srcline.fill('\0');
   lineptr = 0;
   curch = 0;
@@ -414,3 +347,5 @@ void resetlexer() {
   tokcol = 0;
   lineno = 0;
 }
+
+}  // namespace compiler

@@ -1,12 +1,16 @@
 // The source reader and the lexer: reads the source a line at a time and turns it into
 // raw tokens (the layout filter turns line ends and indentation into tokens of their own).
-// Also the token codes, which the syntax trees share as their node kinds, and their texts.
+// Also the token codes, which the syntax trees share as their node kinds, and their texts,
+// and the decoding of a string literal's escapes.
 #pragma once
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
+
+namespace compiler {
 
 // One code space for the lexer's tokens, the layout filter's block tokens and the node
 // kinds of the syntax tree.
@@ -152,14 +156,22 @@ inline constexpr std::array<Keyword, 7> keywords = {{
     {"syscall", tkSYSCALL},
 }};
 
-inline constexpr int tokbufSize = 256;   // token texts of up to 255 characters
-inline constexpr int maxNameLength = 31; // what a symbol's name field holds
+inline constexpr std::size_t tokbufSize = 256;    // token texts of up to 255 characters
+inline constexpr std::size_t maxNameLength = 31;  // what a symbol's name field holds
 
 // The token state that the layout filter, the parser and errexit read.
 extern int token;                              // code of the current token
 extern std::array<char, tokbufSize> tokbuf;    // latest identifier, number or string text
-extern int tokcol;                             // column of the current token's first character
+extern std::size_t tokcol;                     // column of the current token's first character
 extern int lineno;                             // line fetches so far, end of input included
+
+// The compiler's error exit: "line %d near '%s' : %s" with the line number and the
+// latest token text, then the run ends with the error status (output.hpp's failat).
+[[noreturn]] void errexit(std::string_view message);
+
+// A string literal's text as print writes it: \n, \t and \ddd decoded, cut at the
+// first zero character.
+std::string unescape(std::string_view text);
 
 // Starts reading an open source file: fetches line 1 and reads the first token.
 void startsource(std::FILE* file);
@@ -167,3 +179,5 @@ void startsource(std::FILE* file);
 void lex();
 
 void resetlexer();
+
+}  // namespace compiler

@@ -5,6 +5,7 @@
 #include "output.hpp"
 
 int main(int argc, char** argv) {
+  using namespace compiler;
   setoutput(stdout);
   resetcompiler();
   int status = 0;

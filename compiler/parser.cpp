@@ -1,15 +1,49 @@
 #include "parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "cells.hpp"
 #include "layout.hpp"
-#include "output.hpp"
+#include "lexer.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 namespace {
+
+constexpr int pstackSize = 2000;   // entries 1..1999
+constexpr int sstackSize = 50;     // names
+constexpr int sslotSize = 80;      // characters of a name slot, NUL included
+constexpr int opstackSize = 100;   // entries 1..99
+constexpr int listMarker = 1;      // opens a list of arguments or statements on pstack
+
+// The binding strength of the binary operators; tkBOTTOM stops every reduction.
+struct Priority {
+  TokenCode code;
+  int level;
+};
+constexpr std::array<Priority, 16> priorities = {{
+    {tkBOTTOM, 0},
+    {tkSTAR, 40},
+    {tkSLASH, 40},
+    {tkPERCENT, 40},
+    {tkPLUS, 30},
+    {tkMINUS, 30},
+    {tkSHL, 25},
+    {tkSHR, 25},
+    {tkEQEQ, 20},
+    {tkNE, 20},
+    {tkLT, 20},
+    {tkLE, 20},
+    {tkGT, 20},
+    {tkGE, 20},
+    {tkANDAND, 10},
+    {tkOROR, 10},
+}};
 
 // ---------------------------------------------------------------- stacks
 
@@ -117,14 +151,10 @@ std::int32_t numvalue() {
 int mknode(int code, int elements) { return cons(mkatom(atOP, code), elements); }
 
 // Pops the entries above the topmost list marker, and the marker; gives them as a list in
-// the order they were pushed, and their count.
-int poplist(int& count) {
+// the order they were pushed.
+int poplist() {
   int list = nil;
-  count = 0;
-  while (ppeek() != listMarker) {
-    list = cons(ppop(), list);
-    ++count;
-  }
+  while (ppeek() != listMarker) list = cons(ppop(), list);
   ppop();
   return list;
 }
@@ -172,8 +202,7 @@ void mkvec(std::string_view name) {
 void mkcall(std::string_view name) {
   const int f = lookup(name);
   if (symtype(f) != symFUNC && symtype(f) != symMACRO) errexit("unknown function");
-  int count = 0;
-  const int args = poplist(count);
+  const int args = poplist();
   ppush(mknode(tkCALL, cons(mkatom(atGNAME, f), args)));
 }
 
@@ -205,8 +234,7 @@ void mkwhile() {
 void mkreturn() { ppush(mknode(tkRETURN, list1(ppop()))); }
 
 void mkprint() {
-  int count = 0;
-  const int items = poplist(count);
+  const int items = poplist();
   ppush(mknode(tkPRINT, items));
 }
 
@@ -228,8 +256,7 @@ void mkblock() {
     ppop();
     ppush(s);
   } else {
-    int n = 0;
-    ppush(mknode(tkDO, poplist(n)));
+    ppush(mknode(tkDO, poplist()));
   }
 }
 
@@ -664,3 +691,5 @@ void resetparser() {
   opstack.fill(0);
   nopstack = 0;
 }
+
+}  // namespace compiler

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "output.hpp"
+#include "isa.hpp"
+#include "lexer.hpp"
+
+namespace compiler {
 
 int nglobal;
-int nlocal;
 int dataaddr;
 int nformal;
 std::array<SymbolRecord, symtabSize> symtab;
 
 namespace {
+
+int nlocal;  // locals of the definition being parsed
 
 // Records below this index may have been written since the last reset.
 int symused = 0;
@@ -30,6 +34,7 @@ std::size_t hashname(std::string_view name) {
   return h & (hashSize - 1);
 }
 
+// A record about to be written, noted for resetsymtab.
 SymbolRecord& record(int i) {
   symused = std::max(symused, i + 1);
   return symtab[static_cast<std::size_t>(i)];
@@ -38,19 +43,20 @@ SymbolRecord& record(int i) {
 // Compared in place: names are a few characters.
 bool hasname(int i, std::string_view name) {
   const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
-  if (name.size() != static_cast<std::size_t>(r.namelen)) return false;
+  if (name.size() != r.namelen) return false;
   for (std::size_t k = 0; k < name.size(); ++k) {
     if (r.name[k] != name[k]) return false;
   }
   return true;
 }
 
+// Writes a whole record: the name (cut at its field and at a NUL), the kind and values.
 void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
   SymbolRecord& r = record(i);
   const std::size_t length = std::min(name.size(), r.name.size() - 1);
   std::memcpy(r.name.data(), name.data(), length);
   r.name[length] = '\0';
-  r.namelen = static_cast<std::int32_t>(std::strlen(r.name.data()));  // a NUL in the name ends it
+  r.namelen = std::strlen(r.name.data());  // a NUL in the name ends it
   r.type = type;
   r.ref = ref;
   r.arity = arity;
@@ -60,12 +66,11 @@ void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t
 // Gives the next count of data words, which must stay within the global data area.
 void takedata(std::int32_t words) {
   const std::int64_t end = static_cast<std::int64_t>(dataaddr) + words;
-  if (end > dataEnd) errexit("out of data memory");
+  if (end > isa::stackStart) errexit("out of data memory");
   dataaddr = static_cast<int>(end);
 }
 
-}  // namespace
-
+// The index of a local of the current definition; 0 if there is none of that name.
 int findlocal(std::string_view name) {
   for (int i = localBase + 1; i <= localBase + nlocal; ++i) {
     if (hasname(i, name)) return i;
@@ -73,13 +78,7 @@ int findlocal(std::string_view name) {
   return 0;
 }
 
-int findglobal(std::string_view name) {
-  for (std::size_t h = hashname(name); globalhash[h] != 0; h = (h + 1) & (hashSize - 1)) {
-    if (hasname(globalhash[h], name)) return globalhash[h];
-  }
-  return 0;
-}
-
+// A new local of the current definition, numbered from 1.
 int addlocal(std::string_view name) {
   if (nlocal + 1 > maxLocals) errexit("local symbol table full");
   ++nlocal;
@@ -88,6 +87,7 @@ int addlocal(std::string_view name) {
   return i;
 }
 
+// A new global, entered in findglobal's index.
 int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
   if (nglobal + 1 >= globalLimit) errexit("global symbol table full");
   ++nglobal;
@@ -98,15 +98,25 @@ int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t ar
   return nglobal;
 }
 
+// A new global whose name no global has yet.
+int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
+  if (findglobal(name) != 0) errexit("redefine global name");
+  return addglobal(name, type, ref, arity);
+}
+
+}  // namespace
+
+int findglobal(std::string_view name) {
+  for (std::size_t h = hashname(name); globalhash[h] != 0; h = (h + 1) & (hashSize - 1)) {
+    if (hasname(globalhash[h], name)) return globalhash[h];
+  }
+  return 0;
+}
+
 int lookup(std::string_view name) {
   if (const int i = findlocal(name); i != 0) return i;
   if (const int i = findglobal(name); i != 0) return i;
   return addlocal(name);
-}
-
-int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
-  if (findglobal(name) != 0) errexit("redefine global name");
-  return addglobal(name, type, ref, arity);
 }
 
 int declscalar(std::string_view name) {
@@ -139,19 +149,16 @@ int declformal(std::string_view name) {
 }
 
 void enddef(int index, int tree) {
-  setref(index, tree);
-  setlv(index, nlocal);
+  if (validsymbol(index)) {
+    SymbolRecord& r = record(index);
+    r.ref = tree;
+    r.lv = nlocal;
+  }
   nlocal = 0;
 }
 
 void settype(int i, std::int32_t v) {
   if (validsymbol(i)) record(i).type = v;
-}
-void setref(int i, std::int32_t v) {
-  if (validsymbol(i)) record(i).ref = v;
-}
-void setlv(int i, std::int32_t v) {
-  if (validsymbol(i)) record(i).lv = v;
 }
 
 void resetsymtab() {
@@ -162,6 +169,8 @@ void resetsymtab() {
   globalhash.fill(0);
   nglobal = 0;
   nlocal = 0;
-  dataaddr = dataStart;
+  dataaddr = isa::dataStart;
   nformal = 0;
 }
+
+}  // namespace compiler

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+namespace compiler {
+
 inline constexpr int symtabSize = 600;
 inline constexpr int globalLimit = 500;  // globals take indices 1..499
 inline constexpr int localBase = 500;    // local n sits at localBase + n
 inline constexpr int maxLocals = 99;
-inline constexpr int dataStart = 5000;   // the first global data word
-inline constexpr int dataEnd = 10000;    // the argument stack starts here
 
 // Symbol kinds, the values of a record's type.
 enum SymbolKind : int {
@@ -26,7 +26,7 @@ enum SymbolKind : int {
 
 struct SymbolRecord {
   std::array<char, 32> name;  // NUL-terminated, at most 31 characters
-  std::int32_t namelen;       // characters of name before its NUL
+  std::size_t namelen;        // characters of name before its NUL
   std::int32_t type;
   std::int32_t ref;
   std::int32_t arity;
@@ -34,18 +34,16 @@ struct SymbolRecord {
 };
 
 extern int nglobal;   // globals declared so far
-extern int nlocal;    // locals of the definition being parsed
 extern int dataaddr;  // the next free global data word
 extern int nformal;   // formal parameters counted in the definition being parsed
 
-int findlocal(std::string_view name);
+// The index of a global; 0 if there is none of that name.
 int findglobal(std::string_view name);
-int addlocal(std::string_view name);
-int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
 // A local, else a global, else a new local of the current definition.
 int lookup(std::string_view name);
 
-int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity);
+// Each declaration gives its symbol's index. A global name taken before ends the run, but
+// declfunc gives a function declared before; declformal adds a local of the definition.
 int declscalar(std::string_view name);
 int declarray(std::string_view name, std::int32_t size);
 int declconst(std::string_view name, std::int32_t value);
@@ -64,15 +62,16 @@ inline bool validsymbol(int i) { return static_cast<unsigned>(i) < static_cast<u
 inline std::string_view symname(int i) {
   if (!validsymbol(i)) return std::string_view("", 0);
   const SymbolRecord& r = symtab[static_cast<std::size_t>(i)];
-  return std::string_view(r.name.data(), static_cast<std::size_t>(r.namelen));
+  return std::string_view(r.name.data(), r.namelen);
 }
 inline std::int32_t symtype(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].type : 0; }
 inline std::int32_t symref(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].ref : 0; }
 inline std::int32_t symarity(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].arity : 0; }
 inline std::int32_t symlv(int i) { return validsymbol(i) ? symtab[static_cast<std::size_t>(i)].lv : 0; }
 
+// Makes a symbol a macro, or any other kind.
 void settype(int i, std::int32_t v);
-void setref(int i, std::int32_t v);
-void setlv(int i, std::int32_t v);
 
 void resetsymtab();
+
+}  // namespace compiler

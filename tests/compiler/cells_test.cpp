@@ -7,6 +7,7 @@
 #include "lexer.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
 namespace {
 
 TEST(Cells, IndicesStartAtTenAndStepByTwo) {
@@ -95,17 +96,20 @@ TEST(Cells, PrintedForms) {
   });
 }
 
-TEST(Cells, PrtreeWritesThroughEmit) {
-  const Result r = run([] {
-    const int tree = cons(mkatom(atOP, tkRETURN), list1(mkatom(atNUM, 4)));
-    deferon();
-    prtree(tree);
-    EXPECT_EQ(linebuf, ")");  // the last piece
-    deferoff();
-    emittext("; ");
-    flushdefer();
+TEST(Cells, ThePrintingStopsAtTheWidth) {
+  run([] {
+    const int y = declscalar("y");
+    const int tree =
+        node(tkEQ, {mkatom(atGNAME, y), node(tkPLUS, {mkatom(atLOCAL, 12), mkatom(atSTRING, addstring("ab"))})});
+    const std::string whole = "(= y (+ #12 \"ab\" ))";
+    // Cut inside every kind of piece, after what the line already holds.
+    for (std::size_t width = 0; width <= whole.size() + 2; ++width) {
+      startline(2 + width);
+      put("; ");
+      printtree(tree);
+      EXPECT_EQ(std::string(linebuf.text.data(), linebuf.length), "; " + whole.substr(0, width)) << width;
+    }
   });
-  EXPECT_EQ(r.out, "; (return 4 )");
 }
 
 TEST(Cells, TheStringPoolGrows) {
@@ -120,3 +124,4 @@ TEST(Cells, TheStringPoolGrows) {
 }
 
 }  // namespace
+}  // namespace compiler

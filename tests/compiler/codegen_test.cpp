@@ -7,6 +7,7 @@
 #include "harness.hpp"
 #include "lexer.hpp"
 
+namespace compiler {
 namespace {
 
 std::string repeat(const std::string& text, int times) {
@@ -272,26 +273,6 @@ TEST(Codegen, NumbersBeyondTheImmediateField) {
   expectbodies(cases);
 }
 
-TEST(Codegen, EscapesDecode) {
-  struct Case {
-    std::string text;
-    std::string decoded;
-  };
-  const Case cases[] = {
-      {"A\\066D", "ABD"},
-      {"a\\tb\\n", "a\tb\n"},
-      {"x\\ 65y", "xAy"},     // leading blanks are read over
-      {"\\+66\\-1", "B\xff"}, // a sign, and the low 8 bits
-      {"\\321", "A"},
-      {"\\6", "\x06"},        // fewer than three characters at the end
-      {"ab\\", "ab"},         // nothing left: 0 ends the text
-      {"\\6x1y", "\x06y"},   // reading stops at the first other character; all three are used
-      {"a\\000b", "a"},
-      {"\\q12z", ""},         // no number: 0, which ends the text
-  };
-  for (const Case& c : cases) EXPECT_EQ(unescape(c.text), c.decoded) << c.text;
-}
-
 TEST(Codegen, LongCommentsAreCut) {
   const std::string text(250, 'x');
   const Result print = compiletext("f()\n  print(\"" + text + "\")\n");
@@ -388,7 +369,7 @@ TEST(Codegen, TheDeepestTreesTheParserBuildsCompile) {
   // Ifs nested as deep as the parser stack allows, around an expression nested as deep as
   // a line allows: still below the nesting that only macro expansion reaches.
   std::string source = "a\nf()\n";
-  for (int level = 0; level < 10; ++level) source += std::string(level + 1, ' ') + repeat("if(a)", 190) + "\n";
+  for (std::size_t level = 0; level < 10; ++level) source += std::string(level + 1, ' ') + repeat("if(a)", 190) + "\n";
   source += std::string(11, ' ') + "a = " + repeat("-(", 320) + "a" + repeat(")", 320) + "\n";
   const Result r = compiletext(source);
   EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
@@ -405,3 +386,4 @@ TEST(Codegen, MalformedTreesEndInAMessage) {
 }
 
 }  // namespace
+}  // namespace compiler

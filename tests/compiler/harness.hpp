@@ -11,6 +11,8 @@
 #include "output.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
+
 struct Result {
   std::string out;  // everything written to the sink
   int status;       // 0, or the status the error exit carried
@@ -49,9 +51,9 @@ inline Result compiletext(const std::string& source) {
 
 // The printed tree of a tree.
 inline std::string printed(int tree) {
-  std::string text;
-  treetext(tree, text);
-  return text;
+  startline();
+  printtree(tree);
+  return std::string(linebuf.text.data(), linebuf.length);
 }
 
 // The printed tree that a global function or macro holds.
@@ -68,3 +70,5 @@ inline std::string numbered(std::string_view prefix, int i) {
 inline std::string errline(int line, std::string_view near, std::string_view message) {
   return "line " + std::to_string(line) + " near '" + std::string(near) + "' : " + std::string(message) + "\n";
 }
+
+}  // namespace compiler

@@ -8,6 +8,7 @@
 #include "layout.hpp"
 #include "lexer.hpp"
 
+namespace compiler {
 namespace {
 
 // The filtered stream as the parser sees it: the first token from startsource, then
@@ -91,3 +92,4 @@ TEST(Layout, NinetyNineLevelsFitTheHundredthFails) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -6,6 +6,7 @@
 #include "harness.hpp"
 #include "lexer.hpp"
 
+namespace compiler {
 namespace {
 
 struct Tokens {
@@ -97,7 +98,7 @@ TEST(Lexer, OperatorsAndKeywordsLeaveTheLatestText) {
 // Where each token stands: (code, tokcol, lineno) after it is read.
 struct Place {
   int code;
-  int col;
+  std::size_t col;
   int line;
   bool operator==(const Place&) const = default;
 };
@@ -158,21 +159,21 @@ std::vector<std::string> readings(std::FILE* file) {
 }
 
 TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
-  // A regular file is read a block of 4096 characters at a time, other files a piece at a
-  // time: the pieces must be the same, across the ends of the blocks too.
+  // One reader serves files, pipes and terminals: the pieces must be the same whatever the
+  // file, across the ends of stdio's buffer (4096 characters for a file) too.
   const std::string lines = "ab = cd + 12\n";
   std::string many;
   while (many.size() < 9000) many += lines;
   const std::string sources[] = {
       many,
-      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of a block
-      std::string(4095, ' ') + "\nx",                // a line feed at the end of a block
+      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of the buffer
+      std::string(4095, ' ') + "\nx",                // a line feed at the end of the buffer
       [] {
         std::string longline;
         while (longline.size() < 5000) longline += "y ";
         return longline;
-      }() + "z\n" + many,                            // a line longer than a block
-      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first block
+      }() + "z\n" + many,                            // a line longer than the buffer
+      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first buffer
       "x\r\ny\rz w",                              // carriage returns, no final line feed
       std::string(996, ' ') + "q\nr",               // a piece of exactly 997 characters
   };
@@ -224,4 +225,25 @@ TEST(Lexer, TokenTextLimitsAndTheirMessages) {
   }
 }
 
+TEST(Lexer, EscapesDecode) {
+  struct Case {
+    std::string text;
+    std::string decoded;
+  };
+  const Case cases[] = {
+      {"A\\066D", "ABD"},
+      {"a\\tb\\n", "a\tb\n"},
+      {"x\\ 65y", "xAy"},     // leading blanks are read over
+      {"\\+66\\-1", "B\xff"}, // a sign, and the low 8 bits
+      {"\\321", "A"},
+      {"\\6", "\x06"},        // fewer than three characters at the end
+      {"ab\\", "ab"},         // nothing left: 0 ends the text
+      {"\\6x1y", "\x06y"},   // reading stops at the first other character; all three are used
+      {"a\\000b", "a"},
+      {"\\q12z", ""},         // no number: 0, which ends the text
+  };
+  for (const Case& c : cases) EXPECT_EQ(unescape(c.text), c.decoded) << c.text;
+}
+
 }  // namespace
+}  // namespace compiler

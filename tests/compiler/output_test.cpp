@@ -4,58 +4,66 @@
 #include <string>
 
 #include "harness.hpp"
-#include "lexer.hpp"
 #include "output.hpp"
 
+namespace compiler {
 namespace {
 
-TEST(Output, EmitWritesTheLineBufferUnchangedAndKeepsIt) {
-  const Result r = run([] {
-    emitf<"add r%d r%d #%d\n">(2, 1, 1);
-    emit();
-    emittext("; ");
-    emittext("(return )\n");
-  });
-  EXPECT_EQ(r.out, "add r2 r1 #1\nadd r2 r1 #1\n; (return )\n");
-}
-
-TEST(Output, EmitfFormatsEachConversion) {
-  // Each line written, and held, the same: numbers at their edges, %% and a % that starts no
-  // conversion, and texts long enough to outgrow the line's buffer in the middle.
-  const std::string xs(300, 'x');
-  const std::string ys(300, 'y');
-  const std::string zs(250, 'z');
+TEST(Output, LinesFromTextsAndNumbers) {
+  // Each line written, and held, the same: numbers at their edges, an empty piece, a text
+  // that is no literal, and the longest line, an asm text of 255 characters.
+  const std::string asmtext(255, 'x');
   const auto lines = [&] {
-    emitf<"add r%d r%d #%d\n">(-7, 0, 2147483647);
-    emitf<"%d %d %d\n">(INT32_MIN, 10, -10);
-    emitf<"100%% %x at %\n">();
-    emitf<"%.*s|%s|%.*s\n">(3, "abcdef", "tail", 0, static_cast<const char*>(nullptr));
-    emitf<"[%s][%.*s] %d\n">(xs.c_str(), 300, ys.c_str(), 42);
-    emitf<"%s%d\n">(zs.c_str(), INT32_MIN);  // a number that no longer fits the buffer
+    emitline("add r", 2, " r", 1, " #", 1);
+    emitline(-7, " ", 0, " ", INT32_MIN, " ", INT32_MAX, " ", 10, " ", -10);
+    emitline("100%", std::string_view(), " %d");
+    emitline(std::string_view("abcdef").substr(0, 3), "|tail");
+    emitline(asmtext);
+    emitline();
   };
-  const std::string expected = "add r-7 r0 #2147483647\n-2147483648 10 -10\n100% %x at %\nabc|tail|\n[" + xs + "][" + ys +
-                               "] 42\n" + zs + "-2147483648\n";
+  const std::string expected = "add r2 r1 #1\n-7 0 -2147483648 2147483647 10 -10\n100% %d\nabc|tail\n" + asmtext + "\n\n";
   EXPECT_EQ(run(lines).out, expected);
   const Result held = run([&] {
     deferon();
     lines();
-    EXPECT_EQ(linebuf, zs + "-2147483648\n");  // the line buffer holds the whole last line
     flushdefer();
   });
   EXPECT_EQ(held.out, expected);
 }
 
+TEST(Output, APieceIsCutAtTheLinesWidth) {
+  std::string longer;
+  for (int i = 0; longer.size() <= lineWidth + 50; ++i) longer += std::to_string(i % 10);
+  const Result r = run([&] {
+    startline(5);
+    EXPECT_TRUE(put("ab"));
+    EXPECT_FALSE(put("cde"));  // fills the line to its width exactly
+    EXPECT_FALSE(put("f"));
+    EXPECT_FALSE(put(12));
+    endline();
+    startline(3);
+    EXPECT_FALSE(put(-1234));  // a number is cut like a text
+    endline();
+    startline(1000);
+    EXPECT_FALSE(put(longer));  // no line passes lineWidth
+    endline();
+    emitline(longer);
+  });
+  const std::string cut = longer.substr(0, lineWidth) + "\n";
+  EXPECT_EQ(r.out, "abcde\n-12\n" + cut + cut);
+}
+
 TEST(Output, HeldTextFollowsWhatIsWrittenWhileItIsHeld) {
   // How a function comes out: the prologue is decided after the body has been held.
   const Result r = run([] {
-    emittext(":f\n");
+    emitline(":f");
     deferon();
-    emittext("body 1\n");
-    emittext("body 2\n");
+    emitline("body ", 1);
+    emitline("body ", 2);
     deferoff();
-    emittext("prologue\n");
+    emitline("prologue");
     flushdefer();
-    emittext("epilogue\n");
+    emitline("epilogue");
     flushdefer();  // the held text was emptied: nothing is written twice
   });
   EXPECT_EQ(r.out, ":f\nprologue\nbody 1\nbody 2\nepilogue\n");
@@ -64,35 +72,31 @@ TEST(Output, HeldTextFollowsWhatIsWrittenWhileItIsHeld) {
 TEST(Output, FlushdeferStopsDeferring) {
   const Result r = run([] {
     deferon();
-    emittext("a\n");
+    emitline("a");
     flushdefer();
-    emittext("b\n");
+    emitline("b");
   });
   EXPECT_EQ(r.out, "a\nb\n");
 }
 
-TEST(Output, LongPiecesAndLongHeldTextArriveWhole) {
-  const std::string longline(3000, 'x');
+TEST(Output, LongHeldTextArrivesWhole) {
   const Result r = run([&] {
-    emitf<"%s\n">(longline.c_str());
     deferon();
-    for (int i = 0; i < 2000; ++i) emittext("mov r1 #1\n");
+    for (int i = 0; i < 2000; ++i) emitline("mov r", i % 20, " #", i);
     deferoff();
     flushdefer();
   });
-  std::string expected = longline + "\n";
-  for (int i = 0; i < 2000; ++i) expected += "mov r1 #1\n";
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) expected += "mov r" + std::to_string(i % 20) + " #" + std::to_string(i) + "\n";
   EXPECT_EQ(r.out, expected);
 }
 
-TEST(Output, ErrexitWritesLineAndTokenDropsHeldTextAndFails) {
+TEST(Output, FailatWritesLineAndTokenDropsHeldTextAndFails) {
   const Result r = run([] {
-    lineno = 7;
-    tokbuf = {'c', 'o', 'u', 'n', 't', '\0'};
-    emittext("before\n");
+    emitline("before");
     deferon();
-    emittext("held\n");
-    errexit("unknown function");
+    emitline("held");
+    failat(7, "count", "unknown function");
   });
   EXPECT_EQ(r.out, "before\nline 7 near 'count' : unknown function\n");
   EXPECT_EQ(r.status, -1);
@@ -105,3 +109,4 @@ TEST(Output, FailexitWritesTheMessageAlone) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -6,6 +6,7 @@
 #include "harness.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
 namespace {
 
 // Globals for the statements below; f has an empty body, g two formals.
@@ -256,3 +257,4 @@ TEST(Parser, TheCellStoreRunsOut) {
 }
 
 }  // namespace
+}  // namespace compiler

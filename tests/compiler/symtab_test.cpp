@@ -5,6 +5,7 @@
 #include "harness.hpp"
 #include "symtab.hpp"
 
+namespace compiler {
 namespace {
 
 TEST(Symtab, GlobalsTakeDataAddressesInDeclarationOrder) {
@@ -46,10 +47,10 @@ TEST(Symtab, LocalsCountToNinetyNineAndStartAgainAfterEnddef) {
     enddef(f, 42);
     EXPECT_EQ(symref(f), 42);
     EXPECT_EQ(symlv(f), 99);
-    EXPECT_EQ(findlocal("v1"), 0);
     EXPECT_EQ(lookup("w"), 501);
-    for (int i = 2; i <= 99; ++i) addlocal(numbered("w", i));
-    addlocal("w100");
+    EXPECT_EQ(lookup("v1"), 502);  // the locals of f are gone: v1 is new
+    for (int i = 3; i <= 99; ++i) lookup(numbered("w", i));
+    lookup("w100");
   });
   EXPECT_EQ(r.out, errline(0, "", "local symbol table full"));
 }
@@ -178,3 +179,4 @@ TEST(Symtab, LimitsInASource) {
 }
 
 }  // namespace
+}  // namespace compiler

@@ -12,12 +12,12 @@ namespace {
 // What one compilation printed, and how it ended.
 std::string compile(std::FILE* in) {
   Capture out;
-  setoutput(out.file());
-  resetcompiler();
+  compiler::setoutput(out.file());
+  compiler::resetcompiler();
   std::string status = "ok";
   try {
-    compilesource(in);
-  } catch (const Exit& e) {
+    compiler::compilesource(in);
+  } catch (const compiler::Exit& e) {
     status = std::to_string(e.status);  // the compilation ended with its message
   }
   std::fclose(in);
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string streamed = compile(inputfile(data, size));
   const std::string fromfile = compile(regularfile(data, size));
   if (streamed != fromfile) std::abort();  // the two ways of reading disagree
-  setoutput(nullsink());
+  compiler::setoutput(nullsink());
   return 0;
 }
