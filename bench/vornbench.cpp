@@ -1,5 +1,5 @@
-// vornbench [runs] | vornbench --inputs DIR: times compile, vornax and vornsim on the largest input each accepts,
-// against the start-up of `trivial` (a program that does nothing, linked the same way), and
+// vornbench [runs] | vornbench --inputs DIR | vornbench --against DIR [runs]: times compile, vornax and vornsim on the
+// largest input each accepts, against the start-up of `trivial` (a program that does nothing, linked the same way), and
 // the compiler on sources of growing size. Prints the figures as Markdown tables: the median
 // wall time of `runs` runs (default 201) after a few warm-up runs.
 #include <fcntl.h>
@@ -56,9 +56,7 @@ std::string readfile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writefile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Median wall time in microseconds of `runs` runs; every run must succeed. Each run writes
 // its standard output to a new file: the previous run's output is removed before the clock
@@ -78,6 +76,35 @@ double median(const std::vector<std::string>& args) {
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+// One timed run; every run must succeed. Its output goes to a new file, as for median.
+double timedrun(const std::vector<std::string>& args) {
+  const fs::path out = workdir / "stdout.txt";
+  std::error_code ignored;
+  fs::remove(out, ignored);
+  const auto start = std::chrono::steady_clock::now();
+  const int status = spawn(args, out);
+  const auto end = std::chrono::steady_clock::now();
+  if (status != 0) die(args[0] + " failed:\n" + readfile(out));
+  return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+// The median wall times of two commands run in turn, a then b, `runs` times after a few
+// warm-up rounds: the machine's drift weighs on both alike.
+std::pair<double, double> interleaved(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<double> ta, tb;
+  for (int i = -5; i < runs; ++i) {
+    const double x = timedrun(a);
+    const double y = timedrun(b);
+    if (i >= 0) {
+      ta.push_back(x);
+      tb.push_back(y);
+    }
+  }
+  std::sort(ta.begin(), ta.end());
+  std::sort(tb.begin(), tb.end());
+  return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }
 
 std::string program(const char* name) { return (bindir / name).string(); }
@@ -110,8 +137,8 @@ std::string bigsource(int statements) {
     const int count = statements / functions + (f < statements % functions ? 1 : 0);
     for (int s = 0; s < count; ++s) {
       const int k = f * 1000 + s;
-      add(text, "  g", num(k % variables), " = g", num((k * 7 + 1) % variables), " + g",
-          num((k * 13 + 2) % variables), " * 3\n");
+      add(text, "  g", num(k % variables), " = g", num((k * 7 + 1) % variables), " + g", num((k * 13 + 2) % variables),
+          " * 3\n");
     }
   }
   return text;
@@ -171,18 +198,18 @@ std::string bigassembly() {
 std::string bigobject() {
   // core 0 at 100: start core 1, then loop; core 1 at 110: its own loop.
   const char* code[] = {
-      "51, 0, 0, 15,",     // trap r0 #15
-      "10, 1, 1, 1,",      // addi r1 r1 1
-      "4, 1, 0, 6000,",    // std r1 @6000 r0
-      "2, 2, 0, 6000,",    // ldd r2 @6000 r0
-      "34, 3, 2, 2,",      // mul r3 r2 r2
-      "9, 0, 0, 101,",     // jf r0 101
-      "0, 0, 0, 0,",       "0, 0, 0, 0,", "0, 0, 0, 0,", "0, 0, 0, 0,",
-      "11, 1, 1, 1,",      // subi r1 r1 1
-      "52, 29, 1, 0,",     // push r29 r1
-      "53, 29, 2, 0,",     // pop r29 r2
-      "46, 3, 2, 1,",      // shr r3 r2 r1
-      "9, 0, 0, 110,",     // jf r0 110
+      "51, 0, 0, 15,",   // trap r0 #15
+      "10, 1, 1, 1,",    // addi r1 r1 1
+      "4, 1, 0, 6000,",  // std r1 @6000 r0
+      "2, 2, 0, 6000,",  // ldd r2 @6000 r0
+      "34, 3, 2, 2,",    // mul r3 r2 r2
+      "9, 0, 0, 101,",   // jf r0 101
+      "0, 0, 0, 0,",    "0, 0, 0, 0,", "0, 0, 0, 0,", "0, 0, 0, 0,",
+      "11, 1, 1, 1,",   // subi r1 r1 1
+      "52, 29, 1, 0,",  // push r29 r1
+      "53, 29, 2, 0,",  // pop r29 r2
+      "46, 3, 2, 1,",   // shr r3 r2 r1
+      "9, 0, 0, 110,",  // jf r0 110
   };
   std::string text = "586417,\n100, 15,\n";
   for (const char* line : code) add(text, line, "\n");
@@ -193,10 +220,13 @@ std::string bigobject() {
 
 int main(int argc, char** argv) {
   bindir = fs::absolute(argv[0]).parent_path();
-  // "--inputs DIR" writes the three largest inputs into DIR and stops: for callgrind, and
-  // for timing the programs side by side with another build of them.
+  // "--inputs DIR" writes the three largest inputs into DIR and stops, for callgrind;
+  // "--against DIR [runs]" times each program on its largest input in turn with the one of
+  // another build in DIR.
   const bool inputsonly = argc > 2 && std::string(argv[1]) == "--inputs";
-  if (argc > 1 && !inputsonly) runs = std::max(1, std::atoi(argv[1]));
+  const bool against = argc > 2 && std::string(argv[1]) == "--against";
+  if (against && argc > 3) runs = std::max(1, std::atoi(argv[3]));
+  if (argc > 1 && !inputsonly && !against) runs = std::max(1, std::atoi(argv[1]));
   workdir = inputsonly ? fs::path(argv[2]) : fs::temp_directory_path() / ("vornbench-" + std::to_string(getpid()));
   fs::create_directories(workdir);
 
@@ -214,6 +244,19 @@ int main(int argc, char** argv) {
     std::printf("%s\n%s\n%s\n", src.c_str(), asmfile.c_str(), obj.c_str());
     return 0;
   }
+  if (against) {
+    const fs::path other = argv[2];
+    std::printf("Medians of %d interleaved runs each, this build against %s.\n\n", runs, other.c_str());
+    std::printf("| program | other build (us) | this build (us) | ratio |\n|---|---:|---:|---:|\n");
+    for (const auto& [name, input] :
+         {std::pair<const char*, fs::path>{"compile", src}, {"vornax", asmfile}, {"vornsim", obj}}) {
+      const auto [theirs, ours] =
+          interleaved({(other / name).string(), input.string()}, {program(name), input.string()});
+      std::printf("| %s | %.0f | %.0f | %.3f |\n", name, theirs, ours, ours / theirs);
+    }
+    fs::remove_all(workdir);
+    return 0;
+  }
 
   const double trivial = median({program("trivial")});
   struct Row {
@@ -229,7 +272,8 @@ int main(int argc, char** argv) {
   };
   std::printf("Median of %d runs each; trivial program: %.0f us.\n\n", runs, trivial);
   std::printf("| program | largest input | median (us) | ratio to trivial |\n|---|---|---:|---:|\n");
-  for (const Row& r : rows) std::printf("| %s | %s | %.0f | %.2f |\n", r.name, r.input.c_str(), r.micros, r.micros / trivial);
+  for (const Row& r : rows)
+    std::printf("| %s | %s | %.0f | %.2f |\n", r.name, r.input.c_str(), r.micros, r.micros / trivial);
 
   std::printf("\nThe compiler on growing sources (same shape, fewer statements):\n\n");
   std::printf("| statements | source bytes | median (us) | above trivial (us) | per statement (us) |\n");
