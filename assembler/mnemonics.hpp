@@ -44,6 +44,7 @@ struct Mnemonic {
 };
 
 // Preloaded in this order, which decides the slots where home slots collide.
+// clang-format off
 inline constexpr std::array<Mnemonic, 28> mnemonics = {{
     // name  value        operands                 op          #K          @D P        +P Q
     {"NOP",  isa::opNOP,  {rdNone, rdNone, rdNone}},
@@ -75,6 +76,7 @@ inline constexpr std::array<Mnemonic, 28> mnemonics = {{
     {"PUSH", isa::opPUSH, {rdR1, rdR2, rdNone},    isa::opPUSH},
     {"POP",  isa::opPOP,  {rdR1, rdR2, rdNone},    isa::opPOP},
 }};
+// clang-format on
 
 // The shape (isa::Shape) of the operation a statement writes when its last operand is rd.
 constexpr isa::Shape shapeafter(Reader rd) {

@@ -98,6 +98,7 @@ struct OpcodeInfo {
 static_assert(sizeof(OpcodeInfo) == 24);
 
 // The opcode table, one row per opcode number in rising order.
+// clang-format off
 inline constexpr std::array<OpcodeInfo, opcodeCount> opcodes = {{
     // name    number    defined shape
     {"nop",    opNOP,    false, shNONE},
@@ -165,6 +166,7 @@ inline constexpr std::array<OpcodeInfo, opcodeCount> opcodes = {{
     {"",       62,       false, shNONE},
     {"",       63,       false, shNONE},
 }};
+// clang-format on
 static_assert([] {
   for (std::size_t i = 0; i < opcodes.size(); ++i) {
     if (opcodes[i].number != static_cast<int>(i)) return false;
@@ -246,12 +248,14 @@ struct RegisterAlias {
   std::string_view name;
   int number;
 };
+// clang-format off
 inline constexpr std::array<RegisterAlias, 4> aliases = {{
     {"fp", regFP},
     {"sp", regSP},
     {"retval", regRETVAL},
     {"rads", regRADS},
 }};
+// clang-format on
 
 // ---------------------------------------------------------------- memory map of compiled programs
 

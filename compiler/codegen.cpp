@@ -22,6 +22,7 @@ struct Mnemonic {
   TokenCode code;
   std::string_view name;
 };
+// clang-format off
 constexpr std::array<Mnemonic, 14> mnemonics = {{
     // code     instruction
     {tkSTAR,    "mul"},
@@ -39,6 +40,7 @@ constexpr std::array<Mnemonic, 14> mnemonics = {{
     {tkSHL,     "shl"},
     {tkSHR,     "shr"},
 }};
+// clang-format on
 
 constexpr int codeLimit = lastText + 1;  // every node code is below this
 
@@ -612,6 +614,7 @@ struct Form {
   TokenCode code;
   Generator gen;
 };
+// clang-format off
 constexpr std::array<Form, 31> forms = {{
     // code       form
     {tkSTAR,      genbin},
@@ -646,6 +649,7 @@ constexpr std::array<Form, 31> forms = {{
     {tkDEREF,     genderef},
     {tkADDR,      genaddr},
 }};
+// clang-format on
 
 // The form of each code, from the table; nullptr for a code that has none.
 constexpr std::array<Generator, codeLimit> formtable = [] {

@@ -79,6 +79,7 @@ struct TokenText {
 };
 
 // The token text table, in code order from firstText.
+// clang-format off
 inline constexpr std::array<TokenText, lastText - firstText + 1> toktext = {{
     // code        text
     {tkSTAR,      "*"},
@@ -126,6 +127,7 @@ inline constexpr std::array<TokenText, lastText - firstText + 1> toktext = {{
     {tkDEREF,     "*"},
     {tkADDR,      "&"},
 }};
+// clang-format on
 static_assert([] {
   for (std::size_t i = 0; i < toktext.size(); ++i) {
     const TokenText& entry = toktext[i];
@@ -146,6 +148,7 @@ struct Keyword {
   std::string_view text;
   TokenCode code;
 };
+// clang-format off
 inline constexpr std::array<Keyword, 7> keywords = {{
     {"if", tkIF},
     {"else", tkELSE},
@@ -155,6 +158,7 @@ inline constexpr std::array<Keyword, 7> keywords = {{
     {"def", tkDEF},
     {"syscall", tkSYSCALL},
 }};
+// clang-format on
 
 inline constexpr std::size_t tokbufSize = 256;    // token texts of up to 255 characters
 inline constexpr std::size_t maxNameLength = 31;  // what a symbol's name field holds

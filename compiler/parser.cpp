@@ -26,6 +26,7 @@ struct Priority {
   TokenCode code;
   int level;
 };
+// clang-format off
 constexpr std::array<Priority, 16> priorities = {{
     {tkBOTTOM, 0},
     {tkSTAR, 40},
@@ -44,6 +45,7 @@ constexpr std::array<Priority, 16> priorities = {{
     {tkANDAND, 10},
     {tkOROR, 10},
 }};
+// clang-format on
 
 // ---------------------------------------------------------------- stacks
 
