@@ -86,7 +86,8 @@ bool linetoken(Text& token) {
   std::size_t p = as.linepos;
   while (p < line.len && separates(line.buf[p])) ++p;
   std::size_t n = 0;
-  for (; p < line.len && !separates(line.buf[p]); ++p) token.buf[n++] = uppercase[static_cast<unsigned char>(line.buf[p])];
+  for (; p < line.len && !separates(line.buf[p]); ++p)
+    token.buf[n++] = uppercase[static_cast<unsigned char>(line.buf[p])];
   token.len = n;
   as.linepos = p;
   return n > 0;

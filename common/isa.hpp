@@ -92,7 +92,7 @@ enum Shape : std::uint8_t {
 struct OpcodeInfo {
   std::string_view name;  // "" where the number has no name
   std::uint8_t number;
-  bool defined;           // false: executing it is the "undefine op" error
+  bool defined;  // false: executing it is the "undefine op" error
   Shape shape;
 };
 static_assert(sizeof(OpcodeInfo) == 24);
@@ -200,10 +200,8 @@ struct Fields {
 // its width runs into the field to its left, and bits above 31 are lost); imm keeps its
 // low 16 bits.
 constexpr std::int32_t encode(std::int32_t op, std::int32_t r1, std::int32_t r2, std::int32_t imm) {
-  const std::uint32_t word = (static_cast<std::uint32_t>(op) << opShift) |
-                             (static_cast<std::uint32_t>(r1) << r1Shift) |
-                             (static_cast<std::uint32_t>(r2) << r2Shift) |
-                             (static_cast<std::uint32_t>(imm) & immMask);
+  const std::uint32_t word = (static_cast<std::uint32_t>(op) << opShift) | (static_cast<std::uint32_t>(r1) << r1Shift) |
+                             (static_cast<std::uint32_t>(r2) << r2Shift) | (static_cast<std::uint32_t>(imm) & immMask);
   return static_cast<std::int32_t>(word);
 }
 
@@ -211,24 +209,23 @@ constexpr std::int32_t encode(std::int32_t op, std::int32_t r1, std::int32_t r2,
 constexpr Fields decode(std::int32_t word) {
   const auto w = static_cast<std::uint32_t>(word);
   return Fields{static_cast<int>(w >> opShift), static_cast<int>((w >> r1Shift) & regMask),
-                static_cast<int>((w >> r2Shift) & regMask),
-                static_cast<int>(static_cast<std::int16_t>(w & immMask))};
+                static_cast<int>((w >> r2Shift) & regMask), static_cast<int>(static_cast<std::int16_t>(w & immMask))};
 }
 
 // ---------------------------------------------------------------- system traps
 
 enum Trap : int {
-  trapSTOP = 0,       // stop the executing core, print its stop line
-  trapPRINTNUM = 1,   // print the argument as a signed decimal number
-  trapPRINTCHAR = 2,  // print the low 8 bits of the argument as one byte
-  trapPRINTSTR = 3,   // print the zero-ended string of words at the argument
-  trapALLOC = 14,     // register 27 <- heap block of argument words, or 0
-  trapSTARTCORE = 15, // start (or restart) core 1 at mem[coreOneStart]
+  trapSTOP = 0,        // stop the executing core, print its stop line
+  trapPRINTNUM = 1,    // print the argument as a signed decimal number
+  trapPRINTCHAR = 2,   // print the low 8 bits of the argument as one byte
+  trapPRINTSTR = 3,    // print the zero-ended string of words at the argument
+  trapALLOC = 14,      // register 27 <- heap block of argument words, or 0
+  trapSTARTCORE = 15,  // start (or restart) core 1 at mem[coreOneStart]
 };
 
-inline constexpr int trapLast = 15;          // numbers above (or negative) do nothing
-inline constexpr int coreZeroStart = 100;    // core 0 always starts here
-inline constexpr int coreOneStart = 20;      // the word that holds core 1's start address
+inline constexpr int trapLast = 15;        // numbers above (or negative) do nothing
+inline constexpr int coreZeroStart = 100;  // core 0 always starts here
+inline constexpr int coreOneStart = 20;    // the word that holds core 1's start address
 inline constexpr std::int32_t heapStart = 15000;
 inline constexpr std::int32_t heapLimit = 19999;  // heapptr + n may not pass this
 
@@ -236,11 +233,11 @@ inline constexpr std::int32_t heapLimit = 19999;  // heapptr + n may not pass th
 
 // The calling convention of compiled programs; the machine itself gives a role only to
 // register 0 (reads 0) and register 27 (trap 14's result).
-inline constexpr int regRADS = 27;    // return address of a call
-inline constexpr int regRETVAL = 28;  // value returned by a function
-inline constexpr int regSP = 29;      // argument stack pointer
-inline constexpr int regFP = 30;      // frame pointer
-inline constexpr int regINTRET = 31;  // return address of the function named interrupt
+inline constexpr int regRADS = 27;              // return address of a call
+inline constexpr int regRETVAL = 28;            // value returned by a function
+inline constexpr int regSP = 29;                // argument stack pointer
+inline constexpr int regFP = 30;                // frame pointer
+inline constexpr int regINTRET = 31;            // return address of the function named interrupt
 inline constexpr int allocResultReg = regRADS;  // trap 14 writes its result here
 
 // The aliases compiled programs declare, in the order their header lists them.
@@ -259,10 +256,10 @@ inline constexpr std::array<RegisterAlias, 4> aliases = {{
 
 // ---------------------------------------------------------------- memory map of compiled programs
 
-inline constexpr int codeStart = coreZeroStart;      // compiled code starts where core 0 does
-inline constexpr std::int32_t dataStart = 5000;      // the first global variable
-inline constexpr std::int32_t stackStart = 10000;    // sp at the start; globals end below it
-inline constexpr std::int32_t frameStart = 10500;    // fp at the start; frames grow upward
+inline constexpr int codeStart = coreZeroStart;    // compiled code starts where core 0 does
+inline constexpr std::int32_t dataStart = 5000;    // the first global variable
+inline constexpr std::int32_t stackStart = 10000;  // sp at the start; globals end below it
+inline constexpr std::int32_t frameStart = 10500;  // fp at the start; frames grow upward
 
 // The first number of every object file.
 inline constexpr std::int32_t objMagic = 586417;

@@ -20,26 +20,13 @@ std::string pool;  // the string literals, each followed by a NUL
 bool printatom(std::int32_t kind, std::int32_t value) {
   bool room = true;
   switch (kind) {
-    case atNIL:
-      room = put("NIL");
-      break;
-    case atOP:
-      room = put(tokentext(value));
-      break;
-    case atNUM:
-      room = put(value);
-      break;
-    case atLOCAL:
-      room = put("#") && put(value);
-      break;
-    case atGNAME:
-      room = put(symname(value));
-      break;
-    case atSTRING:
-      room = put("\"") && put(poolstring(value)) && put("\"");
-      break;
-    default:
-      break;
+    case atNIL: room = put("NIL"); break;
+    case atOP: room = put(tokentext(value)); break;
+    case atNUM: room = put(value); break;
+    case atLOCAL: room = put("#") && put(value); break;
+    case atGNAME: room = put(symname(value)); break;
+    case atSTRING: room = put("\"") && put(poolstring(value)) && put("\""); break;
+    default: break;
   }
   return room && put(" ");
 }

@@ -47,7 +47,8 @@ constexpr int codeLimit = lastText + 1;  // every node code is below this
 // The instruction of each code, from the table; empty for a code that has none.
 constexpr std::array<std::string_view, codeLimit> mnemonictable = [] {
   std::array<std::string_view, codeLimit> table{};
-  for (std::size_t k = mnemonics.size(); k-- > 0;) table[static_cast<std::size_t>(mnemonics[k].code)] = mnemonics[k].name;
+  for (std::size_t k = mnemonics.size(); k-- > 0;)
+    table[static_cast<std::size_t>(mnemonics[k].code)] = mnemonics[k].name;
   return table;
 }();
 
@@ -67,9 +68,8 @@ constexpr int genexDepthLimit = 4000;
 
 // The registers as the assembly text names them.
 constexpr std::array<std::string_view, isa::regCount> regnames = {
-    "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
-    "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
-    "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31",
+    "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15",
+    "r16", "r17", "r18", "r19", "r20", "r21", "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31",
 };
 
 // ---- State of the run -----------------------------------------------------------------
@@ -199,15 +199,13 @@ int genvar(int t) {
       emitline("ld r", r, " ", nameof(t));
       return r;
     }
-    case atLOCAL:
-      return tail(t);
+    case atLOCAL: return tail(t);
     case atNUM: {
       const int r = newreg();
       movnum(r, tail(t));
       return r;
     }
-    default:
-      return 0;  // a string, or nil, has no value in a register
+    default: return 0;  // a string, or nil, has no value in a register
   }
 }
 
@@ -659,7 +657,8 @@ constexpr std::array<Generator, codeLimit> formtable = [] {
 }();
 
 Generator formof(int code) {
-  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? formtable[static_cast<std::size_t>(code)] : nullptr;
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? formtable[static_cast<std::size_t>(code)]
+                                                                        : nullptr;
 }
 
 // Counts the genex calls in progress; a macro that expands itself never ends.

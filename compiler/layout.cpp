@@ -19,7 +19,7 @@ enum LayoutState : int {
 };
 
 std::array<std::size_t, indentSize> indent;  // columns; indent[0] stays 0
-int nindent;                         // entries in use above slot 0
+int nindent;                                 // entries in use above slot 0
 LayoutState lstate;
 int heldtok;  // the first token of a new line, held back behind its layout tokens
 
@@ -65,9 +65,7 @@ void startlayout() { pushindent(); }
 
 void nexttoken() {
   switch (lstate) {
-    case lsNORMAL:
-      normaltoken();
-      break;
+    case lsNORMAL: normaltoken(); break;
     case lsPENDING:
       token = heldtok;
       lstate = lsNORMAL;

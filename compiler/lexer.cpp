@@ -20,8 +20,8 @@ enum CharClass : std::uint8_t {
   ccBLANK,   // control characters, the blank, and codes 128..254
   ccLETTER,  // A-Z, a-z and the underscore
   ccDIGIT,
-  ccQUOTE,   // the double quote
-  ccOTHER,   // the other printable characters, 127 and the end-of-input mark 255
+  ccQUOTE,  // the double quote
+  ccOTHER,  // the other printable characters, 127 and the end-of-input mark 255
 };
 
 constexpr unsigned char endOfInput = 255;
@@ -133,9 +133,7 @@ std::size_t tokstart;  // position of the token being read
   ++lineno;
 }
 
-unsigned char charat(std::size_t position) {
-  return static_cast<unsigned char>(srcline[position]);
-}
+unsigned char charat(std::size_t position) { return static_cast<unsigned char>(srcline[position]); }
 
 // Advances the lookahead by one character. The end of input is permanent.
 inline void readch() {
@@ -319,12 +317,8 @@ void lex() {
   lineptr = tokstart;
   readch();
   switch (chclass[curch]) {
-    case ccDIGIT:
-      scanword(tkNUMBER);
-      break;
-    case ccQUOTE:
-      scanstring();
-      break;
+    case ccDIGIT: scanword(tkNUMBER); break;
+    case ccQUOTE: scanstring(); break;
     case ccLETTER:
       scanword(tkIDEN);
       if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");

@@ -19,8 +19,8 @@ enum TokenCode : int {
   tkNUMBER = 11,
   tkSTRING = 12,
   tkEOF = 13,
-  tkERROR = 15,  // a character that starts no token
-  tkBOTTOM = 49, // bottom marker of the operator stack, never a token
+  tkERROR = 15,   // a character that starts no token
+  tkBOTTOM = 49,  // bottom marker of the operator stack, never a token
   tkSTAR = 50,
   tkSLASH = 51,
   tkMINUS = 52,
@@ -56,12 +56,12 @@ enum TokenCode : int {
   tkPRINT = 82,
   tkDEF = 83,
   tkSYSCALL = 84,
-  tkFUN = 85,   // node kinds from here on; the lexer never makes them
+  tkFUN = 85,  // node kinds from here on; the lexer never makes them
   tkCALL = 86,
   tkDO = 87,
   tkVEC = 88,
   tkMAC = 89,
-  tkNEG = 90,   // a text only: prefix minus builds a tkMINUS node
+  tkNEG = 90,  // a text only: prefix minus builds a tkMINUS node
   tkLNOT = 91,
   tkDEREF = 92,
   tkADDR = 93,
@@ -164,10 +164,10 @@ inline constexpr std::size_t tokbufSize = 256;    // token texts of up to 255 ch
 inline constexpr std::size_t maxNameLength = 31;  // what a symbol's name field holds
 
 // The token state that the layout filter, the parser and errexit read.
-extern int token;                              // code of the current token
-extern std::array<char, tokbufSize> tokbuf;    // latest identifier, number or string text
-extern std::size_t tokcol;                     // column of the current token's first character
-extern int lineno;                             // line fetches so far, end of input included
+extern int token;                            // code of the current token
+extern std::array<char, tokbufSize> tokbuf;  // latest identifier, number or string text
+extern std::size_t tokcol;                   // column of the current token's first character
+extern int lineno;                           // line fetches so far, end of input included
 
 // The compiler's error exit: "line %d near '%s' : %s" with the line number and the
 // latest token text, then the run ends with the error status (output.hpp's failat).

@@ -15,11 +15,11 @@ namespace compiler {
 
 namespace {
 
-constexpr int pstackSize = 2000;   // entries 1..1999
-constexpr int sstackSize = 50;     // names
-constexpr int sslotSize = 80;      // characters of a name slot, NUL included
-constexpr int opstackSize = 100;   // entries 1..99
-constexpr int listMarker = 1;      // opens a list of arguments or statements on pstack
+constexpr int pstackSize = 2000;  // entries 1..1999
+constexpr int sstackSize = 50;    // names
+constexpr int sslotSize = 80;     // characters of a name slot, NUL included
+constexpr int opstackSize = 100;  // entries 1..99
+constexpr int listMarker = 1;     // opens a list of arguments or statements on pstack
 
 // The binding strength of the binary operators; tkBOTTOM stops every reduction.
 struct Priority {
@@ -132,7 +132,8 @@ constexpr std::array<int, codeLimit> prioritytable = [] {
 }();
 
 int priority(int code) {
-  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? prioritytable[static_cast<std::size_t>(code)] : -1;
+  return static_cast<unsigned>(code) < static_cast<unsigned>(codeLimit) ? prioritytable[static_cast<std::size_t>(code)]
+                                                                        : -1;
 }
 
 bool isbinop(int code) { return code != tkBOTTOM && priority(code) >= 0; }
@@ -165,17 +166,10 @@ void dovar(std::string_view name) {
   const int i = lookup(name);
   switch (symtype(i)) {
     case symARRAY:
-    case symSCALAR:
-      ppush(mkatom(atGNAME, i));
-      break;
-    case symLOCAL:
-      ppush(mkatom(atLOCAL, symref(i)));
-      break;
-    case symCONST:
-      ppush(mkatom(atNUM, symref(i)));
-      break;
-    default:
-      errexit("dovar: expect variable");
+    case symSCALAR: ppush(mkatom(atGNAME, i)); break;
+    case symLOCAL: ppush(mkatom(atLOCAL, symref(i))); break;
+    case symCONST: ppush(mkatom(atNUM, symref(i))); break;
+    default: errexit("dovar: expect variable");
   }
 }
 
@@ -334,8 +328,7 @@ bool primary() {
       expect(tkRPAREN, "missing tkRPAREN");
       nexttoken();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -343,15 +336,9 @@ bool primary() {
 bool unary() {
   int code = 0;
   switch (token) {
-    case tkSTAR:
-      code = tkDEREF;
-      break;
-    case tkMINUS:
-      code = tkMINUS;
-      break;
-    case tkNOT:
-      code = tkLNOT;
-      break;
+    case tkSTAR: code = tkDEREF; break;
+    case tkMINUS: code = tkMINUS; break;
+    case tkNOT: code = tkLNOT; break;
     case tkAMP:
       nexttoken();
       expect(tkIDEN, "missing tkIDEN");
@@ -360,8 +347,7 @@ bool unary() {
       varref();
       mkunary(tkADDR);
       return true;
-    default:
-      return primary();
+    default: return primary();
   }
   nexttoken();
   require(primary());
@@ -430,8 +416,7 @@ bool namestmt() {
       dovar(spop());
       assigntail();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -543,31 +528,20 @@ bool simplestmt() {
       nexttoken();
       require(namestmt());
       return true;
-    case tkSTAR:
-      derefstmt();
-      return true;
+    case tkSTAR: derefstmt(); return true;
     case tkSEMI:
       ppush(nil);
       nexttoken();
       return true;
-    case tkIF:
-      ifstmt();
-      return true;
-    case tkWHILE:
-      whilestmt();
-      return true;
+    case tkIF: ifstmt(); return true;
+    case tkWHILE: whilestmt(); return true;
     case tkRETURN:
       nexttoken();
       require(retexpr());
       return true;
-    case tkPRINT:
-      printstmt();
-      return true;
-    case tkSYSCALL:
-      syscallstmt();
-      return true;
-    default:
-      return false;
+    case tkPRINT: printstmt(); return true;
+    case tkSYSCALL: syscallstmt(); return true;
+    default: return false;
   }
 }
 
@@ -630,11 +604,8 @@ bool globaldecl() {
       nexttoken();
       return true;
     }
-    case tkLPAREN:
-      definition(mkfun);
-      return true;
-    default:
-      return false;
+    case tkLPAREN: definition(mkfun); return true;
+    default: return false;
   }
 }
 
@@ -649,11 +620,8 @@ bool defdecl() {
       nexttoken();
       return true;
     }
-    case tkLPAREN:
-      definition(mkmac);
-      return true;
-    default:
-      return false;
+    case tkLPAREN: definition(mkmac); return true;
+    default: return false;
   }
 }
 
@@ -671,8 +639,7 @@ bool topdecl() {
       nexttoken();
       require(defdecl());
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -118,9 +118,16 @@ void step(int n, MemWrite* write) {
     case isa::opLDD: r1 = memword(wrapadd(v2, imm), at); break;
     case isa::opST: store<watched>(imm, r1, at, write); break;
     case isa::opSTD: store<watched>(wrapadd(v2, imm), r1, at, write); break;
-    case isa::opJAL: r1 = c.pc; c.pc = imm; break;
-    case isa::opJT: if (r1 != 0) c.pc = imm; break;
-    case isa::opJF: if (r1 == 0) c.pc = imm; break;
+    case isa::opJAL:
+      r1 = c.pc;
+      c.pc = imm;
+      break;
+    case isa::opJT:
+      if (r1 != 0) c.pc = imm;
+      break;
+    case isa::opJF:
+      if (r1 == 0) c.pc = imm;
+      break;
     case isa::opLDX: r1 = memword(wrapadd(v2, r[static_cast<std::size_t>(imm)]), at); break;
     case isa::opSTX: store<watched>(wrapadd(v2, r[static_cast<std::size_t>(imm)]), r1, at, write); break;
     case isa::opRET: c.pc = r1; break;

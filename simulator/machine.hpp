@@ -28,9 +28,9 @@ struct RunError {
 struct Machine {
   std::array<std::int32_t, isa::memSize> mem{};
   std::array<Core, isa::coreCount> core{};
-  std::int32_t heapptr = 0;    // next address that trap 14 hands out
-  std::FILE* out = stdout;     // what the program prints through traps 1-3
-  std::FILE* notes = stdout;   // the load line, stop lines and messages: out, for vornsim
+  std::int32_t heapptr = 0;   // next address that trap 14 hands out
+  std::FILE* out = stdout;    // what the program prints through traps 1-3
+  std::FILE* notes = stdout;  // the load line, stop lines and messages: out, for vornsim
   RunError error;
 };
 

@@ -24,8 +24,7 @@ void printstring(std::int32_t addr, std::int32_t at) {
 std::int32_t heapalloc(std::int32_t words) {
   const std::int32_t result = sim.heapptr;
   if (static_cast<std::int64_t>(sim.heapptr) + words > isa::heapLimit) return 0;
-  sim.heapptr = static_cast<std::int32_t>(static_cast<std::uint32_t>(sim.heapptr) +
-                                          static_cast<std::uint32_t>(words));
+  sim.heapptr = static_cast<std::int32_t>(static_cast<std::uint32_t>(sim.heapptr) + static_cast<std::uint32_t>(words));
   return result;
 }
 

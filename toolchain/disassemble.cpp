@@ -21,8 +21,7 @@ namespace {
 // ---------------------------------------------------------------- vornax's limits
 
 // Names a program may define besides the predefined mnemonics and registers.
-constexpr int ownNames =
-    vornax::tableLimit - static_cast<int>(vornax::mnemonics.size()) - isa::regCount;
+constexpr int ownNames = vornax::tableLimit - static_cast<int>(vornax::mnemonics.size()) - isa::regCount;
 static_assert(ownNames == 438);
 
 constexpr std::int32_t dataWordsMax = vornax::dataMax - 1;  // the list's last item marks its end
@@ -96,7 +95,7 @@ std::string noform(const Code& c) {
   const isa::OpcodeInfo& info = isa::opinfo(c.op);
   const Uses uses = usesof(info.shape);
   for (const std::string& why : {misuse("r1", c.r1, useRegister, info.name), misuse("r2", c.r2, uses.r2, info.name),
-                          misuse("imm", c.imm, uses.imm, info.name)}) {
+                                 misuse("imm", c.imm, uses.imm, info.name)}) {
     if (!why.empty()) return why;
   }
   return "";
@@ -262,8 +261,8 @@ void codeline(std::string& out, const Code& c, std::int32_t addr, const Labels& 
 }
 
 // The header of a section: an empty one at a start vornax refuses moves to `usual`.
-void header(std::string& out, const char* section, std::int32_t start, std::size_t count,
-            std::int32_t limit, std::int32_t usual) {
+void header(std::string& out, const char* section, std::int32_t start, std::size_t count, std::int32_t limit,
+            std::int32_t usual) {
   if (count == 0 && (start < 0 || start >= limit)) {
     line(out, cat(section, " ", num(usual)), cat("the file's empty section starts at ", num(start)));
   } else {
@@ -281,8 +280,10 @@ void refusals(std::string& out, const Object& o) {
     line(out, cat("; vornax refuses this text: it holds more than ", num(dataWordsMax), " data words"), "");
   }
   if (std::find(o.data.begin(), o.data.end(), vornax::NOVALUE) != o.data.end()) {
-    line(out, cat("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
-                  ", is a data word"), "");
+    line(out,
+         cat("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
+             ", is a data word"),
+         "");
   }
 }
 

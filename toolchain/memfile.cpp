@@ -31,5 +31,4 @@ std::string MemOut::text() {
   return std::string(buf_, len_);
 }
 
-
 }  // namespace toolchain

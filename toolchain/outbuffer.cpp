@@ -38,8 +38,8 @@ void OutBuffer::clear() {
 
 std::FILE* nullsink() {
   static std::FILE* sink = [] {
-    const cookie_io_functions_t io{nullptr, [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); },
-                                   nullptr, nullptr};
+    const cookie_io_functions_t io{
+        nullptr, [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); }, nullptr, nullptr};
     return fopencookie(nullptr, "w", io);
   }();
   return sink;

@@ -63,8 +63,6 @@ std::string listingname(std::string_view asmpath) {
   return vornax::as.lisname;
 }
 
-std::string assemblyname(std::string_view srcpath) {
-  return std::string(srcpath.substr(0, srcpath.size() - 3)) + ".s";
-}
+std::string assemblyname(std::string_view srcpath) { return std::string(srcpath.substr(0, srcpath.size() - 3)) + ".s"; }
 
 }  // namespace toolchain

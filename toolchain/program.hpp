@@ -26,8 +26,8 @@ enum class Stage {
 struct Program {
   std::string path;
   Kind kind = Kind::source;
-  std::string text;  // the file's bytes (a source without its byte-order mark)
-  bool bom = false;  // the source began with a UTF-8 byte-order mark, taken off before compiling
+  std::string text;     // the file's bytes (a source without its byte-order mark)
+  bool bom = false;     // the source began with a UTF-8 byte-order mark, taken off before compiling
   Compiled compiled;    // a source's compile run
   Assembled assembled;  // a source's or assembly text's vornax run
   std::string object;   // the object file's text

@@ -22,7 +22,7 @@ inline constexpr int defaultLimit = 10000;  // vornsim's instruction limit per c
 struct RunOptions {
   int limit = defaultLimit;  // a core may execute this many instructions; one more ends the run
   Schedule schedule = Schedule::alternate;
-  std::uint64_t seed = 0;    // the random schedule's seed
+  std::uint64_t seed = 0;  // the random schedule's seed
 };
 
 // How a core's part in the run ended.
@@ -42,10 +42,10 @@ struct CoreReport {
 // A run-time error, as vornsim found it.
 struct Fault {
   int core = 0;
-  std::int32_t at = 0;       // the instruction's address (a fetch outside memory: the pc)
-  std::string text;          // vornsim's words: "divide by zero", "address out of range", ...
-  std::int32_t word = 0;     // the instruction word, 0 when the fetch itself failed
-  bool fetch = false;        // the address was outside memory when the instruction was fetched
+  std::int32_t at = 0;    // the instruction's address (a fetch outside memory: the pc)
+  std::string text;       // vornsim's words: "divide by zero", "address out of range", ...
+  std::int32_t word = 0;  // the instruction word, 0 when the fetch itself failed
+  bool fetch = false;     // the address was outside memory when the instruction was fetched
 };
 
 // One executed instruction, as a tracer sees it.

@@ -14,7 +14,7 @@
 #include "exit.hpp"
 #include "memfile.hpp"
 
-namespace compiler {}  // the compiler's names, whether or not its pieces stand in a namespace
+namespace compiler {}  // namespace compiler
 using namespace compiler;
 
 namespace toolchain {

@@ -40,8 +40,7 @@ std::optional<std::pair<int, int>> addressrange(const std::string& text) {
 
 // The options every command that runs a program shares.
 void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
-  cmd->add_option("FILE", a.file, "the program: a source (.vn), assembly text (.s) or object file (.obj)")
-      ->required();
+  cmd->add_option("FILE", a.file, "the program: a source (.vn), assembly text (.s) or object file (.obj)")->required();
   cmd->add_option("--limit", a.run.limit, "instructions each core may execute (default 10000)")
       ->check(CLI::Range(0, 1 << 30));
   cmd->add_option("--schedule", schedule,
@@ -51,10 +50,11 @@ void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
 }
 
 struct Apps {
-  CLI::App app{"vorn: the vorn toolchain for people: compile, assemble and run a program in one step,\n"
-               "with diagnostics in plain words, checks the compiler does not make, a trace of the\n"
-               "machine, a disassembler, and runs under many schedules of the two cores.",
-               "vorn"};
+  CLI::App app{
+      "vorn: the vorn toolchain for people: compile, assemble and run a program in one step,\n"
+      "with diagnostics in plain words, checks the compiler does not make, a trace of the\n"
+      "machine, a disassembler, and runs under many schedules of the two cores.",
+      "vorn"};
   CLI::App* run = nullptr;
   CLI::App* check = nullptr;
   CLI::App* trace = nullptr;
@@ -91,12 +91,14 @@ Parsed parsecommandline(int argc, char** argv) {
       "\nHow the run ended goes to standard error: a line for each core that ran.\n\n"
       "Examples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
 
-  apps.check = app.add_subcommand("check", "the checks alone: names the assembler keeps, parameter counts, "
-                                           "unused locals, && mixed with ||, a byte-order mark");
+  apps.check = app.add_subcommand("check",
+                                  "the checks alone: names the assembler keeps, parameter counts, "
+                                  "unused locals, && mixed with ||, a byte-order mark");
   apps.check->add_option("FILE", c.checkargs.file, "a source (.vn)")->required();
   apps.check->add_flag("--werror", c.checkargs.werror, "treat warnings as errors");
-  apps.check->footer("\nExit status 0 when there are no errors (warnings only), 1 otherwise.\n\n"
-                     "Example:\n  vorn check prog.vn\n");
+  apps.check->footer(
+      "\nExit status 0 when there are no errors (warnings only), 1 otherwise.\n\n"
+      "Example:\n  vorn check prog.vn\n");
 
   apps.trace = app.add_subcommand("trace", "run a program and show every instruction it executes");
   runoptions(apps.trace, c.runargs, schedule);
@@ -106,8 +108,9 @@ Parsed parsecommandline(int argc, char** argv) {
   apps.trace->add_option("--at", c.runargs.at, "only the instructions at this address");
   apps.trace->add_option("--function", c.runargs.function, "only the instructions of this function (or label)");
   apps.trace->add_flag("--json", c.runargs.json, "one JSON object per line instead of columns");
-  apps.trace->footer("\nExit status as for run.\n\nExamples:\n  vorn trace prog.vn --function main\n"
-                     "  vorn trace racy.vn --schedule random --seed 17 --json\n");
+  apps.trace->footer(
+      "\nExit status as for run.\n\nExamples:\n  vorn trace prog.vn --function main\n"
+      "  vorn trace racy.vn --schedule random --seed 17 --json\n");
 
   apps.dis = app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
   apps.dis->add_option("FILE", c.disargs.file, "an object file (.obj)")->required();
@@ -118,8 +121,9 @@ Parsed parsecommandline(int argc, char** argv) {
   apps.race->add_option("--seeds", seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   apps.race->add_option("--jobs", c.runargs.jobs, "worker processes (default: one per processor)")
       ->check(CLI::Range(1, 1024));
-  apps.race->footer("\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
-                    "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
+  apps.race->footer(
+      "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
+      "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
 
   apps.help = app.add_subcommand("help", "show the help of vorn or of one command");
   apps.help->add_option("COMMAND", helpfor, "a command");
@@ -139,7 +143,8 @@ Parsed parsecommandline(int argc, char** argv) {
     std::cout << version << "\n";
     return Parsed{std::nullopt, statusOk};
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vorn: " << e.what() << "\n" << "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n";
+    std::cerr << "vorn: " << e.what() << "\n"
+              << "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n";
     return Parsed{std::nullopt, statusUsage};
   }
 

@@ -17,7 +17,7 @@ enum Status : int {
   statusAssemble = 2,
   statusRuntime = 3,
   statusLimit = 4,
-  statusUsage = 5,    // a bad command line, a file that is missing, unreadable or refused
+  statusUsage = 5,  // a bad command line, a file that is missing, unreadable or refused
 };
 
 // The options of the commands that run a program (run, trace, race).

@@ -33,7 +33,7 @@ TEST(Encoding, EveryStatementFormAndOperandShape) {
       {"mov r1 #l5", "15, 1, 0, 101,"},
       {"mov r1 #-", "15, 1, 0, 0,"},
       {"mov r1 #70000", "15, 1, 0, 70000,"},  // written in full; the loader keeps 16 bits
-      {"mov r1 #add", "15, 1, 0, 32,"},      // a predefined name is a value like any other
+      {"mov r1 #add", "15, 1, 0, 32,"},       // a predefined name is a value like any other
       {"mov r1 r2", "37, 1, 0, 2,"},
       {"jmp l5", "9, 0, 0, 101,"},
       {"jmp 7", "9, 0, 0, 7,"},
@@ -64,8 +64,8 @@ TEST(Encoding, EveryStatementFormAndOperandShape) {
       {"trap r31 #l5", "51, 31, 0, 101,"},
       {"push sp r5", "52, 29, 5, 0,"},
       {"pop sp r5", "53, 29, 5, 0,"},
-      {"r1 r2 x", "1, 2, 0, 77,"},         // R1 has the value of LD
-      {"r6 l5", "9, 0, 0, 101,"},          // R6 that of JMP
+      {"r1 r2 x", "1, 2, 0, 77,"},               // R1 has the value of LD
+      {"r6 l5", "9, 0, 0, 101,"},                // R6 that of JMP
       {"ld\nr1\n; between\nx", "1, 1, 0, 77,"},  // one statement over several lines
   };
   for (const Case& c : cases) {
@@ -90,8 +90,7 @@ TEST(Encoding, SectionsAndDataWords) {
     const char* object;
   };
   const Case cases[] = {
-      {"empty sections", ".symbol .code 100 .data 5000 .end",
-       "586417,\n100, 0,\n5000, 0,\n0\n"},
+      {"empty sections", ".symbol .code 100 .data 5000 .end", "586417,\n100, 0,\n5000, 0,\n0\n"},
       {"data words of every kind", ".symbol k -7 .code 0 :a trap r0 #0 :b .data 19996 k b a pop .end",
        "586417,\n0, 1,\n51, 0, 0, 0,\n19996, 4,\n-7, \n1, \n0, \n53, \n0\n"},
       {"directives elsewhere are names", ".symbol .data 5 .end 6 .code 0 ld r1 .data ld .end .end .data 0 .data .end",

@@ -121,8 +121,8 @@ TEST(Errors, InStatements) {
 TEST(Errors, AtTheLimitsOfNames) {
   // 31 characters fit a name; a lone minus sign is the number 0, a "+5" a name.
   const std::string label31 = std::string(30, 'n') + "l";
-  const Assembly a = assemble(".symbol " + name31 + " - .code 0 :" + label31 + " jmp " + label31 +
-                              " mov r1 #" + name31 + " .data 0 +5 .end");
+  const Assembly a = assemble(".symbol " + name31 + " - .code 0 :" + label31 + " jmp " + label31 + " mov r1 #" +
+                              name31 + " .data 0 +5 .end");
   EXPECT_EQ(a.out, "error: undefined symbol\n");
 }
 

@@ -37,8 +37,7 @@ TEST(Program, ListsEveryStatementWithTheLineItBeginsOn) {
        "10: \tMov R1 #1 ; Keep Case\n"},
       {"a carriage return before the line feed is part of the line end", "\r\nld r1 5\r\n:x\r\n",
        "10: ld r1 5\n11: :x\n"},
-      {"199-character pieces are lines of their own",
-       "\n:" + a199.substr(0, 30) + std::string(168, ' ') + "ld r1 5\n",
+      {"199-character pieces are lines of their own", "\n:" + a199.substr(0, 30) + std::string(168, ' ') + "ld r1 5\n",
        // The first piece has no line end of its own, so its entry runs into the next.
        "10: :" + a199.substr(0, 30) + std::string(168, ' ') + "10: ld r1 5\n"},
   };

@@ -77,11 +77,11 @@ TEST(Reader, ARegularFileAndAStreamAreReadAlike) {
   while (lines.size() < 9000) lines += " add r1 r2 r3\r\n ld r4 x ; note\n mov\rr1 r2\n";
   const std::string sources[] = {
       lines,
-      std::string(198, 'a') + "\r\n" + lines,           // CR LF after a full piece
-      std::string(197, 'a') + "\rx\n" + lines,          // a CR in the last place of a piece
-      std::string(300, 'b') + "\r\r\n" + lines,         // CR CR LF after a long line
-      std::string(4095, ' ') + "\r\nz " + lines,        // CR LF across the end of a block
-      std::string(4094, ' ') + "q\rw\n" + lines,        // a CR alone at the end of a block
+      std::string(198, 'a') + "\r\n" + lines,             // CR LF after a full piece
+      std::string(197, 'a') + "\rx\n" + lines,            // a CR in the last place of a piece
+      std::string(300, 'b') + "\r\r\n" + lines,           // CR CR LF after a long line
+      std::string(4095, ' ') + "\r\nz " + lines,          // CR LF across the end of a block
+      std::string(4094, ' ') + "q\rw\n" + lines,          // a CR alone at the end of a block
       std::string(4100, ' ') + std::string("a\0b\r", 5),  // a NUL, and a CR at the very end
   };
   for (const std::string& source : sources) {

@@ -56,11 +56,13 @@ TEST(Reset, ARunAfterAnotherIsTheRunOfAFreshVornax) {
        ".symbol k 7\n.code 100\njmp later\nld r1 k\n:later trap r0 #0\n.data 5000\nk later\n.end\n",
        ".symbol\n.code 100\nmov r1 #k\njmp later\n.data 5000\n9\n.end\n"},
       {"fix-ups, a longer code section and more data words",
-       std::string(".symbol\n.code 0\njmp a\n").append(300, ' ').append("\n:a add r1 r2 #3\nld r1 @a r2\njmp a\n"
-                                                             ".data 6000\n1 2 3 4 5 6 7 8 9 a\n.end\n"),
+       std::string(".symbol\n.code 0\njmp a\n")
+           .append(300, ' ')
+           .append("\n:a add r1 r2 #3\nld r1 @a r2\njmp a\n"
+                   ".data 6000\n1 2 3 4 5 6 7 8 9 a\n.end\n"),
        ".symbol\n.code 0\n:b st r1 +r2 r3\njf r1 b\n.data 6000\n-1 b\n.end\n"},
-      {"a run that ended in the middle of a line",
-       ".symbol .code 0 foo r1 r2 .data 0 .end\n", ".symbol\n.code 0\nnop\n"},
+      {"a run that ended in the middle of a line", ".symbol .code 0 foo r1 r2 .data 0 .end\n",
+       ".symbol\n.code 0\nnop\n"},
       {"a table filled to its limit", withnames(438, ".code 0 .data 0 .end\n"),
        withnames(20, ".code 0 :x jmp y :y .data 0 x y .end\n")},
   };

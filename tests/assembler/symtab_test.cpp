@@ -130,16 +130,16 @@ TEST(SymtabFixups, FillForwardReferencesOnce) {
   const Assembly a = assemble(".symbol .code 100 jmp end trap r0 #end :end jmp end .data 0 end .end");
   EXPECT_EQ(a.out, "");
   EXPECT_EQ(as.nfixups, 2u);
-  EXPECT_EQ(a.object,
-            "586417,\n100, 3,\n9, 0, 0, 102,\n51, 0, 0, 102,\n9, 0, 0, 102,\n0, 1,\n102, \n0\n");
+  EXPECT_EQ(a.object, "586417,\n100, 3,\n9, 0, 0, 102,\n51, 0, 0, 102,\n9, 0, 0, 102,\n0, 1,\n102, \n0\n");
 }
 
 TEST(SymtabFixups, ReportTheFirstNameThatNeverGotAValue) {
   const Assembly a = assemble(".symbol .code 0 jmp alpha jmp beta .data 0 .end\n");
   EXPECT_EQ(a.out, "ALPHA error: undefine symbol\n");
   EXPECT_EQ(a.status, 1);
-  EXPECT_EQ(a.listing, "0: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n"
-                       "1: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n");
+  EXPECT_EQ(a.listing,
+            "0: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n"
+            "1: .symbol .code 0 jmp alpha jmp beta .data 0 .end\n");
   EXPECT_EQ(a.object, "");
 }
 

@@ -8,8 +8,7 @@ namespace {
 
 TEST(Isa, FieldsSitAtTheirBits) {
   // mov fp #10500 as the assembler writes it: ori r30 r0 10500.
-  EXPECT_EQ(static_cast<std::uint32_t>(isa::encode(15, 30, 0, 10500)),
-            15u * (1u << 26) + 30u * (1u << 21) + 10500u);
+  EXPECT_EQ(static_cast<std::uint32_t>(isa::encode(15, 30, 0, 10500)), 15u * (1u << 26) + 30u * (1u << 21) + 10500u);
   EXPECT_EQ(static_cast<std::uint32_t>(isa::encode(0, 0, 31, 0)), 31u << 16);
   EXPECT_EQ(static_cast<std::uint32_t>(isa::encode(63, 0, 0, 0)), 63u << 26);
 }
@@ -52,8 +51,7 @@ TEST(Isa, ImmediateOperationsMirrorRegisterOperations) {
 
 TEST(Isa, ExactlyTheUndefinedNumbersAreUndefined) {
   for (int op = 0; op < isa::opcodeCount; ++op) {
-    const bool undefined = op == 0 || op == 5 || op == 6 || (op >= 25 && op <= 31) || op == 47 ||
-                           op >= 54;
+    const bool undefined = op == 0 || op == 5 || op == 6 || (op >= 25 && op <= 31) || op == 47 || op >= 54;
     EXPECT_EQ(isa::opinfo(op).defined, !undefined) << op;
     // mod and modi are undefined, yet the assembler writes them: they keep their shapes.
     const bool formless = undefined && op != isa::opMOD && op != isa::opMODI;

@@ -152,11 +152,13 @@ std::vector<std::string> roads(const Build& b, const fs::path& input, const fs::
     fs::create_directories(dir);
     std::string r;
     const std::string quoted = "'" + input.string() + "'";
-    runstep({{"/bin/sh", "-c", "cat " + quoted + " | exec '" + b.compile.string() + "' /dev/stdin"}, ""}, dir,
-            capture, r);
+    runstep({{"/bin/sh", "-c", "cat " + quoted + " | exec '" + b.compile.string() + "' /dev/stdin"}, ""}, dir, capture,
+            r);
     fs::remove(dir / "p.s");
     mkfifo((dir / "p.s").c_str(), 0644);
-    runstep({{"/bin/sh", "-c", "cat " + quoted + " > p.s & '" + b.vornax.string() + "' p.s; s=$?; kill $! 2>/dev/null; wait; exit $s"}, ""},
+    runstep({{"/bin/sh", "-c",
+              "cat " + quoted + " > p.s & '" + b.vornax.string() + "' p.s; s=$?; kill $! 2>/dev/null; wait; exit $s"},
+             ""},
             dir, capture, r);
     records.push_back(r + folder(dir));
   }
@@ -252,8 +254,10 @@ int main(int argc, char** argv) {
 
   for (const std::string& d : intended) std::printf("intended difference: %s", d.c_str());
   for (const std::string& d : differences) std::printf("DIFFERENCE: %s", d.c_str());
-  std::printf("%zu inputs, %zu roads each through both builds: %zu identical, %zu intended differences, %zu other differences\n",
-              inputs.size(), std::size(roadnames), inputs.size() * std::size(roadnames) - intended.size() - differences.size(),
-              intended.size(), differences.size());
+  std::printf(
+      "%zu inputs, %zu roads each through both builds: %zu identical, %zu intended differences, %zu other "
+      "differences\n",
+      inputs.size(), std::size(roadnames), inputs.size() * std::size(roadnames) - intended.size() - differences.size(),
+      intended.size(), differences.size());
   return differences.empty() ? 0 : 1;
 }

@@ -34,8 +34,8 @@ struct Random {
 
 // A number as the programs meet them: small ones mostly, then the edges of 16 and 32 bits.
 std::string number(Random& r) {
-  static const std::vector<std::string> edges = {"0",     "1",      "32767",      "32768",      "65535",
-                                                 "65536", "70000",  "2147483647", "2147483648", "99999999999"};
+  static const std::vector<std::string> edges = {"0",     "1",     "32767",      "32768",      "65535",
+                                                 "65536", "70000", "2147483647", "2147483648", "99999999999"};
   if (r.chance(15)) return r.pick(edges);
   return std::to_string(r.below(r.chance(80) ? 20 : 5000));
 }
@@ -85,7 +85,7 @@ struct SourceGen {
   }
 
   std::string expr() {
-    static const std::vector<std::string> ops = {"+", "-", "*", "/", "%", "==", "!=", "<",
+    static const std::vector<std::string> ops = {"+",  "-", "*",  "/",  "%",  "==", "!=", "<",
                                                  "<=", ">", ">=", "<<", ">>", "&&", "||"};
     ++depth;
     std::string s = primary();
@@ -197,8 +197,8 @@ std::string asmregister(Random& r) {
 std::string asmlabel(Random& r, int labels) { return "l" + std::to_string(r.below(labels + 2)); }
 
 std::string assembly(Random& r) {
-  static const std::vector<std::string> alu = {"add", "sub", "mul", "div", "and", "or", "xor", "eq",
-                                               "ne", "lt", "le", "gt", "ge", "shl", "shr", "mod"};
+  static const std::vector<std::string> alu = {"add", "sub", "mul", "div", "and", "or",  "xor", "eq",
+                                               "ne",  "lt",  "le",  "gt",  "ge",  "shl", "shr", "mod"};
   std::string out = r.chance(97) ? ".symbol\n" : ".code\n";
   out += " fp 30\n sp 29\n retval 28\n rads 27\n";
   if (r.chance(40)) out += " n " + number(r) + "\n";
@@ -216,9 +216,13 @@ std::string assembly(Random& r) {
       case 3: out += " mov " + asmregister(r) + " #" + number(r) + "\n"; break;
       case 4: out += " mov " + asmregister(r) + " " + asmregister(r) + "\n"; break;
       case 5: out += " " + r.pick(alu) + " " + asmregister(r) + " " + asmregister(r) + " #" + number(r) + "\n"; break;
-      case 6: out += " " + r.pick(alu) + " " + asmregister(r) + " " + asmregister(r) + " " + asmregister(r) + "\n"; break;
+      case 6:
+        out += " " + r.pick(alu) + " " + asmregister(r) + " " + asmregister(r) + " " + asmregister(r) + "\n";
+        break;
       case 7: out += " jmp " + asmlabel(r, labels) + "\n"; break;
-      case 8: out += " " + std::string(r.chance(50) ? "jt " : "jf ") + asmregister(r) + " " + asmlabel(r, labels) + "\n"; break;
+      case 8:
+        out += " " + std::string(r.chance(50) ? "jt " : "jf ") + asmregister(r) + " " + asmlabel(r, labels) + "\n";
+        break;
       case 9: out += " trap " + asmregister(r) + " #" + std::to_string(r.below(17)) + "\n"; break;
       case 10: out += " " + std::string(r.chance(50) ? "push" : "pop") + " sp " + asmregister(r) + "\n"; break;
       default: out += " ; a comment " + number(r) + "\n"; break;
@@ -277,9 +281,7 @@ std::string mutate(Random& r, std::string text) {
   return text;
 }
 
-void writefile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writefile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace
 
@@ -306,7 +308,8 @@ int main(int argc, char** argv) {
     std::ifstream in(from, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t dot = from.rfind('.');
-    const std::string ext = dot == std::string::npos || from.find('/', dot) != std::string::npos ? "" : from.substr(dot);
+    const std::string ext =
+        dot == std::string::npos || from.find('/', dot) != std::string::npos ? "" : from.substr(dot);
     writefile(dir + "/m" + std::to_string(k) + ext, mutate(r, text));
   }
   return 0;

@@ -81,13 +81,11 @@ TEST(Cells, PrintedForms) {
         {mkatom(atSTRING, addstring("a\\tb")), "\"a\\tb\" "},
         {mkatom(atOP, tkSYSCALL), "sys "},
         {mkatom(atOP, tkNEG), "- "},
-        {mkatom(5, 1), " "},     // kind 5 is never built: only the blank
-        {cons(nil, nil), "NIL "}, // a pair whose element is nil reads as the nil atom
+        {mkatom(5, 1), " "},       // kind 5 is never built: only the blank
+        {cons(nil, nil), "NIL "},  // a pair whose element is nil reads as the nil atom
         // (= #1 (+ y 1 )), with no blank after a closing parenthesis
-        {node(tkEQ, {mkatom(atLOCAL, 1), node(tkPLUS, {mkatom(atGNAME, y), mkatom(atNUM, 1)})}),
-         "(= #1 (+ y 1 ))"},
-        {node(tkPLUS, {node(tkVEC, {mkatom(atGNAME, a), mkatom(atLOCAL, 2)}), mkatom(atNUM, 1)}),
-         "(+ (vec a #2 )1 )"},
+        {node(tkEQ, {mkatom(atLOCAL, 1), node(tkPLUS, {mkatom(atGNAME, y), mkatom(atNUM, 1)})}), "(= #1 (+ y 1 ))"},
+        {node(tkPLUS, {node(tkVEC, {mkatom(atGNAME, a), mkatom(atLOCAL, 2)}), mkatom(atNUM, 1)}), "(+ (vec a #2 )1 )"},
         {node(tkCALL, {mkatom(atGNAME, fn), mkatom(atGNAME, y), mkatom(atNUM, 2)}), "(call f y 2 )"},
         {node(tkRETURN, {nil}), "(return )"},
         {node(tkDO, {nil, node(tkRETURN, {nil})}), "(do (return ))"},

@@ -124,7 +124,8 @@ TEST(Codegen, Statements) {
        "mov r1 #97\ntrap r1 #2\nmov r1 #9\ntrap r1 #2\nmov r1 #98\ntrap r1 #2\n"},
       {"print: characters above 127 are negative, an empty text still takes its register",
        "f(x)\n  print(\"\\200\\n\", \"\\000\", x)\n", "f",
-       "pop sp r1\n; (print \"\\200\\n\" \"\\000\" #1 )\nmov r2 #-56\ntrap r2 #2\nmov r2 #10\ntrap r2 #2\ntrap r1 #1\n"},
+       "pop sp r1\n; (print \"\\200\\n\" \"\\000\" #1 )\nmov r2 #-56\ntrap r2 #2\nmov r2 #10\ntrap r2 #2\ntrap r1 "
+       "#1\n"},
       {"while", "f(i)\n  while (i < 10)\n    i = i + 1\n", "f",
        "pop sp r1\n; while ; (< #1 10 )\njmp L102\n:L103\n; (= #1 (+ #1 1 ))\nadd r1 r1 #1\n:L102\nlt r2 r1 #10\n"
        "jt r2 L103\n; end while\n"},
@@ -134,8 +135,7 @@ TEST(Codegen, Statements) {
       {"if", "y\nf(x)\n  if (x)\n    y = x\n", "f", "pop sp r1\n; if ; #1 \njf r1 L102\n; (= y #1 )\nst r1 y\n:L102\n"},
       {"return without a value", "f()\n  return\n", "f", "; (return )\nmov retval r0\njmp L101\n"},
       {"return of a number", "f()\n  return 7\n", "f", "; (return 7 )\nmov retval #7\njmp L101\n"},
-      {"syscall", "f(n)\n  syscall(14, n * 2)\n", "f",
-       "pop sp r1\n; (sys 14 (* #1 2 ))\nmul r2 r1 #2\ntrap r2 #14\n"},
+      {"syscall", "f(n)\n  syscall(14, n * 2)\n", "f", "pop sp r1\n; (sys 14 (* #1 2 ))\nmul r2 r1 #2\ntrap r2 #14\n"},
       {"a constant is its value", "def N 12\ny\nf()\n  y = N\n", "f", "; (= y 12 )\nmov r1 #12\nst r1 y\n"},
       {"inline assembly: the text unchanged, escapes and all", "asm()\nf(x)\n  asm(\"mov r5 #7 \\n\")\n  asm(x)\n", "f",
        "pop sp r1\n; asm\nmov r5 #7 \\n\n; asm\n"},
@@ -149,18 +149,17 @@ TEST(Codegen, Macros) {
        "def sq(x) return x * x\ny\nf(a)\n  y = sq(a + 1)\n", "f",
        "pop sp r1\n; (= y (call sq (+ #1 1 )))\n; (call sq (+ #1 1 ))\nadd r2 r1 #1\nadd r4 r1 #1\nmul r3 r2 r4\n"
        "st r3 y\n"},
-      {"a parameter without an argument, and a macro local, are nil",
-       "def m(a, b) print(a, b, t)\nf(x)\n  m(x)\n", "f",
+      {"a parameter without an argument, and a macro local, are nil", "def m(a, b) print(a, b, t)\nf(x)\n  m(x)\n", "f",
        "pop sp r1\n; (call m #1 )\n; (print #1 )\ntrap r1 #1\ntrap r0 #1\ntrap r0 #1\n"},
       {"a return in a block body returns from the caller", "def m(a)\n  print(a)\n  return a\nf(x)\n  m(x)\n", "f",
        "pop sp r1\n; (call m #1 )\n; (print #1 )\ntrap r1 #1\n; (return #1 )\nmov retval r1\njmp L101\n"},
-      {"an expansion's temporary stays taken in a block", "def inc(a) return a + 1\nf(x)\n  inc(x)\n  x = x * 2\n",
-       "f", "pop sp r1\n; (call inc #1 )\nadd r2 r1 #1\n; (= #1 (* #1 2 ))\nmul r3 r1 #2\nmov r1 r3\n"},
+      {"an expansion's temporary stays taken in a block", "def inc(a) return a + 1\nf(x)\n  inc(x)\n  x = x * 2\n", "f",
+       "pop sp r1\n; (call inc #1 )\nadd r2 r1 #1\n; (= #1 (* #1 2 ))\nmul r3 r1 #2\nmov r1 r3\n"},
       {"after an empty statement the rest of a body is not substituted",
        "def m(a)\n  print(a)\n  ;\n  print(a)\nf(x, y)\n  m(y)\n", "f",
        "pop sp r2\npop sp r1\n; (call m #2 )\n; (print #2 )\ntrap r2 #1\n; (print #1 )\ntrap r1 #1\n"},
-      {"macros expand inside macros", "def inc(a) return a + 1\ndef twice(a) return inc(inc(a))\nf(x)\n  return twice(x)\n",
-       "f",
+      {"macros expand inside macros",
+       "def inc(a) return a + 1\ndef twice(a) return inc(inc(a))\nf(x)\n  return twice(x)\n", "f",
        "pop sp r1\n; (return (call twice #1 ))\n; (call twice #1 )\n; (call inc (call inc #1 ))\n; (call inc #1 )\n"
        "add r2 r1 #1\nadd r3 r2 #1\nmov retval r3\njmp L101\n"},
   };
@@ -185,7 +184,8 @@ TEST(Codegen, Functions) {
   const TextCase cases[] = {
       {"a function: saves, held pops and body, exit label, restores", "add1(a)\n  return a + 1\n",
        "; function\n:add1\nst r1 @1 fp\nst r2 @2 fp\nadd fp fp #3\nst rads @0 fp\npop sp r1\n; (return (+ #1 1 ))\n"
-       "add r2 r1 #1\nmov retval r2\njmp L101\n:L101\nld rads @0 fp\nsub fp fp #3\nld r2 @2 fp\nld r1 @1 fp\nret rads\n"},
+       "add r2 r1 #1\nmov retval r2\njmp L101\n:L101\nld rads @0 fp\nsub fp fp #3\nld r2 @2 fp\nld r1 @1 fp\nret "
+       "rads\n"},
       {"an empty body writes nothing but takes its label; macros write nothing",
        "g(a)\ndef m(a) return a\nmain()\n  g(1)\n",
        "; function\n:main\nst r1 @1 fp\nadd fp fp #2\nst rads @0 fp\n; (call g 1 )\nmov r1 #1\npush sp r1\njal rads g\n"
@@ -222,7 +222,8 @@ TEST(Codegen, PercentIsTheRemainder) {
       {"by a number", "f(x)\n  return x % 3\n", "f",
        "pop sp r1\n; (return (% #1 3 ))\ndiv r2 r1 #3\nmul r2 r2 #3\nsub r2 r1 r2\nmov retval r2\njmp L101\n"},
       {"by a register", "f(x, y)\n  return x % y\n", "f",
-       "pop sp r2\npop sp r1\n; (return (% #1 #2 ))\ndiv r3 r1 r2\nmul r3 r3 r2\nsub r3 r1 r3\nmov retval r3\njmp L101\n"},
+       "pop sp r2\npop sp r1\n; (return (% #1 #2 ))\ndiv r3 r1 r2\nmul r3 r3 r2\nsub r3 r1 r3\nmov retval r3\njmp "
+       "L101\n"},
       {"by a number beyond the immediate field", "f(x)\n  return x % 40000\n", "f",
        "pop sp r1\n; (return (% #1 40000 ))\nmov r3 #1\nshl r3 r3 #16\nadd r3 r3 #-25536\ndiv r2 r1 r3\nmul r2 r2 r3\n"
        "sub r2 r1 r2\nmov retval r2\njmp L101\n"},
@@ -232,8 +233,8 @@ TEST(Codegen, PercentIsTheRemainder) {
 
 TEST(Codegen, ACallsValueSurvivesTheNextCall) {
   const BodyCase cases[] = {
-      {"the left value moves out of retval before the right call",
-       "f(a)\n  return a\nmain()\n  print(f(1) + f(2))\n", "main",
+      {"the left value moves out of retval before the right call", "f(a)\n  return a\nmain()\n  print(f(1) + f(2))\n",
+       "main",
        "; (print (+ (call f 1 )(call f 2 )))\n; (call f 1 )\nmov r1 #1\npush sp r1\njal rads f\nmov r2 r28\n"
        "; (call f 2 )\nmov r3 #2\npush sp r3\njal rads f\nadd r1 r2 r28\ntrap r1 #1\n"},
       {"the remainder too", "f(a)\n  return a\nmain()\n  print(f(7) % f(4))\n", "main",
@@ -311,7 +312,8 @@ TEST(Codegen, Errors) {
        ":f\n" + errline(3, "1", "out of registers")},
       {"too many locals, before any of the function's text", "g()\n  return\nf(" + twentyseven + ")\n  return\n",
        "ret rads\n" + errline(5, "a27", "too many locals")},
-      {"too many locals in an empty definition", "f(" + twentyseven + ")\n", " trap r0 #0\n" + errline(2, "a27", "too many locals")},
+      {"too many locals in an empty definition", "f(" + twentyseven + ")\n",
+       " trap r0 #0\n" + errline(2, "a27", "too many locals")},
       {"a constant as assignment target", "def N 5\nf()\n  N = 1\n", errline(4, "1", "expect variable")},
       {"a constant indexed", "def N 5\nf(i)\n  return N[i]\n", errline(4, "i", "expect variable")},
       {"a constant's element as target", "def N 5\nf(i)\n  N[i] = 2\n", errline(4, "2", "expect variable")},
@@ -320,8 +322,10 @@ TEST(Codegen, Errors) {
        ":interrupt\n; (= (vec 5 1 )2 )\nmov r1 #2\nmov r2 #1\n" + errline(4, "2", "expect variable")},
       {"the address of a constant", "def N 5\nf()\n  return &N\n", errline(4, "N", "expect variable")},
       {"the address of a constant's element", "def N 5\nf()\n  return &N[1]\n", errline(4, "1", "expect variable")},
-      {"a number as target after expansion", "def inc(v) v = v + 1\nf()\n  inc(3)\n", errline(4, "3", "expect variable")},
-      {"an expression as target after expansion", "def set(v) v = 0\nf(x)\n  set(x + 1)\n", errline(4, "1", "expect variable")},
+      {"a number as target after expansion", "def inc(v) v = v + 1\nf()\n  inc(3)\n",
+       errline(4, "3", "expect variable")},
+      {"an expression as target after expansion", "def set(v) v = 0\nf(x)\n  set(x + 1)\n",
+       errline(4, "1", "expect variable")},
       {"a missing argument as target", "def set(v) v = 0\nf()\n  set()\n", errline(4, "set", "expect variable")},
       {"a string indexed after expansion", "def at(v) return v[0]\nf()\n  return at(\"s\")\n",
        errline(4, "s", "expect variable")},

@@ -29,9 +29,9 @@ Result freshprocess(const std::string& source) {
 }
 
 struct ResetCase {
-  const char* what;   // the state the first source leaves behind
-  std::string first;  // compiled first, whatever its outcome
-  std::string second; // compiled next; must come out as from a fresh process
+  const char* what;    // the state the first source leaves behind
+  std::string first;   // compiled first, whatever its outcome
+  std::string second;  // compiled next; must come out as from a fresh process
 };
 
 TEST(Driver, ASecondSourceComesOutAsFromAFreshProcess) {

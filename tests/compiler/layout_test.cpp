@@ -45,20 +45,16 @@ TEST(Layout, TokenSequences) {
   const LayoutCase cases[] = {
       {"empty source", "", {E, S, E, E}},
       {"lines at one column", "a\nb b\n", {I, S, I, I, S, E, E, E}},
-      {"a deeper line opens a level without tkSEMI", "a\n  b\n  c\nd",
-       {I, L, I, S, I, S, R, I, S, E, E, E}},
-      {"back three levels at once", "a\n b\n  c\n   d\ne",
-       {I, L, I, L, I, L, I, S, R, R, R, I, S, E, E, E}},
-      {"three levels open at the end of input", "a\n b\n  c\n   d",
-       {I, L, I, L, I, L, I, S, R, R, R, E, E, E}},
-      {"a dedent between two levels, then that column again", "a\n    b\n  c\n  d",
+      {"a deeper line opens a level without tkSEMI", "a\n  b\n  c\nd", {I, L, I, S, I, S, R, I, S, E, E, E}},
+      {"back three levels at once", "a\n b\n  c\n   d\ne", {I, L, I, L, I, L, I, S, R, R, R, I, S, E, E, E}},
+      {"three levels open at the end of input", "a\n b\n  c\n   d", {I, L, I, L, I, L, I, S, R, R, R, E, E, E}},
+      {"a dedent between two levels, then that column again",
+       "a\n    b\n  c\n  d",
        {I, L, I, S, R, I, L, I, S, R, E, E, E}},
-      {"a line left of the first removes the bottom level", "  a\nb\nc",
-       {I, S, R, I, L, I, S, E, E, E}},
+      {"a line left of the first removes the bottom level", "  a\nb\nc", {I, S, R, I, L, I, S, E, E, E}},
       {"blank and comment lines change nothing", "a\n\n      // x\n\t\nb", {I, S, I, S, E, E, E}},
       {"a tab is one column", "a\n\tb\n c", {I, L, I, S, I, S, R, E, E, E}},
-      {"explicit braces and semicolons pass through", "a {\n  b ; }",
-       {I, L, L, I, S, R, S, R, E, E, E}},
+      {"explicit braces and semicolons pass through", "a {\n  b ; }", {I, L, L, I, S, R, S, R, E, E, E}},
   };
   for (const LayoutCase& c : cases) {
     EXPECT_EQ(filtered(c.source), c.codes) << c.name;

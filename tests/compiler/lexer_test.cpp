@@ -44,31 +44,46 @@ TEST(Lexer, TokenSequences) {
        "if(ifx if_1 If sys syscall syscall1",
        {tkIF, tkLPAREN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkSYSCALL, tkIDEN, tkEOF},
        {"ifx", "if_1", "If", "sys", "syscall1"}},
-      {"every keyword", "if else while return print def syscall",
-       {tkIF, tkELSE, tkWHILE, tkRETURN, tkPRINT, tkDEF, tkSYSCALL, tkEOF}, {}},
-      {"keyword prefixes and extensions are names", "i e wh elsewhere define printer _ret d",
+      {"every keyword",
+       "if else while return print def syscall",
+       {tkIF, tkELSE, tkWHILE, tkRETURN, tkPRINT, tkDEF, tkSYSCALL, tkEOF},
+       {}},
+      {"keyword prefixes and extensions are names",
+       "i e wh elsewhere define printer _ret d",
        {tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkIDEN, tkEOF},
        {"i", "e", "wh", "elsewhere", "define", "printer", "_ret", "d"}},
-      {"single-character tokens", "* / - + % ^ , ; ( ) [ ] { }",
-       {tkSTAR, tkSLASH, tkMINUS, tkPLUS, tkPERCENT, tkCARET, tkCOMMA, tkSEMI, tkLPAREN, tkRPAREN,
-        tkLBRACKET, tkRBRACKET, tkLBRACE, tkRBRACE, tkEOF},
+      {"single-character tokens",
+       "* / - + % ^ , ; ( ) [ ] { }",
+       {tkSTAR, tkSLASH, tkMINUS, tkPLUS, tkPERCENT, tkCARET, tkCOMMA, tkSEMI, tkLPAREN, tkRPAREN, tkLBRACKET,
+        tkRBRACKET, tkLBRACE, tkRBRACE, tkEOF},
        {}},
-      {"pairs and their single forms", "! != & && | || = == < << <= > >= >>",
-       {tkNOT, tkNE, tkAMP, tkANDAND, tkBAR, tkOROR, tkEQ, tkEQEQ, tkLT, tkSHL, tkLE, tkGT, tkGE, tkSHR,
-        tkEOF},
+      {"pairs and their single forms",
+       "! != & && | || = == < << <= > >= >>",
+       {tkNOT, tkNE, tkAMP, tkANDAND, tkBAR, tkOROR, tkEQ, tkEQEQ, tkLT, tkSHL, tkLE, tkGT, tkGE, tkSHR, tkEOF},
        {}},
-      {"pairs are taken greedily", "x<<=y === &&& |||",
-       {tkIDEN, tkSHL, tkEQ, tkIDEN, tkEQEQ, tkEQ, tkANDAND, tkAMP, tkOROR, tkBAR, tkEOF}, {"x", "y"}},
+      {"pairs are taken greedily",
+       "x<<=y === &&& |||",
+       {tkIDEN, tkSHL, tkEQ, tkIDEN, tkEQEQ, tkEQ, tkANDAND, tkAMP, tkOROR, tkBAR, tkEOF},
+       {"x", "y"}},
       {"a comment starts at //", "a//b\nc", {tkIDEN, tkIDEN, tkEOF}, {"a", "c"}},
       {"separated slashes divide", "a / /b", {tkIDEN, tkSLASH, tkSLASH, tkIDEN, tkEOF}, {"a", "b"}},
-      {"a number runs into a name", "12ab -5", {tkNUMBER, tkIDEN, tkMINUS, tkNUMBER, tkEOF},
-       {"12", "ab", "5"}},
-      {"a string keeps its blanks and backslashes", "\"a b\" \"A\\066D\\n\"",
-       {tkSTRING, tkSTRING, tkEOF}, {"a b", "A\\066D\\n"}},
+      {"a number runs into a name", "12ab -5", {tkNUMBER, tkIDEN, tkMINUS, tkNUMBER, tkEOF}, {"12", "ab", "5"}},
+      {"a string keeps its blanks and backslashes",
+       "\"a b\" \"A\\066D\\n\"",
+       {tkSTRING, tkSTRING, tkEOF},
+       {"a b", "A\\066D\\n"}},
       {"a string may hold //", "\"x // y\" z", {tkSTRING, tkIDEN, tkEOF}, {"x // y", "z"}},
       {"a character that starts no token", "a # b", {tkIDEN, tkERROR}, {"a"}},
-      {"codes 128 to 254 are blanks", "a\x80\xfe" "b", {tkIDEN, tkIDEN, tkEOF}, {"a", "b"}},
-      {"byte 255 ends the input", "ab\xff" "cd\nef", {tkIDEN, tkEOF}, {"ab"}},
+      {"codes 128 to 254 are blanks",
+       "a\x80\xfe"
+       "b",
+       {tkIDEN, tkIDEN, tkEOF},
+       {"a", "b"}},
+      {"byte 255 ends the input",
+       "ab\xff"
+       "cd\nef",
+       {tkIDEN, tkEOF},
+       {"ab"}},
       {"byte 255 after a keyword", "if\xff", {tkIF, tkEOF}, {}},
       {"byte 255 after an operator", "=\xff", {tkEQ, tkEOF}, {}},
       // The keyword scan has already moved onto the end mark, so going back to the token's
@@ -120,8 +135,8 @@ TEST(Lexer, ColumnsAndLineNumbers) {
   // A tab counts one column; backing up over a keyword or a single operator keeps the
   // columns true; the fetch that meets the end of the file counts as a line.
   EXPECT_EQ(places("  ab\tcd\n\nwhilst =x\n"),
-            (std::vector<Place>{{tkIDEN, 3, 1}, {tkIDEN, 6, 1}, {tkIDEN, 1, 3}, {tkEQ, 8, 3},
-                                {tkIDEN, 9, 3}, {tkEOF, 1, 4}}));
+            (std::vector<Place>{
+                {tkIDEN, 3, 1}, {tkIDEN, 6, 1}, {tkIDEN, 1, 3}, {tkEQ, 8, 3}, {tkIDEN, 9, 3}, {tkEOF, 1, 4}}));
   EXPECT_EQ(places("x"), (std::vector<Place>{{tkIDEN, 1, 1}, {tkEOF, 1, 2}}));
   EXPECT_EQ(places("// only a comment\n"), (std::vector<Place>{{tkEOF, 1, 2}}));
 }
@@ -166,16 +181,17 @@ TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
   while (many.size() < 9000) many += lines;
   const std::string sources[] = {
       many,
-      std::string(4090, ' ') + "abcdefgh ij\nkl",    // a name across the end of the buffer
-      std::string(4095, ' ') + "\nx",                // a line feed at the end of the buffer
+      std::string(4090, ' ') + "abcdefgh ij\nkl",  // a name across the end of the buffer
+      std::string(4095, ' ') + "\nx",              // a line feed at the end of the buffer
       [] {
         std::string longline;
         while (longline.size() < 5000) longline += "y ";
         return longline;
-      }() + "z\n" + many,                            // a line longer than the buffer
+      }() +
+          "z\n" + many,                                      // a line longer than the buffer
       std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first buffer
-      "x\r\ny\rz w",                              // carriage returns, no final line feed
-      std::string(996, ' ') + "q\nr",               // a piece of exactly 997 characters
+      "x\r\ny\rz w",                                         // carriage returns, no final line feed
+      std::string(996, ' ') + "q\nr",                        // a piece of exactly 997 characters
   };
   for (const std::string& source : sources) {
     std::FILE* regular = textfile(source);
@@ -231,16 +247,12 @@ TEST(Lexer, EscapesDecode) {
     std::string decoded;
   };
   const Case cases[] = {
-      {"A\\066D", "ABD"},
-      {"a\\tb\\n", "a\tb\n"},
-      {"x\\ 65y", "xAy"},     // leading blanks are read over
-      {"\\+66\\-1", "B\xff"}, // a sign, and the low 8 bits
-      {"\\321", "A"},
-      {"\\6", "\x06"},        // fewer than three characters at the end
-      {"ab\\", "ab"},         // nothing left: 0 ends the text
-      {"\\6x1y", "\x06y"},   // reading stops at the first other character; all three are used
-      {"a\\000b", "a"},
-      {"\\q12z", ""},         // no number: 0, which ends the text
+      {"A\\066D", "ABD"},     {"a\\tb\\n", "a\tb\n"}, {"x\\ 65y", "xAy"},  // leading blanks are read over
+      {"\\+66\\-1", "B\xff"},                                              // a sign, and the low 8 bits
+      {"\\321", "A"},         {"\\6", "\x06"},                             // fewer than three characters at the end
+      {"ab\\", "ab"},                                                      // nothing left: 0 ends the text
+      {"\\6x1y", "\x06y"},                     // reading stops at the first other character; all three are used
+      {"a\\000b", "a"},       {"\\q12z", ""},  // no number: 0, which ends the text
   };
   for (const Case& c : cases) EXPECT_EQ(unescape(c.text), c.decoded) << c.text;
 }

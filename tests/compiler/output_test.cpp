@@ -21,7 +21,8 @@ TEST(Output, LinesFromTextsAndNumbers) {
     emitline(asmtext);
     emitline();
   };
-  const std::string expected = "add r2 r1 #1\n-7 0 -2147483648 2147483647 10 -10\n100% %d\nabc|tail\n" + asmtext + "\n\n";
+  const std::string expected =
+      "add r2 r1 #1\n-7 0 -2147483648 2147483647 10 -10\n100% %d\nabc|tail\n" + asmtext + "\n\n";
   EXPECT_EQ(run(lines).out, expected);
   const Result held = run([&] {
     deferon();

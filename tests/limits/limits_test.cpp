@@ -26,8 +26,8 @@ struct Result {
 };
 
 struct Options {
-  long filelimit = 0;      // > 0: largest file the program may write, in bytes
-  bool fullstdout = false; // standard output on the full device
+  long filelimit = 0;       // > 0: largest file the program may write, in bytes
+  bool fullstdout = false;  // standard output on the full device
 };
 
 std::string readfile(const fs::path& path) {
@@ -156,7 +156,8 @@ TEST(CompileLimits, SourceLinesAndTokens) {
       {"a name of 32 characters", "main()\n  " + std::string(32, 'n') + " = 1\n", compileFailure,
        "line 2 near '" + std::string(32, 'n') + "' : name too long\n"},
       {"the largest number", "main()\n  x = 2147483647\n", 0, "add r1 r1 #-1"},
-      {"a number past 32 bits", "main()\n  x = 2147483648\n", compileFailure, "line 2 near '2147483648' : number too large\n"},
+      {"a number past 32 bits", "main()\n  x = 2147483648\n", compileFailure,
+       "line 2 near '2147483648' : number too large\n"},
   });
 }
 
@@ -166,10 +167,8 @@ TEST(CompileLimits, LongLinesAreReadInPieces) {
   const std::string line997 = "  x = 1" + std::string(989, ' ') + "\n";
   const std::string line998 = "  x = 1" + std::string(990, ' ') + "\n";
   expectcases({
-      {"a line of 997 characters", "main()\n" + line997 + "  y = )\n", compileFailure,
-       "line 3 near 'y' : syntax\n"},
-      {"a line of 998 characters", "main()\n" + line998 + "  y = )\n", compileFailure,
-       "line 4 near 'y' : syntax\n"},
+      {"a line of 997 characters", "main()\n" + line997 + "  y = )\n", compileFailure, "line 3 near 'y' : syntax\n"},
+      {"a line of 998 characters", "main()\n" + line998 + "  y = )\n", compileFailure, "line 4 near 'y' : syntax\n"},
   });
 }
 
@@ -219,7 +218,8 @@ TEST(CompileLimits, ParserStacks) {
       {"51 nested calls", calls51, compileFailure, "line 4 near 'f' : string stack overflow\n"},
       // A macro's body is parsed but generates nothing until it is called: the sums need
       // more registers than a function has.
-      {"49 nested sums", "def m() return " + repeat("1 + (", 49) + "1" + repeat(")", 49) + "\nmain()\n  return\n", 0, ":main"},
+      {"49 nested sums", "def m() return " + repeat("1 + (", 49) + "1" + repeat(")", 49) + "\nmain()\n  return\n", 0,
+       ":main"},
       {"50 nested sums", "def m() return " + repeat("1 + (", 50) + "1" + repeat(")", 50) + "\n", compileFailure,
        "line 1 near '1' : operator stack overflow\n"},
       // Each level holds two registers while the next is generated: r2..r19 serve 9 levels.
@@ -331,15 +331,17 @@ TEST(VornsimLimits, MemoryInstructionsAndHeap) {
        "load prog.obj\nerror: undefine op at 100\n"},
       {"code past the last word", "586417,\n19999, 2,\n" + stop + stop + "5000, 0,\n0\n", 1,
        "load prog.obj\nbad object file"},
-      {"load from the last word", "586417,\n100, 3,\n2, 1, 0, 19999,\n51, 1, 0, 1,\n" + stop + "19999, 1,\n42, \n0\n", 0,
-       "load prog.obj\n42stop, core 0 execute 3 inst.\n"},
+      {"load from the last word", "586417,\n100, 3,\n2, 1, 0, 19999,\n51, 1, 0, 1,\n" + stop + "19999, 1,\n42, \n0\n",
+       0, "load prog.obj\n42stop, core 0 execute 3 inst.\n"},
       {"load past the last word", "586417,\n100, 2,\n2, 1, 0, 20000,\n" + stop + "5000, 0,\n0\n", 1,
        "load prog.obj\nerror: address out of range at 100\n"},
       {"both cores at the instruction limit", "586417,\n100, 2,\n51, 0, 0, 15,\n9, 0, 0, 101,\n20, 1,\n101, \n0\n", 0,
        "load prog.obj\n"},
-      {"the whole heap, then nothing", "586417,\n100, 7,\n15, 1, 0, 4999,\n51, 1, 0, 14,\n51, 27, 0, 1,\n15, 1, 0, 1,\n"
-                                       "51, 1, 0, 14,\n51, 27, 0, 1,\n" + stop + "5000, 0,\n0\n", 0,
-       "load prog.obj\n150000stop, core 0 execute 7 inst.\n"},
+      {"the whole heap, then nothing",
+       "586417,\n100, 7,\n15, 1, 0, 4999,\n51, 1, 0, 14,\n51, 27, 0, 1,\n15, 1, 0, 1,\n"
+       "51, 1, 0, 14,\n51, 27, 0, 1,\n" +
+           stop + "5000, 0,\n0\n",
+       0, "load prog.obj\n150000stop, core 0 execute 7 inst.\n"},
   };
   for (const Case& c : cases) {
     Folder dir;

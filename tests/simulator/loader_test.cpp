@@ -106,9 +106,12 @@ TEST(Loader, ReadnumTakesTheFullSignedRange) {
     bool ok;
     std::int32_t value;
   };
-  const Case cases[] = {{"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-                        {"-2147483649", false, 0},        {"0007", true, 7},
-                        {"-0", true, 0},                  {"+-1", false, 0}};
+  const Case cases[] = {{"2147483647", true, 2147483647},
+                        {"-2147483648", true, INT32_MIN},
+                        {"-2147483649", false, 0},
+                        {"0007", true, 7},
+                        {"-0", true, 0},
+                        {"+-1", false, 0}};
   for (const Case& c : cases) {
     std::FILE* f = textfile(c.text);
     const std::optional<std::int32_t> got = vornsim::readnum(f);

@@ -87,12 +87,12 @@ TEST_F(Machine, LoadsAndStores) {
   reg(7) = -77;
   mem(4003) = 11;
   mem(12) = 12;
-  code(100, {{isa::opLD, 1, 0, 12},            // R1 <- M[12]
-             {isa::opLDD, 2, 5, 3},            // R2 <- M[4000 + 3]
-             {isa::opLDX, 3, 5, 6},            // R3 <- M[4000 + R6]
-             {isa::opST, 7, 0, 30},            // M[30] <- R7
-             {isa::opSTD, 7, 5, -1},           // M[4000 - 1] <- R7
-             {isa::opSTX, 6, 5, 6}});          // M[4000 + 3] <- R6
+  code(100, {{isa::opLD, 1, 0, 12},    // R1 <- M[12]
+             {isa::opLDD, 2, 5, 3},    // R2 <- M[4000 + 3]
+             {isa::opLDX, 3, 5, 6},    // R3 <- M[4000 + R6]
+             {isa::opST, 7, 0, 30},    // M[30] <- R7
+             {isa::opSTD, 7, 5, -1},   // M[4000 - 1] <- R7
+             {isa::opSTX, 6, 5, 6}});  // M[4000 + 3] <- R6
   for (int i = 0; i < 6; ++i) ASSERT_EQ(step(), "");
   EXPECT_EQ(reg(1), 12);
   EXPECT_EQ(reg(2), 11);
@@ -104,8 +104,8 @@ TEST_F(Machine, LoadsAndStores) {
 
 TEST_F(Machine, JumpsCallsAndReturns) {
   code(100, {{isa::opJAL, 27, 0, 200}});
-  code(200, {{isa::opJF, 1, 0, 210}});   // R1 is 0: taken
-  code(210, {{isa::opJT, 1, 0, 300},     // not taken
+  code(200, {{isa::opJF, 1, 0, 210}});  // R1 is 0: taken
+  code(210, {{isa::opJT, 1, 0, 300},    // not taken
              {isa::opRET, 27, 0, 0}});
   step();
   EXPECT_EQ(reg(27), 101);  // the address after the jal
@@ -244,14 +244,10 @@ TEST_F(Machine, AWatchedStepReportsTheWordItWrote) {
     vornsim::MemWrite write;
   };
   const Case cases[] = {
-      {"st", {isa::opST, 5, 0, 304}, true, {304, 9, 77}},
-      {"std", {isa::opSTD, 5, 2, 4}, true, {304, 9, 77}},
-      {"stx", {isa::opSTX, 5, 2, 3}, true, {304, 9, 77}},
-      {"push", {isa::opPUSH, 2, 5, 0}, true, {301, 0, 77}},
-      {"ld", {isa::opLD, 1, 0, 304}, false, {}},
-      {"pop", {isa::opPOP, 2, 1, 0}, false, {}},
-      {"add", {isa::opADD, 1, 2, 3}, false, {}},
-      {"trap", {isa::opTRAP, 5, 0, isa::trapPRINTNUM}, false, {}},
+      {"st", {isa::opST, 5, 0, 304}, true, {304, 9, 77}}, {"std", {isa::opSTD, 5, 2, 4}, true, {304, 9, 77}},
+      {"stx", {isa::opSTX, 5, 2, 3}, true, {304, 9, 77}}, {"push", {isa::opPUSH, 2, 5, 0}, true, {301, 0, 77}},
+      {"ld", {isa::opLD, 1, 0, 304}, false, {}},          {"pop", {isa::opPOP, 2, 1, 0}, false, {}},
+      {"add", {isa::opADD, 1, 2, 3}, false, {}},          {"trap", {isa::opTRAP, 5, 0, isa::trapPRINTNUM}, false, {}},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -55,9 +55,7 @@ TEST_F(RunLoop, LimitCountsOverRestartsOfCoreOne) {
   EXPECT_EQ(reg(1, 1), 5001);  // registers kept across restarts
 }
 
-TEST_F(RunLoop, ZeroWordAtStartIsUndefined) {
-  EXPECT_EQ(runall(), "error: undefine op at 100\n<exit 1>");
-}
+TEST_F(RunLoop, ZeroWordAtStartIsUndefined) { EXPECT_EQ(runall(), "error: undefine op at 100\n<exit 1>"); }
 
 TEST_F(RunLoop, ErrorOnOneCoreStopsBoth) {
   mem(isa::coreOneStart) = 200;

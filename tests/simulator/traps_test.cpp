@@ -1,5 +1,5 @@
-#include "simfixture.hpp"
 #include "traps.hpp"
+#include "simfixture.hpp"
 
 #include <climits>
 
@@ -16,12 +16,8 @@ struct PrintCase {
 
 TEST_F(Traps, PrintNumbersAndCharacters) {
   const PrintCase cases[] = {
-      {-5, isa::trapPRINTNUM, "-5"},
-      {0, isa::trapPRINTNUM, "0"},
-      {INT_MIN, isa::trapPRINTNUM, "-2147483648"},
-      {65, isa::trapPRINTCHAR, "A"},
-      {321, isa::trapPRINTCHAR, "A"},
-      {-1, isa::trapPRINTCHAR, "\xff"},
+      {-5, isa::trapPRINTNUM, "-5"},  {0, isa::trapPRINTNUM, "0"},    {INT_MIN, isa::trapPRINTNUM, "-2147483648"},
+      {65, isa::trapPRINTCHAR, "A"},  {321, isa::trapPRINTCHAR, "A"}, {-1, isa::trapPRINTCHAR, "\xff"},
       {10, isa::trapPRINTCHAR, "\n"},
   };
   for (const PrintCase& c : cases) {
@@ -57,8 +53,11 @@ TEST_F(Traps, PrintStringLeavingMemoryIsAnError) {
 }
 
 TEST_F(Traps, StopPrintsTheCountIncludingItselfAndDeactivates) {
-  code(100, {{isa::opADDI, 1, 0, 1}, {isa::opADDI, 1, 0, 1}, {isa::opADDI, 1, 0, 1},
-             {isa::opADDI, 1, 0, 1}, {isa::opTRAP, 0, 0, isa::trapSTOP}});
+  code(100, {{isa::opADDI, 1, 0, 1},
+             {isa::opADDI, 1, 0, 1},
+             {isa::opADDI, 1, 0, 1},
+             {isa::opADDI, 1, 0, 1},
+             {isa::opTRAP, 0, 0, isa::trapSTOP}});
   for (int i = 0; i < 5; ++i) step();
   EXPECT_EQ(printed(), "stop, core 0 execute 5 inst.\n");
   EXPECT_FALSE(core().active);
@@ -69,8 +68,8 @@ TEST_F(Traps, HeapHandsOutWordsInOrderBelowTheLimit) {
     std::int32_t words;
     std::int32_t result;
   };
-  const Request sequence[] = {{10, 15000}, {5, 15010}, {0, 15015}, {4984, 15015}, {1, 0},
-                              {0, 19999},  {-9, 19999}, {9, 19990}};
+  const Request sequence[] = {{10, 15000}, {5, 15010}, {0, 15015},  {4984, 15015},
+                              {1, 0},      {0, 19999}, {-9, 19999}, {9, 19990}};
   for (const Request& r : sequence) EXPECT_EQ(vornsim::heapalloc(r.words), r.result) << r.words;
 }
 

@@ -392,8 +392,8 @@ class Generator {
   // A number. The lowest 32-bit number only when `lowest`: vornax takes it for its mark of a
   // name without a value in a data word or a constant's value, and refuses it there.
   std::string value(bool lowest = false) {
-    static constexpr std::array<std::int32_t, 14> edges = {
-        1, -1, 31, 32, 32767, -32768, 32768, -32769, 65536, 70000, -70000, int32max, 0, int32min};
+    static constexpr std::array<std::int32_t, 14> edges = {1,      -1,    31,    32,     32767,    -32768, 32768,
+                                                           -32769, 65536, 70000, -70000, int32max, 0,      int32min};
     const int n = static_cast<int>(edges.size()) - (lowest ? 0 : 1);
     if (rnd_.chance(60)) return num(edges[static_cast<std::size_t>(rnd_.below(n))]);
     return num(rnd_.below(isa::memSize));
@@ -419,7 +419,7 @@ class Generator {
 
   // One statement of any form.
   std::string statement() {
-    static constexpr std::array<const char*, 16> alu = {"add", "sub", "mul", "div", "and", "or", "xor", "eq",
+    static constexpr std::array<const char*, 16> alu = {"add", "sub", "mul", "div", "and", "or",  "xor", "eq",
                                                         "ne",  "lt",  "le",  "gt",  "ge",  "shl", "shr", "mod"};
     const std::string r = reg();
     const std::string op = alu[static_cast<std::size_t>(rnd_.below(16))];
@@ -507,9 +507,9 @@ TEST(RoundTrip, ImmediatesBeyondSixteenBitsStayAsWritten) {
   for (const std::int32_t v : {70000, -70000, int32max, int32min}) {
     const std::string k = num(v);
     const std::vector<std::string> statements = {
-        "mov r1 #" + k,       "add r2 r1 #" + k,     "shr r3 r3 #" + k, "mod r4 r4 #" + k, "trap r1 #" + k,
+        "mov r1 #" + k,        "add r2 r1 #" + k,     "shr r3 r3 #" + k, "mod r4 r4 #" + k, "trap r1 #" + k,
         "ld r5 @" + k + " r6", "st r5 @" + k + " r7", "ld r8 " + k,      "st r8 " + k,      "jmp " + k,
-        "jal r27 " + k,       "jt r1 " + k,          "jf r1 " + k};
+        "jal r27 " + k,        "jt r1 " + k,          "jf r1 " + k};
     std::string text = ".symbol\n.code 100\n";
     for (const std::string& statement : statements) text += statement + "\n";
     const std::string object = assembled(text + ".data 5000\n70000\n-70000\n2147483647\n.end\n");
@@ -544,8 +544,9 @@ TEST(Labels, RunOutAfterTheNamesOfAProgramAndNumbersFollow) {
 TEST(Labels, OnlyWhereALabelCanStand) {
   // Targets outside the code and past the place after its last word, load and store
   // addresses and data words stay numbers.
-  const std::string object = assembled(".symbol .code 100 jal r27 102 jt r1 99 jf r1 107 ld r1 100 st r1 @101 r0 "
-                                       "jt r0 106 .data 5000 100 .end");
+  const std::string object = assembled(
+      ".symbol .code 100 jal r27 102 jt r1 99 jf r1 107 ld r1 100 st r1 @101 r0 "
+      "jt r0 106 .data 5000 100 .end");
   const std::string dis = toolchain::disassemble(object).text;
   EXPECT_EQ(dis,
             ".symbol\n"

@@ -54,16 +54,16 @@ Ran run(const std::string& obj, RunOptions options = {}) {
 // A program for two cores that both print while they count: core 0 prints 'a', core 1 'b'.
 const std::string racers = object(
     {
-        {15, 1, 0, 'a'},     // 100 ori r1 r0 'a'
-        {51, 0, 0, 15},      // 101 trap 15: core 1 at 106
-        {51, 1, 0, 2},       // 102 print r1
-        {51, 1, 0, 2},       // 103 print r1
-        {51, 1, 0, 2},       // 104 print r1
-        {51, 0, 0, 0},       // 105 stop
-        {15, 1, 0, 'b'},     // 106 ori r1 r0 'b'
-        {51, 1, 0, 2},       // 107
-        {51, 1, 0, 2},       // 108
-        {51, 0, 0, 0},       // 109 stop
+        {15, 1, 0, 'a'},  // 100 ori r1 r0 'a'
+        {51, 0, 0, 15},   // 101 trap 15: core 1 at 106
+        {51, 1, 0, 2},    // 102 print r1
+        {51, 1, 0, 2},    // 103 print r1
+        {51, 1, 0, 2},    // 104 print r1
+        {51, 0, 0, 0},    // 105 stop
+        {15, 1, 0, 'b'},  // 106 ori r1 r0 'b'
+        {51, 1, 0, 2},    // 107
+        {51, 1, 0, 2},    // 108
+        {51, 0, 0, 0},    // 109 stop
     },
     {106});
 

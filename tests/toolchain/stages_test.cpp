@@ -37,7 +37,8 @@ std::pair<std::string, int> runprogram(const std::string& program, const fs::pat
 // The sources and assembly texts to try: the examples and the comparison's hand-made cases.
 std::vector<fs::path> inputs(const std::string& ext) {
   std::vector<fs::path> found;
-  for (const char* dir : {SOURCE_DIR "/examples", SOURCE_DIR "/tests/compare/cases", SOURCE_DIR "/tests/compiler/cli", SOURCE_DIR "/tests/assembler/cli"}) {
+  for (const char* dir : {SOURCE_DIR "/examples", SOURCE_DIR "/tests/compare/cases", SOURCE_DIR "/tests/compiler/cli",
+                          SOURCE_DIR "/tests/assembler/cli"}) {
     for (const auto& e : fs::directory_iterator(dir)) {
       if (e.is_regular_file() && e.path().extension() == ext) found.push_back(e.path());
     }
