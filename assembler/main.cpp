@@ -25,10 +25,8 @@ int main(int argc, char** argv) {
     openinput(argv[1]);
     makenames(argv[1]);
     openlisting();
-    preload();
-    pass1();
+    assemble();  // fix-ups filled, data words checked: nothing more can go wrong but the files
     closeinput();
-    pass2();  // fix-ups filled, data words checked: nothing more can go wrong but the files
     closelisting();
     saveobject(as.objname);
   } catch (const Exit& e) {

@@ -182,6 +182,12 @@ void datasection() {
 
 }  // namespace
 
+void assemble() {
+  preload();
+  pass1();
+  pass2();
+}
+
 void pass1() {
   as.pass = 1;
   nexttoken();

@@ -6,6 +6,10 @@
 
 namespace vornax {
 
+// The whole assembly of as.input: the predefined names, pass 1 (with the listing to
+// as.listing) and pass 2. Then the object file can be written from the records.
+void assemble();
+
 void pass1();
 
 // Fills every fix-up, then checks that every data word has a value, so that nothing can

@@ -58,27 +58,10 @@ std::string readfile(const fs::path& path) {
 
 void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Median wall time in microseconds of `runs` runs; every run must succeed. Each run writes
-// its standard output to a new file: the previous run's output is removed before the clock
-// starts, as emptying it would charge the run with freeing the file's blocks (costly on a
-// file system that discards freed blocks at once), which no program of ours does.
-double median(const std::vector<std::string>& args) {
-  const fs::path out = workdir / "stdout.txt";
-  std::vector<double> times;
-  for (int i = -5; i < runs; ++i) {
-    std::error_code ignored;
-    fs::remove(out, ignored);
-    const auto start = std::chrono::steady_clock::now();
-    const int status = spawn(args, out);
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 0) die(args[0] + " failed:\n" + readfile(out));
-    if (i >= 0) times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// One timed run; every run must succeed. Its output goes to a new file, as for median.
+// One run's wall time in microseconds; the run must succeed. It writes its standard output
+// to a new file: the previous run's output is removed before the clock starts, as emptying
+// it would charge the run with freeing the file's blocks (costly on a file system that
+// discards freed blocks at once), which no program of ours does.
 double timedrun(const std::vector<std::string>& args) {
   const fs::path out = workdir / "stdout.txt";
   std::error_code ignored;
@@ -88,6 +71,17 @@ double timedrun(const std::vector<std::string>& args) {
   const auto end = std::chrono::steady_clock::now();
   if (status != 0) die(args[0] + " failed:\n" + readfile(out));
   return std::chrono::duration<double, std::micro>(end - start).count();
+}
+
+// Median wall time of `runs` runs, after a few warm-up runs.
+double median(const std::vector<std::string>& args) {
+  std::vector<double> times;
+  for (int i = -5; i < runs; ++i) {
+    const double t = timedrun(args);
+    if (i >= 0) times.push_back(t);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 // The median wall times of two commands run in turn, a then b, `runs` times after a few

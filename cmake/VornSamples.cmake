@@ -24,19 +24,24 @@ set(VORN_BLOCKS_DRIVER ${CMAKE_CURRENT_LIST_DIR}/check_blocks.cmake)
 
 # CMake lists split at ";" and treat brackets and backslashes specially; the guide's lines
 # hold all of them. They travel through the line list as stand-ins.
+# Replaces, in order, each text given after out_var by the one that follows it. The texts
+# are read one argument at a time, since a list would split the ";".
+function(_vorn_replace text out_var)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 2 ${last} 2)
+    math(EXPR j "${i} + 1")
+    string(REPLACE "${ARGV${i}}" "${ARGV${j}}" text "${text}")
+  endforeach()
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 function(_vorn_protect text out_var)
-  string(REPLACE "\\" "@vorn-backslash@" text "${text}")
-  string(REPLACE ";" "@vorn-semicolon@" text "${text}")
-  string(REPLACE "[" "@vorn-lbracket@" text "${text}")
-  string(REPLACE "]" "@vorn-rbracket@" text "${text}")
+  _vorn_replace("${text}" text "\\" "@vorn-backslash@" ";" "@vorn-semicolon@" "[" "@vorn-lbracket@" "]" "@vorn-rbracket@")
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
 function(_vorn_restore text out_var)
-  string(REPLACE "@vorn-rbracket@" "]" text "${text}")
-  string(REPLACE "@vorn-lbracket@" "[" text "${text}")
-  string(REPLACE "@vorn-semicolon@" ";" text "${text}")
-  string(REPLACE "@vorn-backslash@" "\\" text "${text}")
+  _vorn_replace("${text}" text "@vorn-rbracket@" "]" "@vorn-lbracket@" "[" "@vorn-semicolon@" ";" "@vorn-backslash@" "\\")
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 

@@ -560,6 +560,19 @@ void genrestore(int h) {
   for (int i = h; i >= 1; --i) emitline("ld r", i, " @", i, " fp");
 }
 
+// The parameters' pops and the body, held back until the registers they use are known,
+// then written after the saves, followed by the exit label and the restores.
+void genframe(int params, int body) {
+  deferon();
+  for (int r = params; r >= 1; --r) emitline("pop sp r", r);
+  genex(body);
+  deferoff();
+  gensave(highreg);
+  flushdefer();
+  emitline(":L", exitlabel);
+  genrestore(highreg);
+}
+
 // A function: its body is held back until the registers to save are known.
 int genfunc(int t) {
   const int f = tail(second(t));
@@ -575,13 +588,7 @@ int genfunc(int t) {
       genex(body);
       emitline(":L", exitlabel);
     } else {
-      deferon();
-      genex(body);
-      deferoff();
-      gensave(highreg);
-      flushdefer();
-      emitline(":L", exitlabel);
-      genrestore(highreg);
+      genframe(0, body);
     }
     emitline("ret r", isa::regINTRET);
     return 0;
@@ -589,14 +596,7 @@ int genfunc(int t) {
   if (body == nil) return 0;  // a declaration: the code comes from elsewhere
   emitline("; function");
   emitline(":", name);
-  deferon();
-  for (int r = symarity(f); r >= 1; --r) emitline("pop sp r", r);
-  genex(body);
-  deferoff();
-  gensave(highreg);
-  flushdefer();
-  emitline(":L", exitlabel);
-  genrestore(highreg);
+  genframe(symarity(f), body);
   emitline("ret rads");
   return 0;
 }

@@ -46,10 +46,7 @@ Assembled assembletext(std::string_view text) {
   vornax::as.input = in.file();
   vornax::as.listing = listing.file();
   try {
-    // vornax's steps between opening its files and saving the object file.
-    vornax::preload();
-    vornax::pass1();
-    vornax::pass2();
+    vornax::assemble();
     vornax::flushlisting();
     vornax::writeobject(object.file());
   } catch (const vorn::Exit& e) {

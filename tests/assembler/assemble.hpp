@@ -26,9 +26,7 @@ inline Assembly assemble(const std::string& text) {
   vornax::as.listing = listing.file();
   Assembly a;
   try {
-    vornax::preload();
-    vornax::pass1();
-    vornax::pass2();
+    vornax::assemble();
     vornax::writeobject(object.file());
   } catch (const vornax::Exit& e) {
     a.status = e.status;

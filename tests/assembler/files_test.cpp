@@ -17,7 +17,6 @@
 #include "objfile.hpp"
 #include "passes.hpp"
 #include "reader.hpp"
-#include "symtab.hpp"
 
 namespace {
 
@@ -85,9 +84,7 @@ class FilesOnDisk : public ::testing::Test {
   void assembled() {
     as.input = textfile(".symbol .code 100 trap r0 #0 .data 5000 7 .end");
     as.listing = listing.file();
-    vornax::preload();
-    vornax::pass1();
-    vornax::pass2();
+    vornax::assemble();
     std::fclose(as.input);
     as.input = nullptr;
   }

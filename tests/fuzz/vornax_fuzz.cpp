@@ -10,7 +10,6 @@
 #include "listing.hpp"
 #include "objfile.hpp"
 #include "passes.hpp"
-#include "symtab.hpp"
 
 namespace {
 
@@ -24,9 +23,7 @@ std::string assemble(std::FILE* in) {
   as.listing = listing.file();
   std::string status = "ok";
   try {
-    preload();
-    pass1();
-    pass2();
+    assemble();
     flushlisting();
     writeobject(object.file());
   } catch (const Exit& e) {
