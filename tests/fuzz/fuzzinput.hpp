@@ -15,8 +15,8 @@ inline std::FILE* inputfile(const std::uint8_t* data, std::size_t size) {
   return fmemopen(const_cast<std::uint8_t*>(data), size, "r");
 }
 
-// The fuzz input as a regular file on disk, which the readers take a block at a time
-// (a stream such as inputfile's they read as its lines arrive).
+// The fuzz input as a regular file on disk, as a user's file reaches the readers (a stream
+// such as inputfile's is what a pipe gives them): both must read the same.
 inline std::FILE* regularfile(const std::uint8_t* data, std::size_t size) {
   return textfile(std::string(reinterpret_cast<const char*>(data), size));
 }
