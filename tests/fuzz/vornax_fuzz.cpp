@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string assemble(std::FILE* in) {
+std::string assembled(std::FILE* in) {
   using namespace vornax;
   Capture messages;
   Capture listing;
@@ -23,7 +23,7 @@ std::string assemble(std::FILE* in) {
   as.listing = listing.file();
   std::string status = "ok";
   try {
-    assemble();
+    vornax::assemble();
     flushlisting();
     writeobject(object.file());
   } catch (const Exit& e) {
@@ -38,8 +38,8 @@ std::string assemble(std::FILE* in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string streamed = assemble(inputfile(data, size));
-  const std::string fromfile = assemble(regularfile(data, size));
+  const std::string streamed = assembled(inputfile(data, size));
+  const std::string fromfile = assembled(regularfile(data, size));
   if (streamed != fromfile) std::abort();  // the reader took a stream and a file differently
   return 0;
 }
