@@ -1,6 +1,7 @@
 # The compiler's messages against the guide's list of them. Every message text that the
-# compiler's sources hand to errexit, failexit or expect must stand in the guide's section
-# SECTION (a heading line) as a table row that begins with the text in backquotes, and
+# compiler's sources hand to errexit, failexit, expect or (with a line of its own) failat
+# must stand in the guide's section SECTION (a heading line) as a table row that begins
+# with the text in backquotes, and
 # every such row must name a message of the sources. GUIDE is the guide, SOURCES the
 # folder of the compiler's sources.
 cmake_minimum_required(VERSION 3.25)
@@ -27,9 +28,9 @@ file(GLOB sources "${SOURCES}/*.cpp")
 set(used)
 foreach(file IN LISTS sources)
   file(READ "${file}" code)
-  string(REGEX MATCHALL "(errexit|failexit)\\(\"[^\"]*\"\\)|expect\\(tk[A-Z]+, \"[^\"]*\"\\)" calls "${code}")
+  string(REGEX MATCHALL "(errexit|failexit)\\(\"[^\"]*\"\\)|expect\\(tk[A-Z]+, \"[^\"]*\"\\)|failat\\([a-z]+, \"\", \"[^\"]*\"\\)" calls "${code}")
   foreach(call IN LISTS calls)
-    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\"\\)$" "\\1" text "${call}")
+    string(REGEX REPLACE "^.*\"([^\"]*)\"\\)$" "\\1" text "${call}")  # the last text in quotes
     string(REGEX REPLACE "\\\\n$" "" text "${text}")  # a line end of its own is no part of the text
     list(APPEND used "${text}")
   endforeach()

@@ -1,5 +1,7 @@
 #include "driver.hpp"
 
+#include <new>
+
 #include "cells.hpp"
 #include "codegen.hpp"
 #include "isa.hpp"
@@ -77,13 +79,17 @@ std::FILE* opensource(int argc, char** argv) {
 }
 
 void compilesource(std::FILE* source) {
-  startsource(source);
-  startlayout();
-  if (!program()) errexit("syntax");
-  writeheader();
-  writestartup();
-  genfunctions();
-  writetrailer();
+  try {
+    startsource(source);
+    startlayout();
+    if (!program()) errexit("syntax");
+    writeheader();
+    writestartup();
+    genfunctions();
+    writetrailer();
+  } catch (const std::bad_alloc&) {
+    failexit("memory exhausted");  // a run under a memory limit ends with a message, as any other
+  }
 }
 
 }  // namespace compiler

@@ -1,5 +1,6 @@
 #include "lexer.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -113,24 +114,47 @@ unsigned char curch;   // the lookahead character
 std::size_t col;       // 1-based column of curch
 std::size_t tokstart;  // position of the token being read
 
+// The part of srcline that may hold a NUL since the last fetch: the piece's text, the NUL
+// after it and the NULs that cut comments. Filled with line feeds before each fetch, so
+// that the one NUL fgets puts after what it read is the last NUL in the line.
+std::size_t dirty = srclineSize;
+
+// Where the text fgets read ends: at its first NUL when that follows a line feed or fills
+// the piece; otherwise the text stopped at the end of the file or holds a NUL of its own,
+// and the NUL fgets added is the last one in the line.
+std::size_t piecelength() {
+  const std::size_t first = std::strlen(srcline.data());
+  if (first == pieceLength || (first != 0 && srcline[first - 1] == '\n')) return first;
+  const void* last = memrchr(srcline.data(), '\0', srcline.size());
+  return static_cast<std::size_t>(static_cast<const char*>(last) - srcline.data());
+}
+
 // Reads the next piece of the file into srcline: the characters up to and including a
-// line feed, at most pieceLength of them, cut at a NUL and ended by an added line feed;
-// at the end of the file (or after a failed read) srcline holds the end-of-input mark
-// alone. So the text of a piece holds no NUL, and every piece but the end mark ends with
-// a line feed followed by a NUL: a scan that stops at the line feed never runs into the
-// NUL or past the piece. Files, pipes and terminals are read alike, through stdio's buffer.
+// line feed, at most pieceLength of them, ended by an added line feed; at the end of the
+// file (or after a failed read) srcline holds the end-of-input mark alone. So every piece
+// but the end mark ends with a line feed followed by a NUL: a scan that stops at the line
+// feed never runs into the NUL or past the piece. Files, pipes and terminals are read
+// alike, through stdio's buffer. A piece that holds a NUL or the byte 255 ends the run:
+// either would end the reading of the source early and drop what follows.
 [[gnu::noinline]] void fetchline() {
+  std::fill_n(srcline.begin(), dirty, '\n');
+  bool illegal = false;
   if (srcfile != nullptr && std::fgets(srcline.data(), pieceLength + 1, srcfile) != nullptr) {
-    const std::size_t length = std::strlen(srcline.data());  // a NUL in the piece cuts it
+    const std::size_t length = piecelength();
+    illegal = std::memchr(srcline.data(), '\0', length) != nullptr ||
+              std::memchr(srcline.data(), endOfInput, length) != nullptr;
     srcline[length] = '\n';
     srcline[length + 1] = '\0';
+    dirty = length + 2;
   } else {
     srcline[0] = static_cast<char>(endOfInput);
     srcline[1] = '\0';
+    dirty = 2;
   }
   lineptr = 0;
   col = 0;
-  ++lineno;
+  lineno = static_cast<int>(static_cast<unsigned>(lineno) + 1u);  // wraps after 2^32 lines, never overflows
+  if (illegal) failat(lineno, "", "illegal character");
 }
 
 unsigned char charat(std::size_t position) { return static_cast<unsigned char>(srcline[position]); }
@@ -332,6 +356,7 @@ void lex() {
 void resetlexer() {
   srcfile = nullptr;
   srcline.fill('\0');
+  dirty = srclineSize;
   lineptr = 0;
   curch = 0;
   col = 0;

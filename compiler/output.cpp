@@ -1,6 +1,7 @@
 #include "output.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace compiler {
@@ -11,7 +12,38 @@ namespace {
 
 std::FILE* sink = stdout;
 bool deferring = false;
-std::string held;  // the lines of the function being generated, while deferring
+// The lines of the function being generated, while deferring: up to heldLimit characters
+// in memory, the earlier ones beyond that in an unnamed temporary file. A function's text
+// can be far larger than its source (macros that expand into many prints).
+constexpr std::size_t heldLimit = std::size_t{4} << 20;
+std::string held;
+std::FILE* spill = nullptr;  // made when a function's text first outgrows the limit
+std::size_t spilled = 0;     // characters of the function's text in the spill file
+
+// Moves the held text to the end of the spill file.
+[[gnu::noinline]] void spillheld() {
+  if (spill == nullptr) spill = std::tmpfile();
+  if (spill == nullptr || std::fwrite(held.data(), 1, held.size(), spill) != held.size()) {
+    failexit("memory exhausted");
+  }
+  spilled += held.size();
+  held.clear();
+}
+
+// Writes the spilled part of the function's text to the sink and empties the spill file.
+void flushspill() {
+  if (std::fflush(spill) != 0) failexit("memory exhausted");
+  std::rewind(spill);
+  std::array<char, 1 << 16> block;
+  for (std::size_t left = spilled; left != 0;) {
+    const std::size_t n = std::fread(block.data(), 1, std::min(left, block.size()), spill);
+    if (n == 0) failexit("memory exhausted");
+    std::fwrite(block.data(), 1, n, sink);
+    left -= n;
+  }
+  std::rewind(spill);
+  spilled = 0;
+}
 
 }  // namespace
 
@@ -30,6 +62,7 @@ void endline() {
   linebuf.text[linebuf.length++] = '\n';
   if (deferring) {
     held.append(linebuf.text.data(), linebuf.length);
+    if (held.size() >= heldLimit) spillheld();
   } else {
     fwrite_unlocked(linebuf.text.data(), 1, linebuf.length, sink);  // the compiler is single-threaded
   }
@@ -40,6 +73,7 @@ void deferon() { deferring = true; }
 void deferoff() { deferring = false; }
 
 void flushdefer() {
+  if (spilled != 0) flushspill();
   std::fwrite(held.data(), 1, held.size(), sink);
   held.clear();
   deferring = false;
@@ -60,6 +94,9 @@ void resetoutput() {
   startline();
   deferring = false;
   held.clear();
+  if (spill != nullptr) std::fclose(spill);
+  spill = nullptr;
+  spilled = 0;
 }
 
 }  // namespace compiler

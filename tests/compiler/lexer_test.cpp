@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "harness.hpp"
+#include "layout.hpp"
 #include "lexer.hpp"
+#include "parser.hpp"
 
 namespace compiler {
 namespace {
@@ -79,17 +83,6 @@ TEST(Lexer, TokenSequences) {
        "b",
        {tkIDEN, tkIDEN, tkEOF},
        {"a", "b"}},
-      {"byte 255 ends the input",
-       "ab\xff"
-       "cd\nef",
-       {tkIDEN, tkEOF},
-       {"ab"}},
-      {"byte 255 after a keyword", "if\xff", {tkIF, tkEOF}, {}},
-      {"byte 255 after an operator", "=\xff", {tkEQ, tkEOF}, {}},
-      // The keyword scan has already moved onto the end mark, so going back to the token's
-      // start finds the end of input and no name.
-      {"byte 255 inside a keyword's scan", "wh\xff", {tkERROR}, {}},
-      {"a NUL ends its line's text", std::string("ab\0cd\nef", 8), {tkIDEN, tkIDEN, tkEOF}, {"ab", "ef"}},
       {"a last line without a line feed", "x\ny", {tkIDEN, tkIDEN, tkEOF}, {"x", "y"}},
   };
   for (const LexCase& c : cases) {
@@ -188,10 +181,10 @@ TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
         while (longline.size() < 5000) longline += "y ";
         return longline;
       }() +
-          "z\n" + many,                                      // a line longer than the buffer
-      std::string(4100, ' ') + std::string("a\0b c\nd", 8),  // a NUL past the first buffer
-      "x\r\ny\rz w",                                         // carriage returns, no final line feed
-      std::string(996, ' ') + "q\nr",                        // a piece of exactly 997 characters
+          "z\n" + many,                      // a line longer than the buffer
+      std::string(4100, ' ') + "a\tb c\nd",  // a tab past the first buffer
+      "x\r\ny\rz w",                         // carriage returns, no final line feed
+      std::string(996, ' ') + "q\nr",        // a piece of exactly 997 characters
   };
   for (const std::string& source : sources) {
     std::FILE* regular = textfile(source);
@@ -203,6 +196,62 @@ TEST(Lexer, ARegularFileAndAStreamAreReadAlike) {
     std::fclose(regular);
     std::fclose(stream);
   }
+}
+
+// A NUL or the byte 255 would end the reading of the source early and drop what follows:
+// the piece that holds one ends the run, whether the byte stands in code, a comment or a
+// string, with the line the reader counts once the piece is read. What was found before
+// that read is reported first; what would be found after it, no more.
+TEST(Lexer, ANulOrByte255EndsTheRunAtItsPiece) {
+  struct Case {
+    std::string name;
+    std::string source;
+    std::string out;
+  };
+  const std::string nul(1, '\0');
+  std::vector<Case> cases;
+  for (const std::string& bad : {nul, std::string("\xff")}) {
+    const std::string which = bad == nul ? "NUL" : "255";
+    cases.push_back({"at the start, " + which, bad + "main()\n  print(1)\n", "line 1 near '' : illegal character\n"});
+    cases.push_back(
+        {"in code, " + which, "main()\n  x = 1" + bad + "\n  print(x)\n", "line 2 near '' : illegal character\n"});
+    cases.push_back(
+        {"in a comment, " + which, "main()\n  x = 1 // a" + bad + "b\n", "line 2 near '' : illegal character\n"});
+    cases.push_back(
+        {"in a string, " + which, "main()\n  print(\"a" + bad + "b\")\n", "line 2 near '' : illegal character\n"});
+    cases.push_back({"at the end, " + which, "main()\n  print(1)\n" + bad, "line 3 near '' : illegal character\n"});
+    cases.push_back({"in the 998th character, " + which, "main()\n  x = 1" + std::string(990, ' ') + bad + "\n",
+                     "line 3 near '' : illegal character\n"});
+    // A missing ")" is found at the line end, once the next piece is read: it gives way.
+    cases.push_back({"after a line-end error, " + which, "main()\n  print(1\n" + bad + "x\n",
+                     "line 3 near '' : illegal character\n"});
+  }
+  // An error found before the piece is read comes first.
+  cases.push_back(
+      {"after an error on an earlier line", "main()\n  x = = 1\n" + nul + "\n", "line 2 near 'x' : syntax\n"});
+  for (const Case& c : cases) {
+    const Result r = compiletext(c.source);
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.status, errorStatus) << c.name;
+  }
+  // Zero bytes without end, as from /dev/zero: the first piece ends the run.
+  std::FILE* zeros = std::fopen("/dev/zero", "r");
+  ASSERT_NE(zeros, nullptr);
+  const Result r = run([&] { compilesource(zeros); });
+  std::fclose(zeros);
+  EXPECT_EQ(r.out, "line 1 near '' : illegal character\n");
+}
+
+// The line counter wraps through unsigned arithmetic after 2^32 lines, as vornax's does,
+// and is printed as the signed number it then holds: no overflow.
+TEST(Lexer, TheLineCounterWraps) {
+  const Result r = withsource("main()\n  x = 1\n  y = = 2\n", [](std::FILE* file) {
+    startsource(file);
+    lineno = INT_MAX;  // line 1 was read as the last line before the wrap
+    startlayout();
+    program();
+  });
+  EXPECT_EQ(r.out, "line -2147483647 near 'y' : syntax\n");
 }
 
 struct FailCase {
