@@ -28,9 +28,11 @@ file(GLOB sources "${SOURCES}/*.cpp")
 set(used)
 foreach(file IN LISTS sources)
   file(READ "${file}" code)
-  string(REGEX MATCHALL "(errexit|failexit)\\(\"[^\"]*\"\\)|expect\\(tk[A-Z]+, \"[^\"]*\"\\)|failat\\([a-z]+, \"\", \"[^\"]*\"\\)" calls "${code}")
+  string(REGEX MATCHALL "(errexit|failexit)\\(\"[^\"]*\"\\)|expect\\(tk[A-Z]+, \"[^\"]*\", es[A-Za-z]+\\)|failat\\([a-z]+, \"\", \"[^\"]*\"\\)" calls "${code}")
   foreach(call IN LISTS calls)
-    string(REGEX REPLACE "^.*\"([^\"]*)\"\\)$" "\\1" text "${call}")  # the last text in quotes
+    # The message is the text in quotes, the last one of a failat.
+    string(REGEX REPLACE "^failat\\([a-z]+, \"\", " "" call "${call}")
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" text "${call}")
     string(REGEX REPLACE "\\\\n$" "" text "${text}")  # a line end of its own is no part of the text
     list(APPEND used "${text}")
   endforeach()

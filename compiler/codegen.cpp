@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "cells.hpp"
 #include "isa.hpp"
 #include "lexer.hpp"
 #include "output.hpp"
+#include "record.hpp"
 #include "symtab.hpp"
 
 namespace compiler {
@@ -188,6 +190,27 @@ void gencomment(std::string_view prefix, int tree) {
 }
 
 void gencomment(int tree) { gencomment({}, tree); }
+
+// While recording, the lines of a statement's code come from the statement's place (a call
+// inside an expression has none, and keeps its statement's), and the place before it is back
+// once the statement is done. A run that ends at an error keeps the place where it ended.
+class StatementScope {
+ public:
+  explicit StatementScope(int tree) {
+    if (!recording) return;
+    saved_ = record.current;
+    const Place p = placeof(tree);
+    if (p.line != 0) setorigin(LineOrigin{p, saved_.function});
+  }
+  ~StatementScope() {
+    if (recording && std::uncaught_exceptions() == 0) setorigin(saved_);
+  }
+  StatementScope(const StatementScope&) = delete;
+  StatementScope& operator=(const StatementScope&) = delete;
+
+ private:
+  LineOrigin saved_;
+};
 
 // ---- Expressions ----------------------------------------------------------------------
 
@@ -387,6 +410,7 @@ bool genincrement(int target, int value) {
 }
 
 int genassignment(int t) {
+  const StatementScope scope(t);
   gencomment(t);
   const int target = second(t);
   const int value = third(t);
@@ -406,12 +430,14 @@ int gencond(int t) {
 }
 
 int genif(int t) {
+  const StatementScope scope(t);
   gencomment("; if ", second(t));
   emitline(":L", gencond(t));
   return 0;
 }
 
 int genifelse(int t) {
+  const StatementScope scope(t);
   gencomment("; if-else ", second(t));
   const int skip = gencond(t);
   const int end = newlabel();
@@ -425,6 +451,7 @@ int genifelse(int t) {
 
 // The test stands after the body and is reached first through the jump.
 int genwhile(int t) {
+  const StatementScope scope(t);
   gencomment("; while ", second(t));
   const int test = newlabel();
   emitline("jmp L", test);
@@ -440,6 +467,7 @@ int genwhile(int t) {
 }
 
 int genreturn(int t) {
+  const StatementScope scope(t);
   gencomment(t);
   const int e = second(t);
   int x = 0;
@@ -467,6 +495,7 @@ int genreturn(int t) {
 
 // Strings through trap 2, other items as numbers through trap 1.
 int genprint(int t) {
+  const StatementScope scope(t);
   gencomment(t);
   for (int pair = tail(t); pair != nil; pair = tail(pair)) {
     const int item = head(pair);
@@ -482,6 +511,7 @@ int genprint(int t) {
 }
 
 int gensyscall(int t) {
+  const StatementScope scope(t);
   gencomment(t);
   const std::int32_t n = tail(second(t));
   if (!fitsimm(n)) errexit("syscall number out of range");
@@ -521,6 +551,7 @@ int expand(int t, int args) {
 }
 
 int gencall(int t) {
+  const StatementScope scope(t);
   const int f = second(t);
   const int args = tail(tail(t));
   const int fn = tail(f);
@@ -577,6 +608,7 @@ void genframe(int params, int body) {
 int genfunc(int t) {
   const int f = tail(second(t));
   const int body = third(t);
+  if (recording) setorigin(LineOrigin{placeof(t), f});
   if (symlv(f) > maxFrameLocals) errexit("too many locals");
   nlocals = symlv(f);
   exitlabel = newlabel();

@@ -9,11 +9,24 @@
 #include "lexer.hpp"
 #include "output.hpp"
 #include "parser.hpp"
+#include "record.hpp"
 #include "symtab.hpp"
 
 namespace compiler {
 
 namespace {
+
+bool driverpart = false;  // the parser reads a driver's source after the submission
+
+// Parses a whole source from its first line; "syntax" if it stops before its end.
+void parse(std::FILE* source) {
+  startsource(source);
+  startlayout();
+  if (!program()) {
+    errsite = esProgram;
+    errexit("syntax");
+  }
+}
 
 // The register aliases and every global variable with its data address.
 void writeheader() {
@@ -56,6 +69,8 @@ void resetcompiler() {
   resetsymtab();
   resetparser();
   resetcodegen();
+  resetrecord();
+  driverpart = false;
 }
 
 std::FILE* opensource(int argc, char** argv) {
@@ -78,14 +93,25 @@ std::FILE* opensource(int argc, char** argv) {
   return source;
 }
 
-void compilesource(std::FILE* source) {
+bool readingdriver() { return driverpart; }
+
+void compilesource(std::FILE* source, std::FILE* driver) {
   try {
-    startsource(source);
-    startlayout();
-    if (!program()) errexit("syntax");
+    dropmain = driver != nullptr;
+    parse(source);
+    if (driver != nullptr) {
+      // The driver's lines are counted from its own first line.
+      dropmain = false;
+      driverpart = true;
+      resetlayout();
+      lineno = 0;
+      parse(driver);
+    }
+    if (recording) setorigin(LineOrigin{});
     writeheader();
     writestartup();
     genfunctions();
+    if (recording) setorigin(LineOrigin{});
     writetrailer();
   } catch (const std::bad_alloc&) {
     failexit("memory exhausted");  // a run under a memory limit ends with a message, as any other

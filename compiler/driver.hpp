@@ -13,7 +13,13 @@ void resetcompiler();
 // message has been written.
 std::FILE* opensource(int argc, char** argv);
 
-// Compiles an open source to the output sink. Errors throw Exit.
-void compilesource(std::FILE* source);
+// Compiles an open source to the output sink. Errors throw Exit. With a driver, a source of
+// the same language that defines main, the source's own main is taken out by the parser and
+// the driver's definitions follow the source's, so that a teacher's main runs a student's
+// functions.
+void compilesource(std::FILE* source, std::FILE* driver = nullptr);
+
+// Whether the parser was reading the driver when the compilation ended.
+bool readingdriver();
 
 }  // namespace compiler

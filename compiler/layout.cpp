@@ -90,6 +90,8 @@ void nexttoken() {
   }
 }
 
+bool layouttoken() { return lstate != lsNORMAL; }
+
 void resetlayout() {
   indent.fill(0);
   nindent = 0;

@@ -9,6 +9,10 @@ void startlayout();
 // Makes the next token of the filtered stream the current token.
 void nexttoken();
 
+// Whether the current token is one the filter made of a line end or an indentation (not one
+// written in the source): an error found at it belongs at the end of the line before.
+bool layouttoken();
+
 void resetlayout();
 
 }  // namespace compiler

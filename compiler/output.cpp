@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "record.hpp"
+
 namespace compiler {
 
 LineBuffer linebuf;
@@ -12,6 +14,7 @@ namespace {
 
 std::FILE* sink = stdout;
 bool deferring = false;
+
 // The lines of the function being generated, while deferring: up to heldLimit characters
 // in memory, the earlier ones beyond that in an unnamed temporary file. A function's text
 // can be far larger than its source (macros that expand into many prints).
@@ -73,11 +76,16 @@ void deferon() { deferring = true; }
 void deferoff() { deferring = false; }
 
 void flushdefer() {
+  if (recording) flushheld(std::ftell(sink));
   if (spilled != 0) flushspill();
   std::fwrite(held.data(), 1, held.size(), sink);
   held.clear();
   deferring = false;
 }
+
+long outputoffset() { return deferring ? static_cast<long>(spilled + held.size()) : std::ftell(sink); }
+
+bool outputheld() { return deferring; }
 
 void failat(int line, std::string_view near, std::string_view message) {
   std::fprintf(sink, "line %d near '%.*s' : %.*s\n", line, static_cast<int>(near.size()), near.data(),

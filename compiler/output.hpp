@@ -85,6 +85,11 @@ void emitline(const Pieces&... pieces) {
 // ---------------------------------------------------------------- held text
 
 // Holds the lines that end from here on.
+// Where the next character of output goes: its offset in the held text while deferring,
+// else in the sink (which must then be seekable: the front end's memory stream).
+long outputoffset();
+bool outputheld();
+
 void deferon();
 // Writes the lines that end from here on to the sink again; the held text stays held.
 void deferoff();

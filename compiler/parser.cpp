@@ -7,11 +7,15 @@
 #include <string_view>
 
 #include "cells.hpp"
+#include "record.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
 #include "symtab.hpp"
 
 namespace compiler {
+
+ErrorSite errsite = esNone;
+bool dropmain = false;
 
 namespace {
 
@@ -84,11 +88,15 @@ void spush(std::string_view text) {
   slength[static_cast<std::size_t>(nsstack++)] = static_cast<std::uint8_t>(length);
 }
 
+// The name most recently popped, for lastname.
+std::string_view popped;
+
 // The popped name stays readable until the next push.
 std::string_view spop() {
   if (nsstack == 0) errexit("string stack underflow");
   --nsstack;
-  return std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
+  popped = std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
+  return popped;
 }
 
 void oppush(int code) {
@@ -111,12 +119,18 @@ int oppop() {
 
 std::string_view tokbuftext() { return std::string_view(tokbuf.data()); }
 
-void expect(int code, std::string_view message) {
-  if (token != code) errexit(message);
+void expect(int code, std::string_view message, ErrorSite site) {
+  if (token != code) {
+    errsite = site;
+    errexit(message);
+  }
 }
 
-void require(bool ok) {
-  if (!ok) errexit("syntax");
+void require(bool ok, ErrorSite site) {
+  if (!ok) {
+    errsite = site;
+    errexit("syntax");
+  }
 }
 
 // The priority of every code, from the priority table; -1 for a code that is no binary
@@ -256,12 +270,25 @@ void mkblock() {
   }
 }
 
-// Stores a definition's tree (code (atGNAME f) body) in its symbol f.
+// The place of the name of the definition being parsed.
+Place defplace;
+
+// Stores a definition's tree (code (atGNAME f) body) in its symbol f. While recording,
+// the definition's parameters and locals are noted by name first; while main is dropped,
+// a definition of main is taken out once parsed.
 void enddefinition(int code) {
   const int body = ppop();
   const int f = ppop();
   if (code == tkMAC) settype(f, symMACRO);
-  enddef(f, mknode(code, cons(mkatom(atGNAME, f), list1(body))));
+  if (recording) {
+    Definition d{f, defplace, nformal, code == tkMAC, body != nil, {}};
+    for (int n = 1; n <= localcount(); ++n) d.locals.push_back(Local{std::string(symname(localBase + n)), n});
+    record.definitions.push_back(std::move(d));
+  }
+  const int tree = mknode(code, cons(mkatom(atGNAME, f), list1(body)));
+  if (recording) notestatement(tree, defplace);
+  enddef(f, tree);
+  if (dropmain && code == tkFUN && symname(f) == "main") forget(f);
 }
 
 void mkfun() { enddefinition(tkFUN); }
@@ -276,8 +303,8 @@ bool primary();
 void varref() {
   if (token == tkLBRACKET) {
     nexttoken();
-    require(expr());
-    expect(tkRBRACKET, "missing tkRBRACKET");
+    require(expr(), esIndexExpr);
+    expect(tkRBRACKET, "missing tkRBRACKET", esIndexClose);
     mkvec(spop());
     nexttoken();
   } else {
@@ -299,7 +326,7 @@ void idsuffix() {
     ppush(listMarker);
     nexttoken();
     arglist();
-    expect(tkRPAREN, "missing tkRPAREN");
+    expect(tkRPAREN, "missing tkRPAREN", esCallClose);
     mkcall(spop());
     nexttoken();
   } else {
@@ -324,8 +351,8 @@ bool primary() {
       return true;
     case tkLPAREN:
       nexttoken();
-      require(expr());
-      expect(tkRPAREN, "missing tkRPAREN");
+      require(expr(), esParenExpr);
+      expect(tkRPAREN, "missing tkRPAREN", esParenClose);
       nexttoken();
       return true;
     default: return false;
@@ -341,7 +368,7 @@ bool unary() {
     case tkNOT: code = tkLNOT; break;
     case tkAMP:
       nexttoken();
-      expect(tkIDEN, "missing tkIDEN");
+      expect(tkIDEN, "missing tkIDEN", esAddrName);
       spush(tokbuftext());
       nexttoken();
       varref();
@@ -350,7 +377,7 @@ bool unary() {
     default: return primary();
   }
   nexttoken();
-  require(primary());
+  require(primary(), esUnaryOperand);
   mkunary(code);
   return true;
 }
@@ -368,7 +395,7 @@ bool expr() {
   while (isbinop(token)) {
     binop(token);
     nexttoken();
-    require(unary());
+    require(unary(), esBinaryOperand);
   }
   while (oppeek() != tkBOTTOM) mkbinary(oppop());
   oppop();
@@ -383,8 +410,8 @@ bool simplestmt();
 // The rest of an assignment whose target is on the stack.
 void assigntail() {
   nexttoken();
-  require(expr());
-  expect(tkSEMI, "missing tkSEMI");
+  require(expr(), esAssignValue);
+  expect(tkSEMI, "missing tkSEMI", esAssignEnd);
   mkassign();
   nexttoken();
 }
@@ -397,18 +424,18 @@ bool namestmt() {
       ppush(listMarker);
       nexttoken();
       arglist();
-      expect(tkRPAREN, "missing tkRPAREN");
+      expect(tkRPAREN, "missing tkRPAREN", esCallStmtClose);
       nexttoken();
-      expect(tkSEMI, "missing tkSEMI");
+      expect(tkSEMI, "missing tkSEMI", esCallStmtEnd);
       mkcall(spop());
       nexttoken();
       return true;
     case tkLBRACKET:
       nexttoken();
-      require(expr());
-      expect(tkRBRACKET, "missing tkRBRACKET");
+      require(expr(), esElemIndexExpr);
+      expect(tkRBRACKET, "missing tkRBRACKET", esElemIndexClose);
       nexttoken();
-      expect(tkEQ, "missing tkEQ");
+      expect(tkEQ, "missing tkEQ", esElemAssign);
       mkvec(spop());
       assigntail();
       return true;
@@ -424,7 +451,7 @@ bool retexpr() {
   if (token == tkSEMI) {
     ppush(nil);
   } else if (expr()) {
-    expect(tkSEMI, "missing tkSEMI");
+    expect(tkSEMI, "missing tkSEMI", esReturnEnd);
   } else {
     return false;
   }
@@ -441,29 +468,29 @@ bool printlist() {
       nexttoken();
     } else if (!expr()) {
       if (first) return false;
-      require(false);
+      require(false, esPrintItem);
     }
     if (token != tkCOMMA) return true;
     nexttoken();
   }
 }
 
-// "( expr )" after if or while.
-void condition() {
+// "( expr )" after if or while; the sites are the statement's: open, condition, close.
+void condition(ErrorSite open) {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN");
+  expect(tkLPAREN, "missing tkLPAREN", open);
   nexttoken();
-  require(expr());
-  expect(tkRPAREN, "missing tkRPAREN");
+  require(expr(), static_cast<ErrorSite>(open + 1));
+  expect(tkRPAREN, "missing tkRPAREN", static_cast<ErrorSite>(open + 2));
   nexttoken();
 }
 
 void ifstmt() {
-  condition();
-  require(stmt());
+  condition(esIfOpen);
+  require(stmt(), esIfBody);
   if (token == tkELSE) {
     nexttoken();
-    require(stmt());
+    require(stmt(), esElseBody);
     mkifelse();
   } else {
     mkif();
@@ -471,37 +498,37 @@ void ifstmt() {
 }
 
 void whilestmt() {
-  condition();
-  require(stmt());
+  condition(esWhileOpen);
+  require(stmt(), esWhileBody);
   mkwhile();
 }
 
 void printstmt() {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN");
+  expect(tkLPAREN, "missing tkLPAREN", esPrintOpen);
   ppush(listMarker);
   nexttoken();
-  require(printlist());
-  expect(tkRPAREN, "missing tkRPAREN");
+  require(printlist(), esPrintList);
+  expect(tkRPAREN, "missing tkRPAREN", esPrintClose);
   nexttoken();
-  expect(tkSEMI, "missing tkSEMI");
+  expect(tkSEMI, "missing tkSEMI", esPrintEnd);
   mkprint();
   nexttoken();
 }
 
 void syscallstmt() {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN");
+  expect(tkLPAREN, "missing tkLPAREN", esSyscallOpen);
   nexttoken();
-  expect(tkNUMBER, "missing tkNUMBER");
+  expect(tkNUMBER, "missing tkNUMBER", esSyscallNumber);
   const std::int32_t n = numvalue();
   nexttoken();
-  expect(tkCOMMA, "missing tkCOMMA");
+  expect(tkCOMMA, "missing tkCOMMA", esSyscallComma);
   nexttoken();
-  require(expr());
-  expect(tkRPAREN, "missing tkRPAREN");
+  require(expr(), esSyscallExpr);
+  expect(tkRPAREN, "missing tkRPAREN", esSyscallClose);
   nexttoken();
-  expect(tkSEMI, "missing tkSEMI");
+  expect(tkSEMI, "missing tkSEMI", esSyscallEnd);
   mksyscall(n);
   nexttoken();
 }
@@ -509,24 +536,35 @@ void syscallstmt() {
 // "* name = expr ;": an assignment through a pointer.
 void derefstmt() {
   nexttoken();
-  expect(tkIDEN, "missing tkIDEN");
+  expect(tkIDEN, "missing tkIDEN", esDerefName);
   dovar(tokbuftext());
   mkunary(tkDEREF);
   nexttoken();
-  expect(tkEQ, "missing tkEQ");
+  expect(tkEQ, "missing tkEQ", esDerefAssign);
   nexttoken();
-  require(expr());
-  expect(tkSEMI, "missing tkSEMI");
+  require(expr(), esDerefValue);
+  expect(tkSEMI, "missing tkSEMI", esDerefEnd);
   mkassign();
   nexttoken();
 }
 
+bool parsestmt();
+
+// A simple statement; while recording, its tree keeps the place of its first token.
 bool simplestmt() {
+  if (!recording) return parsestmt();
+  const Place place{lineno, tokcol};
+  if (!parsestmt()) return false;
+  notestatement(ppeek(), place);
+  return true;
+}
+
+bool parsestmt() {
   switch (token) {
     case tkIDEN:
       spush(tokbuftext());
       nexttoken();
-      require(namestmt());
+      require(namestmt(), esNameStmt);
       return true;
     case tkSTAR: derefstmt(); return true;
     case tkSEMI:
@@ -537,7 +575,7 @@ bool simplestmt() {
     case tkWHILE: whilestmt(); return true;
     case tkRETURN:
       nexttoken();
-      require(retexpr());
+      require(retexpr(), esReturnValue);
       return true;
     case tkPRINT: printstmt(); return true;
     case tkSYSCALL: syscallstmt(); return true;
@@ -553,7 +591,7 @@ bool block() {
   while (simplestmt()) {
   }
   mkblock();
-  expect(tkRBRACE, "missing tkRBRACE");
+  expect(tkRBRACE, "missing tkRBRACE", esBlockEnd);
   nexttoken();
   return true;
 }
@@ -577,10 +615,10 @@ void definition(void (*finish)()) {
   nformal = 0;
   nexttoken();
   formals();
-  expect(tkRPAREN, "missing tkRPAREN");
+  expect(tkRPAREN, "missing tkRPAREN", esParamsClose);
   ppush(declfunc(spop(), nformal));
   nexttoken();
-  require(stmt());
+  require(stmt(), esDefBody);
   finish();
 }
 
@@ -594,13 +632,13 @@ bool globaldecl() {
       return true;
     case tkLBRACKET: {
       nexttoken();
-      expect(tkNUMBER, "missing tkNUMBER");
+      expect(tkNUMBER, "missing tkNUMBER", esArraySize);
       const std::int32_t size = numvalue();
       nexttoken();
-      expect(tkRBRACKET, "missing tkRBRACKET");
+      expect(tkRBRACKET, "missing tkRBRACKET", esArrayClose);
       declarray(spop(), size);
       nexttoken();
-      require(token == tkCOMMA || token == tkSEMI);
+      require(token == tkCOMMA || token == tkSEMI, esArrayEnd);
       nexttoken();
       return true;
     }
@@ -616,7 +654,7 @@ bool defdecl() {
       const std::int32_t value = numvalue();
       declconst(spop(), value);
       nexttoken();
-      expect(tkSEMI, "missing tkSEMI");
+      expect(tkSEMI, "missing tkSEMI", esConstEnd);
       nexttoken();
       return true;
     }
@@ -626,24 +664,28 @@ bool defdecl() {
 }
 
 bool topdecl() {
+  defplace = Place{lineno, tokcol};
   switch (token) {
     case tkIDEN:
       spush(tokbuftext());
       nexttoken();
-      require(globaldecl());
+      require(globaldecl(), esGlobalDecl);
       return true;
     case tkDEF:
       nexttoken();
-      expect(tkIDEN, "missing tkIDEN");
+      expect(tkIDEN, "missing tkIDEN", esDefName);
+      defplace = Place{lineno, tokcol};
       spush(tokbuftext());
       nexttoken();
-      require(defdecl());
+      require(defdecl(), esDefDecl);
       return true;
     default: return false;
   }
 }
 
 }  // namespace
+
+std::string_view lastname() { return popped; }
 
 bool program() {
   while (topdecl()) {
@@ -652,6 +694,10 @@ bool program() {
 }
 
 void resetparser() {
+  errsite = esNone;
+  dropmain = false;
+  popped = {};
+  defplace = Place{};
   pstack.fill(0);
   npstack = 0;
   for (auto& slot : sstack) slot.fill('\0');

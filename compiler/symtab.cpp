@@ -157,6 +157,16 @@ void enddef(int index, int tree) {
   nlocal = 0;
 }
 
+int localcount() { return nlocal; }
+
+void forget(int index) {
+  if (!validsymbol(index) || index == 0 || index >= localBase) return;
+  SymbolRecord& r = record(index);
+  r.name.fill('\0');
+  r.namelen = 0;
+  r.ref = 0;  // no tree
+}
+
 void settype(int i, std::int32_t v) {
   if (validsymbol(i)) record(i).type = v;
 }

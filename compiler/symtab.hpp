@@ -51,6 +51,11 @@ int declfunc(std::string_view name, std::int32_t arity);
 int declformal(std::string_view name);
 // Ends a definition: stores its tree and its count of locals, and empties the locals.
 void enddef(int index, int tree);
+// The locals of the definition being parsed, parameters first (local n is symbol localBase + n).
+int localcount();
+// Takes a global out of every later lookup and out of the generated code: its name and
+// its tree are cleared (a submission's own main, when a driver's main replaces it).
+void forget(int index);
 
 // The table itself, read by the inline accessors below (the code generator and the tree
 // printer read a name for nearly every line they write); only symtab.cpp writes it.
