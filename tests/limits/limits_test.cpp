@@ -292,6 +292,29 @@ TEST(VornaxLimits, AtAndPastEachTable) {
   }
 }
 
+TEST(VornaxLimits, TheLongestNamesAFolderTakes) {
+  // A base name of 247 characters: its listing's name (base-lis.txt) is the longest the
+  // folder takes, and no temporary name may be longer than that.
+  for (const std::size_t length : {247u, 248u}) {
+    Folder dir;
+    const std::string base(length, 'p');
+    dir.write(base + ".s", program("", " trap r0 #0\n", " 7\n"));
+    const Result r = run(VORNAX_PATH, dir, base + ".s");
+    EXPECT_EQ(r.error, "") << length;
+    if (length == 247) {
+      EXPECT_EQ(r.status, 0) << length;
+      EXPECT_EQ(r.output, "") << length;
+      EXPECT_EQ(readfile(dir.path() / (base + ".obj")), "586417,\n100, 1,\n51, 0, 0, 0,\n5000, 1,\n7, \n0\n");
+      EXPECT_EQ(readfile(dir.path() / (base + "-lis.txt")), "100:  trap r0 #0\n");
+      EXPECT_EQ(dir.names().size(), 3u);  // no temporary file left
+    } else {
+      EXPECT_EQ(r.status, failure) << length;
+      EXPECT_EQ(r.output, "error: cannot create " + base + "-lis.txt\n") << length;
+      EXPECT_EQ(dir.names().size(), 1u);
+    }
+  }
+}
+
 TEST(VornaxOutputFaults, AnObjectFileThatCannotBeWrittenLeavesNothing) {
   // The listing (a few lines) fits in 4096 bytes; the object file with its 999 data words
   // does not.
