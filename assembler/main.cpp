@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
     status = e.status;
   }
   closeinput();
-  if (as.listing != nullptr) std::fclose(as.listing);  // an error already ended this run
+  keeplisting();  // an error ended the run: the listing shows where it stopped
   return asmfinish(status);
 }
