@@ -1,6 +1,7 @@
 // vornax inputfile: assembles one assembly file into <base>.obj and the listing
 // <base>-lis.txt. Every message goes to standard output; the exit status is 1 after an
 // error, 0 after success.
+#include <csignal>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -15,6 +16,7 @@
 using namespace vornax;
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past a file-size limit fails like any other, instead of ending the run
   // `as` begins in its start state; asmreset, which clears all of it, serves a second run in
   // one process (tests, fuzzing). Not clearing it here spares the start-up a page fault for
   // every page of its tables.
