@@ -159,6 +159,7 @@ TEST_F(FilesOnDisk, AListingThatCannotBeWrittenIsKeptAsFarAsItWent) {
   EXPECT_EQ(as.listing, nullptr);
   EXPECT_EQ(entries(), "prog-lis.txt ");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "prog-lis.txt")));
+  EXPECT_EQ(read(dir / "prog-lis.txt"), "");  // not one write went through
 }
 
 // Whatever stands at the listing's name is replaced by a new file, on a successful run and
