@@ -1,6 +1,7 @@
 // vornax inputfile: assembles one assembly file into <base>.obj and the listing
 // <base>-lis.txt. Every message goes to standard output; the exit status is 1 after an
 // error, 0 after success.
+#include <csignal>
 #include <cstdio>
 
 #include "asmerror.hpp"
@@ -15,6 +16,7 @@
 using namespace vornax;
 
 int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past a file-size limit fails like any other, instead of ending the run
   // `as` begins in its start state; asmreset, which clears all of it, serves a second run in
   // one process (tests, fuzzing). Not clearing it here spares the start-up a page fault for
   // every page of its tables.
@@ -33,6 +35,6 @@ int main(int argc, char** argv) {
     status = e.status;
   }
   closeinput();
-  if (as.listing != nullptr) std::fclose(as.listing);  // an error already ended this run
+  keeplisting();  // an error ended the run: the listing shows where it stopped
   return asmfinish(status);
 }
