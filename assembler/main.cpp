@@ -3,6 +3,7 @@
 // error, 0 after success.
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 #include "asmerror.hpp"
 #include "asmstate.hpp"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     saveobject(as.objname);
   } catch (const Exit& e) {
     status = e.status;
+  } catch (const std::bad_alloc&) {
+    status = memoryexhausted();  // a run under a memory limit ends with a message, as any other
   }
   closeinput();
   keeplisting();  // an error ended the run: the listing shows where it stopped
