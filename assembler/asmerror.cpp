@@ -33,6 +33,13 @@ void asmerror(std::string_view msg, std::string_view path) {
   throw Exit{exitFailure};
 }
 
+int memoryexhausted() {
+  put(as.out, "error: ");
+  put(as.out, msgMemoryExhausted);
+  put(as.out, "\n");
+  return exitFailure;
+}
+
 int asmfinish(int status) {
   if (std::fflush(as.out) != 0 || std::ferror(as.out)) return exitFailure;
   return status;

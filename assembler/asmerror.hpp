@@ -30,7 +30,8 @@ inline constexpr std::string_view msgExpectAds = "expect ads";
 inline constexpr std::string_view msgExpectConstant = "expect constant";
 inline constexpr std::string_view msgUndefineSymbol = "undefine symbol";  // a name in a register position, or a fix-up
 inline constexpr std::string_view msgUndefinedSymbol = "undefined symbol";  // a data word
-inline constexpr std::string_view msgOutOfMemory = "out of memory";
+inline constexpr std::string_view msgOutOfMemory = "out of memory";         // more than 999 data words
+inline constexpr std::string_view msgMemoryExhausted = "memory exhausted";  // the process ran out of memory
 inline constexpr std::string_view msgTooManySymbols = "too many symbols, increase table size\n";
 inline constexpr std::string_view msgNameTooLong = "name too long";
 inline constexpr std::string_view msgEmptyName = "empty name";
@@ -48,6 +49,10 @@ inline constexpr std::string_view msgCannotWrite = "cannot write ";    // follow
 
 // The same with a path after the message ("cannot create prog.obj").
 [[noreturn]] void asmerror(std::string_view msg, std::string_view path);
+
+// After the process ran out of memory: "error: memory exhausted" in any pass; gives the
+// error status.
+int memoryexhausted();
 
 // Flushes the output sink; a failed write turns a successful run into a failed one.
 int asmfinish(int status);

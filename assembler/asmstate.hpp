@@ -113,6 +113,7 @@ struct AsmState {
   // Output file names.
   std::string objname;
   std::string lisname;
+  std::string listtemp;  // the file the listing is written into, renamed to lisname at the end
 };
 
 extern AsmState as;

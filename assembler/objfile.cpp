@@ -1,9 +1,5 @@
 #include "objfile.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +9,7 @@
 #include "asmstate.hpp"
 #include "isa.hpp"
 #include "outblock.hpp"
+#include "outfile.hpp"
 
 namespace vornax {
 
@@ -64,37 +61,17 @@ void writeobject(std::FILE* f) {
   objend(out);
 }
 
-namespace {
-
-// The permissions a newly created file gets: everyone may read and write, less the umask.
-mode_t newfilemode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-}  // namespace
-
 void saveobject(const std::string& path) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) asmerror(msgCannotCreate, path);
-  std::FILE* f = fchmod(fd, newfilemode()) == 0 ? fdopen(fd, "w") : nullptr;
-  if (f == nullptr) {
-    close(fd);
-    std::remove(temp.c_str());
-    asmerror(msgCannotCreate, path);
-  }
+  std::string temp;
+  std::FILE* f = createbeside(path, temp);
+  if (f == nullptr) asmerror(msgCannotCreate, path);
   writeobject(f);
   const bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
   if (std::fclose(f) != 0 || failed) {
     std::remove(temp.c_str());
     asmerror(msgCannotWrite, path);
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    asmerror(msgCannotCreate, path);
-  }
+  if (!putinplace(temp, path)) asmerror(msgCannotCreate, path);
 }
 
 }  // namespace vornax

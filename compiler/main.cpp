@@ -1,4 +1,5 @@
 // compile source: turns one source file into an assembly program on standard output.
+#include <csignal>
 #include <cstdio>
 
 #include "driver.hpp"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv) {
   using namespace compiler;
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past a file-size limit fails like any other, instead of ending the run
   setoutput(stdout);
   resetcompiler();
   int status = 0;

@@ -3,10 +3,12 @@
 #include "machine.hpp"
 #include "run.hpp"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
   using namespace vornsim;
+  std::signal(SIGXFSZ, SIG_IGN);  // a write past a file-size limit fails like any other, instead of ending the run
   int status = 0;
   resetmachine(stdout);
   try {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,9 +49,11 @@ class Folder {
     std::ofstream(path_ / name, std::ios::binary) << text;
   }
   bool has(const std::string& name) const { return fs::exists(path_ / name); }
+  // What the folder holds, by name in order.
   std::vector<std::string> names() const {
     std::vector<std::string> all;
     for (const auto& entry : fs::directory_iterator(path_)) all.push_back(entry.path().filename());
+    std::sort(all.begin(), all.end());
     return all;
   }
 
@@ -69,8 +72,9 @@ Result run(const char* program, const Folder& dir, const std::string& arg, Optio
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(121);
     if (options.filelimit > 0) {
-      // A write past the limit fails with an error instead of ending the process.
-      signal(SIGXFSZ, SIG_IGN);
+      // The program starts with the signal a write past the limit raises at its default,
+      // which ends the process: each program must turn it into a failed write itself.
+      signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{static_cast<rlim_t>(options.filelimit), static_cast<rlim_t>(options.filelimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -292,23 +296,63 @@ TEST(VornaxLimits, AtAndPastEachTable) {
   }
 }
 
-TEST(VornaxOutputFaults, AnObjectFileThatCannotBeWrittenLeavesNothing) {
-  // The listing (a few lines) fits in 4096 bytes; the object file with its 999 data words
-  // does not.
-  Folder dir;
-  const Result r = assemble(program("", " ret r1\n", repeat(" 1234567\n", 999)), dir, {.filelimit = 4096});
-  EXPECT_EQ(r.status, failure);
-  EXPECT_EQ(r.output, "error: cannot write prog.obj\n");
-  EXPECT_EQ(dir.names().size(), 2u);  // prog.s and prog-lis.txt: no object file, no temporary
-  EXPECT_TRUE(dir.has("prog-lis.txt"));
+TEST(VornaxLimits, TheLongestNamesAFolderTakes) {
+  // A base name of 247 characters: its listing's name (base-lis.txt) is the longest the
+  // folder takes, and no temporary name may be longer than that.
+  for (const std::size_t length : {247u, 248u}) {
+    Folder dir;
+    const std::string base(length, 'p');
+    dir.write(base + ".s", program("", " trap r0 #0\n", " 7\n"));
+    const Result r = run(VORNAX_PATH, dir, base + ".s");
+    EXPECT_EQ(r.error, "") << length;
+    if (length == 247) {
+      EXPECT_EQ(r.status, 0) << length;
+      EXPECT_EQ(r.output, "") << length;
+      EXPECT_EQ(readfile(dir.path() / (base + ".obj")), "586417,\n100, 1,\n51, 0, 0, 0,\n5000, 1,\n7, \n0\n");
+      EXPECT_EQ(readfile(dir.path() / (base + "-lis.txt")), "100:  trap r0 #0\n");
+      EXPECT_EQ(dir.names().size(), 3u);  // no temporary file left
+    } else {
+      EXPECT_EQ(r.status, failure) << length;
+      EXPECT_EQ(r.output, "error: cannot create " + base + "-lis.txt\n") << length;
+      EXPECT_EQ(dir.names().size(), 1u);
+    }
+  }
 }
 
-TEST(VornaxOutputFaults, AListingThatCannotBeWrittenFailsTheRun) {
+// A file-size limit makes vornax's writes fail: it reports the file, keeps an older object
+// file, leaves the listing as far as it was written and no temporary file.
+TEST(VornaxOutputFaults, AnObjectFileThatCannotBeWrittenKeepsTheOlderOne) {
+  // The listing (one line) fits in 4096 bytes; the object file with its 999 data words
+  // does not.
+  for (const bool older : {false, true}) {
+    Folder dir;
+    if (older) dir.write("prog.obj", "older\n");
+    const Result r = assemble(program("", " ret r1\n", repeat(" 1234567\n", 999)), dir, {.filelimit = 4096});
+    EXPECT_EQ(r.status, failure) << older;
+    EXPECT_EQ(r.output, "error: cannot write prog.obj\n") << older;
+    EXPECT_EQ(r.error, "") << older;
+    EXPECT_EQ(readfile(dir.path() / "prog-lis.txt"), "100:  ret r1\n") << older;
+    if (older) {
+      EXPECT_EQ(readfile(dir.path() / "prog.obj"), "older\n");
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"prog-lis.txt", "prog.obj", "prog.s"}));
+    } else {
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"prog-lis.txt", "prog.s"}));
+    }
+  }
+}
+
+TEST(VornaxOutputFaults, AListingThatCannotBeWrittenIsKeptAsFarAsItWent) {
   Folder dir;
+  dir.write("prog.obj", "older\n");
+  std::string listing;
+  for (int a = 100; a < 500; ++a) listing += num(a) + ":  ret r1\n";
   const Result r = assemble(program("", repeat(" ret r1\n", 400), ""), dir, {.filelimit = 1024});
   EXPECT_EQ(r.status, failure);
   EXPECT_EQ(r.output, "error: cannot write prog-lis.txt\n");
-  EXPECT_FALSE(dir.has("prog.obj"));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(readfile(dir.path() / "prog-lis.txt"), listing.substr(0, 1024));
+  EXPECT_EQ(readfile(dir.path() / "prog.obj"), "older\n");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"prog-lis.txt", "prog.obj", "prog.s"}));
 }
 
 // ---------------------------------------------------------------- vornsim
@@ -366,6 +410,22 @@ TEST(OutputFaults, NoProgramSucceedsWhenItsOutputIsLost) {
   EXPECT_EQ(run(VORNSIM_PATH, dir, "prog.obj", full).status, failure);
   // vornax prints nothing on success, so losing standard output loses nothing.
   EXPECT_EQ(run(VORNAX_PATH, dir, "prog.s", full).status, 0);
+}
+
+TEST(OutputFaults, AFileSizeLimitOnStandardOutputFailsTheRun) {
+  // Both print far more than the limit: compile the assembly text, vornsim a "7" per loop.
+  Folder dir;
+  dir.write("prog.vn", "main()\n" + body(200, "x = 1"));
+  dir.write("prog.obj", "586417,\n100, 3,\n15, 1, 0, 7,\n51, 1, 0, 1,\n9, 0, 0, 101,\n5000, 0,\n0\n");
+  const Options limited{.filelimit = 1024};
+  const Result compiled = run(COMPILE_PATH, dir, "prog.vn", limited);
+  EXPECT_EQ(compiled.status, compileFailure);
+  EXPECT_EQ(compiled.output.size(), 1024u);
+  EXPECT_EQ(compiled.error, "");
+  const Result simulated = run(VORNSIM_PATH, dir, "prog.obj", limited);
+  EXPECT_EQ(simulated.status, failure);
+  EXPECT_EQ(simulated.output, "load prog.obj\n" + std::string(1024 - 14, '7'));
+  EXPECT_EQ(simulated.error, "");
 }
 
 }  // namespace

@@ -154,4 +154,20 @@ TEST_F(Memory, EveryLimitEndsInTheOutputOrTheMessage) {
   EXPECT_GT(exhausted, 0) << "no limit was small enough to exhaust the memory";
 }
 
+// vornax on its largest legal input under every limit from the least it starts in.
+TEST_F(Memory, VornaxUnderEveryLimitAssemblesOrSaysSo) {
+  std::string text = ".symbol\n.code 100\n";
+  for (int k = 0; k < 4000; ++k) text += ":l" + std::to_string(k % 400) + "x" + std::to_string(k) + "\n jmp l0x0\n";
+  text += " trap r0 #0\n.data 5000\n.end\n";
+  write("big.s", text);
+  const Result free = run(VORNAX_PATH, dir_, "big.s", 0);
+  ASSERT_EQ(free.status, 1) << free.output;  // more names than the table takes
+  for (rlim_t limit = startup(VORNAX_PATH, dir_); limit <= 16 * megabyte; limit += megabyte) {
+    const Result r = run(VORNAX_PATH, dir_, "big.s", limit);
+    EXPECT_TRUE(r.exited) << limit;
+    EXPECT_EQ(r.error, "") << limit;
+    EXPECT_TRUE(r.output == free.output || r.output == "error: memory exhausted\n") << limit << ": " << r.output;
+  }
+}
+
 }  // namespace
