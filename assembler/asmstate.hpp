@@ -88,7 +88,7 @@ struct AsmState {
   // Token reader.
   Text linecopy;  // the piece most recently read, exactly as read
   std::size_t linepos = 0;
-  int lineno = 0;
+  int lineno = 0;  // pieces read, which messages count in
   Text curtoken;
 
   // Symbol table and fix-ups. Each name lies in the first slot free from its home slot on;
@@ -105,6 +105,7 @@ struct AsmState {
   std::int32_t datastart = 0;
   std::int32_t dataloc = 0;
   std::array<AsmInstr, codeSize> code;
+  std::array<std::int32_t, codeSize> codepiece;  // the piece that holds each instruction's mnemonic
   // The data words as read: a number, or the value of the name written (NOVALUE if it has
   // none, which pass 2 reports).
   std::array<std::int32_t, dataMax> data;

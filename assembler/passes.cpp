@@ -136,6 +136,7 @@ void instruction() {
   const Mnemonic* m = statementof(s->value);
   if (m == nullptr) asmerror(msgUndefineOp);
   record() = AsmInstr{m->op, 0, 0, 0};
+  as.codepiece[static_cast<std::size_t>(as.loc)] = as.lineno;
   operands(*m);
   as.loc++;
 }

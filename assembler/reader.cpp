@@ -108,6 +108,17 @@ bool gettoken(Text& token) {
   }
 }
 
+std::vector<int> piecelines(std::FILE* in) {
+  std::vector<int> lines{0};
+  std::array<char, pieceMax> piece;
+  int line = 1;
+  for (std::size_t n; (n = readpiece(in, piece)) != 0;) {
+    lines.push_back(line);
+    if (piece[n - 1] == '\n') ++line;
+  }
+  return lines;
+}
+
 void nexttoken() {
   if (!gettoken(as.curtoken)) asmerror(msgEndOfFile);
 }

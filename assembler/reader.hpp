@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "asmstate.hpp"
 
@@ -16,6 +17,11 @@ void closeinput();
 
 // Reads the next token of as.input into token, in upper case. False at the end of input.
 bool gettoken(Text& token);
+
+// The line of the text (from 1) that each piece of a text belongs to, by the piece's number
+// (from 1), as the reader cuts the text into pieces: a line longer than a piece is read
+// as several.
+std::vector<int> piecelines(std::FILE* in);
 
 // Reads the next token into curtoken; the end of input is the error "unexpected end of file".
 void nexttoken();
