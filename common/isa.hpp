@@ -87,15 +87,16 @@ enum Shape : std::uint8_t {
   shRR,    // r1 the stack register, r2 the data:   push pop
 };
 
-// A row takes 24 bytes, so that the decoder finds it with one address computation for
-// every instruction it executes (the order of the fields keeps it so).
+// A row takes the name and one word more (24 bytes on a 64-bit machine), so that the decoder
+// finds it with one address computation for every instruction it executes (the order of the
+// fields keeps it so).
 struct OpcodeInfo {
   std::string_view name;  // "" where the number has no name
   std::uint8_t number;
   bool defined;  // false: executing it is the "undefine op" error
   Shape shape;
 };
-static_assert(sizeof(OpcodeInfo) == 24);
+static_assert(sizeof(OpcodeInfo) == sizeof(std::string_view) + alignof(std::string_view));
 
 // The opcode table, one row per opcode number in rising order.
 // clang-format off
