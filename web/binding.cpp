@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -283,28 +284,38 @@ Assembly assembleprogram(const std::string& text) {
 
 // ---------------------------------------------------------------- line maps
 
+// Where the listing's entries lie in the assembly text.
+struct ListingLines {
+  std::vector<int> asmline = std::vector<int>(isa::memSize, 0);  // address -> assembly line, 0: none
+  std::vector<int> entries;  // listing line -> assembly line, 0: not found
+};
+
 // For each listing entry "ADDR: LINE", the line of the assembly text it lists: entries come
 // in the order of the text, so each is looked for from the line of the one before (a line
-// with two statements is listed twice). Gives, per address, the last line listed for it:
-// a label is listed with the address of the instruction after it. Waits for the toolchain
+// with two statements is listed twice). An address takes the last line listed for it: a
+// label is listed with the address of the instruction after it. Waits for the toolchain
 // library's line map, which records the lines as the assembler reads them.
-std::vector<int> addresslines(std::string_view listing, std::string_view text) {
-  std::vector<int> lineof(isa::memSize, 0);
+ListingLines listinglines(std::string_view listing, std::string_view text) {
+  ListingLines result;
   const std::vector<std::string_view> lines = splitlines(text);
   std::size_t cursor = 0;
   for (std::string_view entry : splitlines(listing)) {
+    int found = 0;
     const std::optional<int> addr = leadingnumber(entry);
-    if (!addr || !entry.starts_with(": ") || *addr >= isa::memSize) continue;
-    entry = withoutcr(entry.substr(2));
-    for (std::size_t k = cursor; k < lines.size(); ++k) {
-      if (withoutcr(lines[k]).starts_with(entry)) {
-        lineof[static_cast<std::size_t>(*addr)] = static_cast<int>(k) + 1;
-        cursor = k;
-        break;
+    if (addr && entry.starts_with(": ") && *addr < isa::memSize) {
+      entry = withoutcr(entry.substr(2));
+      for (std::size_t k = cursor; k < lines.size(); ++k) {
+        if (withoutcr(lines[k]).starts_with(entry)) {
+          found = static_cast<int>(k) + 1;
+          result.asmline[static_cast<std::size_t>(*addr)] = found;
+          cursor = k;
+          break;
+        }
       }
     }
+    result.entries.push_back(found);
   }
-  return lineof;
+  return result;
 }
 
 // ---------------------------------------------------------------- globals
@@ -653,7 +664,7 @@ std::string build(const std::string& name, const std::string& text) {
   std::fill(session.asmline.begin(), session.asmline.end(), 0);
   json result{{"kind", session.kind == Kind::source ? "source" : session.kind == Kind::assembly ? "assembly" : "object"},
               {"assembly", ""}, {"listing", ""}, {"object", ""}, {"diagnostics", json::array()},
-              {"addresses", json::array()}, {"sourceLines", nullptr}, {"globals", json::array()}, {"ok", false}};
+              {"addresses", json::array()}, {"listingLines", json::array()}, {"sourceLines", nullptr}, {"globals", json::array()}, {"ok", false}};
   std::string assembly = session.kind == Kind::assembly ? text : "";
   std::vector<Global> globals;
   if (session.kind == Kind::source) {
@@ -680,7 +691,9 @@ std::string build(const std::string& name, const std::string& text) {
     }
     if (session.kind == Kind::assembly) globals = assemblyglobals();
     session.object = assembled.object;
-    session.asmline = addresslines(assembled.listing, assembly);
+    ListingLines lines = listinglines(assembled.listing, assembly);
+    session.asmline = std::move(lines.asmline);
+    result["listingLines"] = lines.entries;
   } else {
     session.object = text;
   }
