@@ -295,6 +295,8 @@ class Studio {
       const c = st.cores[st.breakpoint?.core ?? this.core()];
       if (c.asmLine) this.assembly.reveal(c.asmLine);
       if (c.sourceLine) this.source.reveal(c.sourceLine);
+      const entry = this.listingaddr.lastIndexOf(c.pc);
+      if (entry >= 0) this.listing.reveal(entry + 1);
     }
     this.status(this.describe(st));
     document.body.dataset.outcome = this.running ? 'running' : st.outcome;
