@@ -1,7 +1,7 @@
 // The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
 // the built page folder served on 127.0.0.1 by this script (and opened from disk once).
 //
-//   node web/test/run.mjs PAGEDIR [--examples DIR] [--out DIR]
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--trace studio_trace] [--out DIR]
 //
 // A missing Chromium or npm package fails the run. Each case leaves a screenshot in --out.
 import { test, before, after } from 'node:test';
@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -17,6 +18,7 @@ const args = parseargs(process.argv.slice(2));
 const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
 const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
 const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
+const tracer = path.resolve(args.trace ?? path.join(here, '../../build/studio/studio_trace'));
 
 // The options after the page folder: --name value.
 function parseargs(list) {
@@ -273,6 +275,39 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     assert.equal(await outcome(page), 'stopped');
     assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
   });
+  await close(page);
+});
+
+// The native simulator's first steps of an object file: who ran, then pc and registers of both cores.
+function nativetrace(object, count) {
+  assert.ok(fs.existsSync(tracer), `no ${tracer}: build it with cmake --workflow --preset web`);
+  return execFileSync(tracer, [String(count)], { input: object, encoding: 'latin1' }).trim().split('\n').map((line) => {
+    const n = line.split(' ').map(Number);
+    return { core: n[0], cores: [{ pc: n[1], regs: n.slice(2, 34) }, { pc: n[34], regs: n.slice(35, 67) }] };
+  });
+}
+
+test('the first 50 steps of a two-core program match the native simulator', async (t) => {
+  const page = await open();
+  for (const file of ['dualcore.vn', 'asm-twocores.s', 'twocores.obj']) {
+    await t.test(file, async () => {
+      await loadexample(page, file);
+      const object = await page.evaluate(() => window.studio.result.object);
+      const expected = nativetrace(object, 50);
+      assert.ok(expected.some((s) => s.core === 1), 'core 1 runs within the steps');
+      const steps = [];
+      for (let k = 0; k < expected.length; k++) {
+        await page.click('#step');
+        steps.push(await page.evaluate(() => {
+          const { state, previous } = window.studio;
+          const core = state.cores.findIndex((c, n) => c.icount !== previous.cores[n].icount);
+          return { core, cores: state.cores.map((c) => ({ pc: c.pc, regs: c.regs })) };
+        }));
+      }
+      assert.deepEqual(steps, expected);
+      await shot(page, `trace-${file}`);
+    });
+  }
   await close(page);
 });
 
