@@ -159,8 +159,11 @@ class Studio {
 
   // ---------------------------------------------------------------- the machine
 
+  // The run's options; a limit that is no whole number is vornsim's.
   options() {
-    return { limit: Number($('limit').value), schedule: $('schedule').value, seed: Number($('seed').value) };
+    const limit = Number($('limit').value);
+    return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : 10000,
+      schedule: $('schedule').value, seed: Number($('seed').value) };
   }
 
   reset() {

@@ -149,6 +149,36 @@ async function clickline(page, pane, line) {
   await handle.click();
 }
 
+// Whether line n of a pane (source, assembly, listing) carries a class, looked up through the
+// editor, which draws only the lines near its view.
+async function linehas(page, pane, n, cls) {
+  return page.evaluate((p, line, c) => {
+    const view = window.studio[p].view;
+    window.studio[p].reveal(line);
+    const { node } = view.domAtPos(view.state.doc.line(line).from);
+    return (node.nodeType === 1 ? node : node.parentElement).closest('.cm-line').classList.contains(c);
+  }, pane, n, cls);
+}
+
+// The lines of a pane that carry a class, among those drawn.
+async function lineswith(page, pane, cls) {
+  return page.evaluate((p, c) => {
+    const view = window.studio[p].view;
+    return [...view.contentDOM.querySelectorAll(`.cm-line.${c}`)].map((e) => view.state.doc.lineAt(view.posAtDOM(e)).number);
+  }, pane, cls);
+}
+
+// Moves the pointer onto line n of a pane.
+async function hover(page, pane, n) {
+  const box = await page.evaluate((p, line) => {
+    const view = window.studio[p].view;
+    window.studio[p].reveal(line);
+    const r = view.coordsAtPos(view.state.doc.line(line).from);
+    return { x: r.left + 4, y: (r.top + r.bottom) / 2 };
+  }, pane, n);
+  await page.mouse.move(box.x, box.y);
+}
+
 const consoletext = (page) => page.$eval('#console', (e) => e.textContent);
 
 // ---------------------------------------------------------------- expectations
@@ -191,6 +221,7 @@ test('a build error is shown at its line, with the caret at its token', async (t
     { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5', message: "line 2 near '5' : missing tkLPAREN" },
     { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3, token: 'a_name_that_is_much_too_long_for_vorn', message: 'name too long' },
     { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: '', message: 'expect variable' },
+    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0, token: '', message: 'bad object file' },
     { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n', line: 4, token: 'movv', message: 'undefined op symbol MOVV' },
   ];
   const page = await open();
@@ -211,7 +242,7 @@ test('a build error is shown at its line, with the caret at its token', async (t
       assert.equal(shown.line, c.line);
       if (c.token) assert.equal(shown.token, c.token);
       assert.match(shown.messages, new RegExp(c.message.replace(/[()]/g, '\\$&')));
-      assert.match(shown.messages, new RegExp(`\\n?\\s*${c.line} \\| `));
+      if (c.line) assert.match(shown.messages, new RegExp(`\\s${c.line} \\| `));
       assert.match(shown.status, /failed/);
       assert.equal(await page.$eval('#run', (b) => b.getAttribute('aria-disabled')), 'true');
       await shot(page, `error-${c.name.replace(/[^a-z]+/g, '-')}`);
@@ -250,7 +281,7 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
       assert.equal(st.breakpoint.core, 0);
       assert.equal(st.cores[0].sourceLine, 18);
       assert.equal(st.cores[0].regs[1], round, 'r1 counts the rounds');
-      assert.ok(await page.$eval('#source', (e) => [...e.querySelectorAll('.cm-line')][17].classList.contains('pc0')));
+      assert.ok(await linehas(page, 'source', 18, 'pc0'));
     }
     await shot(page, 'breakpoint-asm-loop');
     await page.click('#run');  // past the breakpoint, to the end
@@ -328,6 +359,82 @@ test('stepping: one instruction, one line, and the registers it changed', async 
   await close(page);
 });
 
+test('the instruction limit ends a run in the pass in which a core passes it', async (t) => {
+  const text = 'main()\n  print("counting\\n")\n  i = 0\n  while (i < 5000)\n    i = i + 1\n  print("done\\n")\n';
+  const page = await open();
+  await page.select('#kind', 'vn');
+  await edit(page, text);
+  // With 12, the run ends after 13 instructions: 3 of start-up, 4 of main's entry, and 3 of
+  // the 2 that print each character.
+  for (const limit of [10000, 12]) {
+    await t.test(`limit ${limit}`, async () => {
+      await page.$eval('#limit', (e, v) => { e.value = String(v); e.dispatchEvent(new Event('change')); }, limit);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'limit');
+      assert.equal(await page.evaluate(() => window.studio.state.cores[0].icount), limit + 1);
+      assert.equal(await consoletext(page), limit > 100 ? 'counting\n' : 'cou', 'what it printed before the limit stands');
+      assert.equal(await page.$eval('#status', (e) => e.textContent), `instruction limit ${limit} reached: ${limit + 1} + 0 instructions`);
+    });
+  }
+  await close(page);
+});
+
+test('a line lights up its lines in the other panes', async (t) => {
+  const page = await open();
+  await t.test('an assembly program: the program, its assembly and its listing entry', async () => {
+    await loadexample(page, 'asm-loop.s');
+    await hover(page, 'source', 18);
+    const entry = await page.evaluate(() => window.studio.result.listingLines.indexOf(18) + 1);
+    assert.ok(entry > 0);
+    assert.deepEqual(await lineswith(page, 'source', 'link'), [18]);
+    assert.deepEqual(await lineswith(page, 'assembly', 'link'), [18]);
+    assert.deepEqual(await lineswith(page, 'listing', 'link'), [entry]);
+    assert.match(await page.evaluate((k) => window.studio.listing.text().split('\n')[k - 1], entry), /^107: +add r2 r2 r1/);
+    await shot(page, 'link-asm-loop');
+  });
+  await t.test('a compiled program: a listing entry and its assembly line, and back by the cursor', async () => {
+    await loadexample(page, 'factorial.vn');
+    const { entry, line } = await page.evaluate(() => {
+      const lines = window.studio.result.listingLines;
+      const k = lines.findIndex((a) => a > 20);
+      return { entry: k + 1, line: lines[k] };
+    });
+    await hover(page, 'listing', entry);
+    assert.deepEqual(await lineswith(page, 'assembly', 'link'), [line]);
+    await page.evaluate((n) => {
+      const view = window.studio.assembly.view;
+      view.focus();
+      view.dispatch({ selection: { anchor: view.state.doc.line(n).from } });
+    }, line);
+    assert.ok(await linehas(page, 'listing', entry, 'link'));
+  });
+  await close(page);
+});
+
+test('memory: globals by name, the word just written, and any address', async () => {
+  const page = await open();
+  await loadexample(page, 'dualcore.vn');
+  for (let k = 0; k < 4; k++) await page.click('#step');  // the start-up code, then main saves r1 above fp
+  const written = await page.$$eval('.word.written', (cells) => cells.map((c) => c.dataset.address));
+  assert.deepEqual(written, ['10501']);
+  await page.click('#run');
+  assert.equal(await outcome(page), 'stopped');
+  const total = await page.$$eval('.region', (regions) => {
+    const r = regions.find((e) => e.querySelector('h3').textContent === 'total (5001)');
+    return r?.querySelector('.word[data-address="5001"] .val').textContent;
+  });
+  assert.equal(total, '55');
+  const core1 = await page.evaluate(() => Number(/^(\d+): :core1/m.exec(window.studio.result.listing)[1]));
+  await page.type('#address', '20');
+  const shown = await page.$$eval('.region', (regions) => {
+    const r = regions.find((e) => e.querySelector('h3').textContent === 'from address 20');
+    return r?.querySelector('.word[data-address="20"] .val').textContent;
+  });
+  assert.equal(shown, String(core1), 'word 20 holds where core 1 starts');
+  await shot(page, 'memory');
+  await close(page);
+});
+
 test('a run-time error is shown at its line with the registers', async () => {
   const page = await open();
   await page.select('#kind', 's');
@@ -337,7 +444,7 @@ test('a run-time error is shown at its line with the registers', async () => {
   const st = await page.evaluate(() => window.studio.state);
   assert.deepEqual(st.fault, { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 });
   assert.equal(await page.$eval('#status', (e) => e.textContent), 'error: divide by zero at 102 (core 0, line 5)');
-  assert.ok(await page.$eval('#source', (e) => [...e.querySelectorAll('.cm-line')][4].classList.contains('fault')));
+  assert.ok(await linehas(page, 'source', 5, 'fault'));
   assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
   assert.equal(await page.evaluate(() => window.studio.transcript), 'error: divide by zero at 102\n');
   await shot(page, 'runtime-error');
