@@ -671,7 +671,8 @@ std::string build(const std::string& name, const std::string& text) {
     const Stage compiled = compileprogram(text);
     if (!compiled.ok) {
       const std::string_view message = lastline(compiled.output);
-      result["assembly"] = latin1(std::string_view(compiled.output).substr(0, compiled.output.size() - message.size()));
+      const auto before = static_cast<std::size_t>(message.data() - compiled.output.data());
+      result["assembly"] = latin1(std::string_view(compiled.output).substr(0, before));
       result["diagnostics"].push_back(tojson(compilediagnostic(message, text)));
       return result.dump();
     }

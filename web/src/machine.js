@@ -40,6 +40,15 @@ class CoreView {
     parent.append(this.box);
   }
 
+  clear() {
+    this.title.textContent = `core ${this.n}: no program loaded`;
+    this.facts.textContent = '';
+    for (const cell of this.cells) {
+      cell.textContent = '';
+      cell.classList.remove('changed');
+    }
+  }
+
   // Shows a core; `ran` says whether it executed in the last call, so that its changed
   // registers are those of its last instruction.
   update(core, ran, selected) {
@@ -60,6 +69,12 @@ export class MachineView {
     this.vorn = vorn;
     this.cores = [new CoreView(coresparent, 0), new CoreView(coresparent, 1)];
     this.memory = memoryparent;
+  }
+
+  // No program is loaded: nothing to show.
+  clear() {
+    for (const view of this.cores) view.clear();
+    this.memory.replaceChildren();
   }
 
   update(state, previous, selected) {

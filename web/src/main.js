@@ -130,8 +130,8 @@ class Studio {
     } else {
       this.state = null;
       this.blocked = 'the program did not build';
+      this.clearmachine();
       this.status(`${r.diagnostics[0]?.stage ?? 'build'} failed`);
-      this.controls();
     }
   }
 
@@ -176,8 +176,8 @@ class Studio {
     if (st.error) {
       this.blocked = st.error;
       this.state = null;
+      this.clearmachine();
       this.status(st.error);
-      this.controls();
       return;
     }
     this.blocked = '';
@@ -303,6 +303,19 @@ class Studio {
     }
     this.status(this.describe(st));
     document.body.dataset.outcome = this.running ? 'running' : st.outcome;
+  }
+
+  // Empties the machine's panes and the program's marks: no program is loaded.
+  clearmachine() {
+    this.machine.clear();
+    $('console').textContent = '';
+    $('notes').textContent = '';
+    for (const pane of [this.source, this.assembly, this.listing]) {
+      pane.mark('pc0', []);
+      pane.mark('pc1', []);
+    }
+    document.body.dataset.outcome = 'none';
+    this.controls();
   }
 
   showmemory() {

@@ -244,6 +244,10 @@ test('a build error is shown at its line, with the caret at its token', async (t
       assert.match(shown.messages, new RegExp(c.message.replace(/[()]/g, '\\$&')));
       if (c.line) assert.match(shown.messages, new RegExp(`\\s${c.line} \\| `));
       assert.match(shown.status, /failed/);
+      const assembly = await page.evaluate(() => window.studio.assembly.text());
+      assert.ok(!assembly.includes(c.message), 'the assembly pane holds what compile wrote before its message');
+      if (c.name.includes('after the last line')) assert.match(assembly, /^\.symbol\n fp 30\n/);
+      assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: no program loaded');
       assert.equal(await page.$eval('#run', (b) => b.getAttribute('aria-disabled')), 'true');
       await shot(page, `error-${c.name.replace(/[^a-z]+/g, '-')}`);
     });
