@@ -51,8 +51,8 @@ class CoreView {
 
   // Shows a core; `ran` says whether it executed in the last call, so that its changed
   // registers are those of its last instruction.
-  update(core, ran, selected) {
-    const status = core.active ? 'running' : core.icount > 0 ? 'stopped' : 'not started';
+  update(core, ran, selected, faulted) {
+    const status = faulted ? 'stopped by the error' : core.active ? 'running' : core.icount > 0 ? 'stopped' : 'not started';
     this.title.textContent = `core ${this.n}: ${status}`;
     this.facts.textContent = `pc ${core.pc} · ${core.icount} instructions · active ${core.active ? 'yes' : 'no'}`;
     this.box.classList.toggle('selected', selected);
@@ -80,7 +80,7 @@ export class MachineView {
   update(state, previous, selected) {
     state.cores.forEach((core, n) => {
       const ran = previous ? core.icount !== previous.cores[n].icount : false;
-      this.cores[n].update(core, ran, n === selected);
+      this.cores[n].update(core, ran, n === selected, state.fault?.core === n);
     });
   }
 

@@ -281,7 +281,7 @@ class Studio {
     const asmpcs = [[], []];
     const listpcs = [[], []];
     st.cores.forEach((c, n) => {
-      if (!c.active && st.outcome !== 'fault') return;
+      if (!c.active || st.outcome === 'fault') return;  // after an error only its line is marked
       if (c.sourceLine) pcs[n].push(c.sourceLine);
       if (c.asmLine) asmpcs[n].push(c.asmLine);
       this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });

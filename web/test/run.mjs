@@ -449,6 +449,8 @@ test('a run-time error is shown at its line with the registers', async () => {
   assert.deepEqual(st.fault, { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 });
   assert.equal(await page.$eval('#status', (e) => e.textContent), 'error: divide by zero at 102 (core 0, line 5)');
   assert.ok(await linehas(page, 'source', 5, 'fault'));
+  assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
+  assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
   assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
   assert.equal(await page.evaluate(() => window.studio.transcript), 'error: divide by zero at 102\n');
   await shot(page, 'runtime-error');
