@@ -21,6 +21,7 @@ class BreakMarker extends GutterMarker {
 const breakMarker = new BreakMarker();
 
 const breakEffect = StateEffect.define({ map: (v, mapping) => ({ pos: mapping.mapPos(v.pos), on: v.on }) });
+const clearBreaks = StateEffect.define();
 
 // The breakpoints of a pane as markers at the starts of their lines, moved with the text.
 const breakField = StateField.define({
@@ -28,6 +29,7 @@ const breakField = StateField.define({
   update(set, tr) {
     set = set.map(tr.changes);
     for (const e of tr.effects) {
+      if (e.is(clearBreaks)) set = RangeSet.empty;
       if (!e.is(breakEffect)) continue;
       set = e.value.on ? set.update({ add: [breakMarker.range(e.value.pos)] })
         : set.update({ filter: (from) => from !== e.value.pos });
@@ -53,13 +55,9 @@ function togglebreak(view, pos) {
   return true;
 }
 
-// Puts breakpoints on the given line numbers (those the text has).
-function setbreaks(view, lines) {
-  const effects = [];
-  for (const n of lines) {
-    if (n >= 1 && n <= view.state.doc.lines) effects.push(breakEffect.of({ pos: view.state.doc.line(n).from, on: true }));
-  }
-  if (effects.length) view.dispatch({ effects });
+// The effects that put breakpoints on the given line numbers of a text (those it has).
+function breakeffects(doc, lines) {
+  return [...lines].filter((n) => n >= 1 && n <= doc.lines).map((n) => breakEffect.of({ pos: doc.line(n).from, on: true }));
 }
 
 // ---------------------------------------------------------------- marked lines
@@ -96,7 +94,9 @@ export class Pane {
     this.onchange = onchange;
     this.online = online;
     this.language = new Compartment();
+    this.kind = kind;
     this.marks = new Map();  // purpose -> Set of line numbers
+    this.painted = '';       // the marks last painted, to skip repainting the same
     this.view = new EditorView({ parent, state: this.newstate('', kind) });
   }
 
@@ -144,15 +144,29 @@ export class Pane {
 
   text() { return this.view.state.doc.toString(); }
 
-  // Replaces the text, keeping the breakpoints on their line numbers when asked.
+  // Replaces the text. Kept breakpoints stay on their line numbers, and the editor keeps
+  // its state (a fresh one, with an empty history, is made only for a new program).
   settext(text, kind, keepbreaks) {
-    const lines = keepbreaks ? breaklines(this.view) : new Set();
-    this.view.setState(this.newstate(text, kind));
-    setbreaks(this.view, lines);
+    if (!keepbreaks) {
+      this.kind = kind;
+      this.view.setState(this.newstate(text, kind));
+      this.painted = '';
+      this.paint();
+      return;
+    }
+    const lines = breaklines(this.view);
+    const doc = this.view.state.doc;
+    if (doc.toString() !== text) {
+      this.view.dispatch({ changes: { from: 0, to: doc.length, insert: text }, effects: clearBreaks.of(null) });
+      this.view.dispatch({ effects: breakeffects(this.view.state.doc, lines) });
+    }
+    this.setkind(kind);
     this.paint();
   }
 
   setkind(kind) {
+    if (kind === this.kind) return;
+    this.kind = kind;
     this.view.dispatch({ effects: this.language.reconfigure(languages[kind] ?? languages.vn) });
   }
 
@@ -164,11 +178,20 @@ export class Pane {
     this.paint();
   }
 
+  // Marks the lines of several purposes at once: {purpose: lines}.
+  markall(marks) {
+    for (const [purpose, lines] of Object.entries(marks)) this.marks.set(purpose, new Set(lines));
+    this.paint();
+  }
+
   paint() {
     const classes = new Map();
     for (const [purpose, lines] of this.marks) {
       for (const n of lines) classes.set(n, ((classes.get(n) ?? '') + ' ' + purpose).trim());
     }
+    const signature = JSON.stringify([...classes]);
+    if (signature === this.painted) return;
+    this.painted = signature;
     this.view.dispatch({ effects: markEffect.of(classes) });
   }
 

@@ -123,8 +123,6 @@ class Studio {
     this.source.diagnose(mine.filter((d) => d.stage !== 'load'));
     this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble'));
     this.showdiagnostics(r.diagnostics);
-    this.source.mark('fault', []);
-    this.assembly.mark('fault', []);
     if (r.ok) {
       this.reset();
     } else {
@@ -233,8 +231,8 @@ class Studio {
           this.take(JSON.parse(this.vorn.run(slice, breaks)));
           if (performance.now() - t < slicetime / 4) slice = Math.min(slice * 2, 1 << 22);
         } while (this.state.outcome === 'paused' && performance.now() - t0 < slicetime);
-        this.render(true);
         if (this.state.outcome !== 'paused') break;
+        this.render(true);
         await nexttask();
       }
     } finally {
@@ -286,14 +284,10 @@ class Studio {
       if (c.asmLine) asmpcs[n].push(c.asmLine);
       this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });
     });
-    for (const n of [0, 1]) {
-      this.source.mark(`pc${n}`, pcs[n]);
-      this.assembly.mark(`pc${n}`, asmpcs[n]);
-      this.listing.mark(`pc${n}`, listpcs[n]);
-    }
     const f = st.fault;
-    this.source.mark('fault', f?.sourceLine ? [f.sourceLine] : []);
-    this.assembly.mark('fault', f?.asmLine ? [f.asmLine] : []);
+    this.source.markall({ pc0: pcs[0], pc1: pcs[1], fault: f?.sourceLine ? [f.sourceLine] : [] });
+    this.assembly.markall({ pc0: asmpcs[0], pc1: asmpcs[1], fault: f?.asmLine ? [f.asmLine] : [] });
+    this.listing.markall({ pc0: listpcs[0], pc1: listpcs[1] });
     if (follow) {
       const c = st.cores[st.breakpoint?.core ?? this.core()];
       if (c.asmLine) this.assembly.reveal(c.asmLine);
@@ -310,10 +304,7 @@ class Studio {
     this.machine.clear();
     $('console').textContent = '';
     $('notes').textContent = '';
-    for (const pane of [this.source, this.assembly, this.listing]) {
-      pane.mark('pc0', []);
-      pane.mark('pc1', []);
-    }
+    for (const pane of [this.source, this.assembly, this.listing]) pane.markall({ pc0: [], pc1: [], fault: [] });
     document.body.dataset.outcome = 'none';
     this.controls();
   }
@@ -374,9 +365,9 @@ class Studio {
     const listing = new Set();
     r?.listingLines.forEach((a, k) => { if (asm.has(a)) listing.add(k + 1); });
     if (pane === 'listing' && line !== null) listing.add(line);
-    this.source.mark('link', source);
-    this.assembly.mark('link', asm);
-    this.listing.mark('link', listing);
+    this.source.markall({ link: source });
+    this.assembly.markall({ link: asm });
+    this.listing.markall({ link: listing });
   }
 
   // ---------------------------------------------------------------- controls

@@ -572,32 +572,53 @@ test('while a long run goes on the page answers within 100 ms, and Pause stops i
 });
 
 test('speed: compile, assemble and run in the page', async () => {
-  // The largest source the three stages accept in this size: a long main of one-instruction
-  // statements, and a loop that prints.
-  const statements = Array.from({ length: 1500 }, () => '  n = n + 1').join('\n');
-  const large = `total\n\nmain()\n  n = 0\n${statements}\n  i = 0\n  while (i < 100)\n    total = total + i\n    i = i + 1\n  print(n, " ", total, "\\n")\n`;
+  // A source near every stage's limits: two functions of 1990 one-instruction statements
+  // (a block holds about 2000, the compiler's tree store about 4200), some 4000 code words of
+  // the 4900 the code section has, and a loop that prints.
+  const body = Array.from({ length: 1990 }, () => '  n = n + 1').join('\n');
+  const large = `total\n\nf0(n)\n${body}\n  return n\n\nf1(n)\n${body}\n  return n\n\n` +
+    'main()\n  n = 0\n  n = f0(n)\n  n = f1(n)\n  i = 0\n  while (i < 100)\n    total = total + i\n    i = i + 1\n' +
+    '  print(n, " ", total, "\\n")\n';
   const page = await open();
   const figures = await page.evaluate((list, big) => {
     const vorn = window.studio.vorn;
     const time = (name, text) => {
       const runs = [];
       let output = '';
+      let first = 0;
       for (let k = 0; k < 7; k++) {
         const t0 = performance.now();
         const built = JSON.parse(vorn.build(name, text));
         const st = JSON.parse(vorn.run(1e9, '[]'));
         runs.push(performance.now() - t0);
+        if (k === 0) first = runs[0];
         output = built.ok ? st.output : built.diagnostics[0].message;
       }
       runs.sort((a, b) => a - b);
-      return { name, bytes: text.length, median: runs[3], worst: runs[6], output };
+      return { name, bytes: text.length, first, median: runs[3], worst: runs[6], output };
     };
     return [...list.map(([n, t]) => time(n, t)), time('large.vn', big)];
   }, programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), large);
+  // The same through the page: the build, the three panes and the machine drawn, the run.
+  for (const [name, text] of [['escapes.vn', fs.readFileSync(path.join(examplesdir, 'escapes.vn'), 'latin1')], ['large.vn', large]]) {
+    const ms = await page.evaluate(async (n, t) => {
+      const runs = [];
+      for (let k = 0; k < 5; k++) {
+        const t0 = performance.now();
+        window.studio.load(t, n);
+        await window.studio.run(false);
+        runs.push(performance.now() - t0);
+      }
+      return runs.sort((a, b) => a - b)[2];
+    }, name, text);
+    assert.equal(await consoletext(page), name === 'large.vn' ? '3980 4950\n' : outputof(name));
+    figures.push({ name: `${name} in the page`, bytes: text.length, median: ms });
+    console.log(`# speed ${name} through the page: median ${ms.toFixed(2)} ms`);
+  }
   fs.writeFileSync(path.join(outdir, 'speed.json'), JSON.stringify(figures, null, 2));
-  for (const f of figures) console.log(`# speed ${f.name}: ${f.bytes} bytes, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
-  const big = figures.at(-1);
-  assert.equal(big.output, '1500 4950\n', 'the large source builds and runs');
-  for (const f of figures.slice(0, -1)) assert.equal(f.output, outputof(f.name));
+  for (const f of figures.filter((x) => x.first !== undefined)) console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
+  const big = figures.find((f) => f.name === 'large.vn');
+  assert.equal(big.output, '3980 4950\n', 'the large source builds and runs');
+  for (const f of figures.filter((x) => programs.includes(x.name))) assert.equal(f.output, outputof(f.name));
   await close(page);
 });
