@@ -65,6 +65,7 @@ ssize_t sinkwrite(void* cookie, const char* buf, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
+// Frees a writer's sink when its stream is closed.
 int sinkclose(void* cookie) {
   delete static_cast<Sink*>(cookie);
   return 0;
@@ -84,6 +85,7 @@ struct Source {
   std::size_t pos = 0;
 };
 
+// Hands a reader the next characters of its text.
 ssize_t sourceread(void* cookie, char* buf, std::size_t size) {
   Source* source = static_cast<Source*>(cookie);
   const std::size_t n = std::min(size, source->text.size() - source->pos);
@@ -92,6 +94,7 @@ ssize_t sourceread(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
+// Frees a reader's text position when its stream is closed.
 int sourceclose(void* cookie) {
   delete static_cast<Source*>(cookie);
   return 0;
@@ -135,6 +138,7 @@ std::vector<std::string_view> splitlines(std::string_view text) {
   return lines;
 }
 
+// A line without the carriage return of a CR LF line end.
 std::string_view withoutcr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
@@ -211,6 +215,7 @@ Diagnostic assemblydiagnostic(std::string_view message, std::string_view text) {
   return d;
 }
 
+// A diagnostic as the page receives it.
 json tojson(const Diagnostic& d) {
   return json{{"stage", d.stage}, {"message", latin1(d.message)}, {"line", d.line}, {"column", d.column}};
 }
@@ -367,6 +372,7 @@ enum class Kind { source, assembly, object };
 // How the run stands after a call.
 enum class Outcome { none, ready, paused, breakpoint, stopped, limit, fault };
 
+// An outcome as the page receives it.
 const char* outcomename(Outcome o) {
   switch (o) {
     case Outcome::none: return "none";
@@ -380,6 +386,7 @@ const char* outcomename(Outcome o) {
   return "none";
 }
 
+// Whether a run with this outcome has ended.
 bool isover(Outcome o) { return o == Outcome::stopped || o == Outcome::limit || o == Outcome::fault; }
 
 struct Fault {
@@ -551,11 +558,13 @@ int asmlineof(std::int32_t addr) {
 // library's line map of statements to assembly lines.
 int sourcelineofasm(int line) { return session.kind == Kind::assembly ? line : 0; }
 
+// The line of the program's own text that holds the instruction at addr; 0: not known.
 int sourcelineof(std::int32_t addr) { return sourcelineofasm(asmlineof(addr)); }
 
 // Whether the program's own lines are known for its addresses.
 bool hassourcelines() { return session.kind == Kind::assembly; }
 
+// One core as the page receives it.
 json corejson(int n) {
   const vornsim::Core& c = vornsim::sim.core[static_cast<std::size_t>(n)];
   json write = nullptr;
@@ -604,12 +613,14 @@ std::string statejson() {
 
 // ---------------------------------------------------------------- the calls
 
+// The kind of a program by its name's extension.
 Kind kindof(std::string_view name) {
   if (name.ends_with(".s")) return Kind::assembly;
   if (name.ends_with(".obj")) return Kind::object;
   return Kind::source;
 }
 
+// The globals as the page receives them.
 json globalsjson(const std::vector<Global>& globals) {
   json list = json::array();
   for (const Global& g : globals) list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", g.words}});
@@ -655,61 +666,83 @@ std::string objectcodewords() {
   return text;
 }
 
-// Compiles, assembles and loads a program named by its kind's file extension; loads it into
-// a fresh machine when all stages succeed.
+// A kind as the page receives it.
+const char* kindname(Kind k) {
+  return k == Kind::source ? "source" : k == Kind::assembly ? "assembly" : "object";
+}
+
+// The compile stage of a build: the assembly text, or nothing after noting the assembly
+// written up to compile's message and the message itself in the result.
+std::optional<std::string> compilestage(const std::string& text, json& result) {
+  const Stage compiled = compileprogram(text);
+  if (compiled.ok) return compiled.output;
+  const std::string_view message = lastline(compiled.output);
+  const auto before = static_cast<std::size_t>(message.data() - compiled.output.data());
+  result["assembly"] = latin1(std::string_view(compiled.output).substr(0, before));
+  result["diagnostics"].push_back(tojson(compilediagnostic(message, text)));
+  return std::nullopt;
+}
+
+// The assemble stage of a build: the listing and its lines in the result, and the object
+// file in the session; false after noting vornax's message.
+bool assemblestage(const std::string& assembly, json& result) {
+  const Assembly assembled = assembleprogram(assembly);
+  result["listing"] = latin1(assembled.listing);
+  if (!assembled.ok) {
+    json entry = tojson(assemblydiagnostic(lastline(assembled.messages), assembly));
+    const std::string_view messages = assembled.messages;
+    entry["message"] = latin1(messages.substr(0, messages.find_last_not_of('\n') + 1));  // all of its lines
+    result["diagnostics"].push_back(entry);
+    return false;
+  }
+  session.object = assembled.object;
+  ListingLines lines = listinglines(assembled.listing, assembly);
+  session.asmline = std::move(lines.asmline);
+  result["listingLines"] = lines.entries;
+  return true;
+}
+
+// The load stage of a build: the machine loaded, and what the page shows of the code;
+// false after noting the loader's message.
+bool loadstage(json& result) {
+  if (!loadmachine()) {
+    result["diagnostics"].push_back(json{{"stage", "load"}, {"message", latin1(session.notes)}, {"line", 0}, {"column", 0}});
+    session.notes.clear();
+    session.transcript.clear();
+    return false;
+  }
+  if (session.kind == Kind::object) result["assembly"] = objectcodewords();
+  result["addresses"] = addressjson();
+  result["sourceLines"] = sourcelinesjson(splitlines(result["assembly"].get_ref<const std::string&>()).size());
+  return true;
+}
+
+// Compiles, assembles and loads a program named by its kind's file extension, into a fresh
+// machine when all stages succeed.
 std::string build(const std::string& name, const std::string& text) {
   session.kind = kindof(name);
   session.outcome = Outcome::none;
   session.object.clear();
   std::fill(session.asmline.begin(), session.asmline.end(), 0);
-  json result{{"kind", session.kind == Kind::source ? "source" : session.kind == Kind::assembly ? "assembly" : "object"},
-              {"assembly", ""}, {"listing", ""}, {"object", ""}, {"diagnostics", json::array()},
-              {"addresses", json::array()}, {"listingLines", json::array()}, {"sourceLines", nullptr}, {"globals", json::array()}, {"ok", false}};
-  std::string assembly = session.kind == Kind::assembly ? text : "";
-  std::vector<Global> globals;
+  json result{{"kind", kindname(session.kind)}, {"ok", false}, {"assembly", ""}, {"listing", ""}, {"object", ""},
+              {"diagnostics", json::array()}, {"addresses", json::array()}, {"listingLines", json::array()},
+              {"sourceLines", nullptr}, {"globals", json::array()}};
+  std::string assembly = text;
   if (session.kind == Kind::source) {
-    const Stage compiled = compileprogram(text);
-    if (!compiled.ok) {
-      const std::string_view message = lastline(compiled.output);
-      const auto before = static_cast<std::size_t>(message.data() - compiled.output.data());
-      result["assembly"] = latin1(std::string_view(compiled.output).substr(0, before));
-      result["diagnostics"].push_back(tojson(compilediagnostic(message, text)));
-      return result.dump();
-    }
-    assembly = compiled.output;
-    globals = compiledglobals();
+    std::optional<std::string> compiled = compilestage(text, result);
+    if (!compiled) return result.dump();
+    assembly = std::move(*compiled);
+    result["globals"] = globalsjson(compiledglobals());
   }
-  result["assembly"] = latin1(assembly);
-  if (session.kind != Kind::object) {
-    const Assembly assembled = assembleprogram(assembly);
-    result["listing"] = latin1(assembled.listing);
-    if (!assembled.ok) {
-      Diagnostic d = assemblydiagnostic(lastline(assembled.messages), assembly);
-      json entry = tojson(d);
-      entry["message"] = latin1(withoutcr(std::string_view(assembled.messages).substr(0, assembled.messages.find_last_not_of('\n') + 1)));
-      result["diagnostics"].push_back(entry);
-      return result.dump();
-    }
-    if (session.kind == Kind::assembly) globals = assemblyglobals();
-    session.object = assembled.object;
-    ListingLines lines = listinglines(assembled.listing, assembly);
-    session.asmline = std::move(lines.asmline);
-    result["listingLines"] = lines.entries;
-  } else {
+  if (session.kind == Kind::object) {
     session.object = text;
+  } else {
+    result["assembly"] = latin1(assembly);
+    if (!assemblestage(assembly, result)) return result.dump();
+    if (session.kind == Kind::assembly) result["globals"] = globalsjson(assemblyglobals());
   }
   result["object"] = latin1(session.object);
-  result["globals"] = globalsjson(globals);
-  if (!loadmachine()) {
-    result["diagnostics"].push_back(json{{"stage", "load"}, {"message", latin1(session.notes)}, {"line", 0}, {"column", 0}});
-    session.notes.clear();
-    session.transcript.clear();
-    return result.dump();
-  }
-  if (session.kind == Kind::object) result["assembly"] = objectcodewords();
-  result["addresses"] = addressjson();
-  result["sourceLines"] = sourcelinesjson(splitlines(result["assembly"].get_ref<const std::string&>()).size());
-  result["ok"] = true;
+  result["ok"] = loadstage(result);
   return result.dump();
 }
 
@@ -729,6 +762,7 @@ std::string reset(const std::string& options) {
   return statejson();
 }
 
+// Runs count instructions, breakpoints aside.
 std::string step(int count) {
   for (int k = 0; k < count && stepone(nullptr); ++k) {
   }
@@ -758,6 +792,7 @@ std::string stepline(int n, const std::string& breaktext) {
   return statejson();
 }
 
+// Runs up to maxsteps instructions, stopping at a breakpoint.
 std::string run(int maxsteps, const std::string& breaktext) {
   const Breaks breaks = parsebreaks(breaktext);
   for (int k = 0; k < maxsteps && stepone(&breaks); ++k) {
@@ -765,8 +800,10 @@ std::string run(int maxsteps, const std::string& breaktext) {
   return statejson();
 }
 
+// The state, changing nothing.
 std::string state() { return statejson(); }
 
+// Words of memory from an address, those that lie in memory.
 std::string memory(int from, int count) {
   json words = json::array();
   for (int a = std::max(0, from); a < std::min(isa::memSize, from + std::max(0, count)); ++a) {
