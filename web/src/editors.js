@@ -100,6 +100,7 @@ export class Pane {
     this.view = new EditorView({ parent, state: this.newstate('', kind) });
   }
 
+  // A fresh editor state for a text of a kind, with the pane's extensions.
   newstate(text, kind) {
     const pane = this;
     const extensions = [
@@ -142,6 +143,7 @@ export class Pane {
     return EditorState.create({ doc: text, extensions });
   }
 
+  // The pane's text.
   text() { return this.view.state.doc.toString(); }
 
   // Replaces the text. Kept breakpoints stay on their line numbers, and the editor keeps
@@ -164,12 +166,14 @@ export class Pane {
     this.paint();
   }
 
+  // Colours the text as a program of another kind.
   setkind(kind) {
     if (kind === this.kind) return;
     this.kind = kind;
     this.view.dispatch({ effects: this.language.reconfigure(languages[kind] ?? languages.vn) });
   }
 
+  // The line numbers that hold a breakpoint.
   breaks() { return breaklines(this.view); }
 
   // Marks the lines of one purpose (a class name) and repaints.
@@ -184,6 +188,7 @@ export class Pane {
     this.paint();
   }
 
+  // Puts the marks on the lines, unless they stand there already.
   paint() {
     const classes = new Map();
     for (const [purpose, lines] of this.marks) {

@@ -7,6 +7,7 @@ export function registername(r) {
   return roles[r] ? `r${r} ${roles[r]}` : `r${r}`;
 }
 
+// A new element with attributes and text.
 function element(tag, attrs = {}, text) {
   const e = document.createElement(tag);
   for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, v);
@@ -77,6 +78,7 @@ export class MachineView {
     this.memory.replaceChildren();
   }
 
+  // Shows both cores; a core ran in the last call when its count of instructions moved.
   update(state, previous, selected) {
     state.cores.forEach((core, n) => {
       const ran = previous ? core.icount !== previous.cores[n].icount : false;

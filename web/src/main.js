@@ -9,6 +9,7 @@ import { MachineView } from './machine.js';
 
 const $ = (id) => document.getElementById(id);
 
+// Makes a control able to act, or not.
 function enable(id, on) { $(id).setAttribute('aria-disabled', on ? 'false' : 'true'); }
 
 // Calls action when the button is clicked while it is enabled.
@@ -90,11 +91,13 @@ class Studio {
     this.build();
   }
 
+  // Puts an example of the menu into the editor.
   loadexample(file) {
     const e = examples.find((x) => x.file === file);
     if (e) this.load(e.text, e.file);
   }
 
+  // Builds a moment after the last change, so that typing is not held up.
   schedulebuild() {
     clearTimeout(this.timer);
     this.timer = setTimeout(() => this.build(), 250);
@@ -164,6 +167,7 @@ class Studio {
       schedule: $('schedule').value, seed: Number($('seed').value) };
   }
 
+  // Loads the built program afresh with the options of the controls.
   reset() {
     this.running = false;
     if (!this.result?.ok) return;
@@ -195,14 +199,17 @@ class Studio {
     this.transcript += st.transcript;
   }
 
+  // Whether the run has ended (or there is none).
   over() { return !this.state || ['stopped', 'limit', 'fault', 'none'].includes(this.state.outcome); }
 
+  // Runs one instruction.
   step() {
     if (this.running || this.over() || this.blocked) return;
     this.take(JSON.parse(this.vorn.step(1)));
     this.render(true);
   }
 
+  // Runs to the next line of the program on the chosen core.
   stepline() {
     if (this.running || this.over() || this.blocked) return;
     const st = JSON.parse(this.vorn.stepLine(this.core(), JSON.stringify([...this.breakaddresses()])));
@@ -241,8 +248,10 @@ class Studio {
     }
   }
 
+  // Ends the run after its current slice.
   pause() { this.running = false; }
 
+  // The core chosen in the machine panel.
   core() { return Number($('core').value); }
 
   // The addresses of every breakpoint: on assembly and listing lines through their
@@ -260,6 +269,7 @@ class Studio {
     return addrs;
   }
 
+  // Says on the run-to-breakpoint control how many addresses it stops at.
   showbreaks() {
     const n = this.breakaddresses().size;
     $('continue').title = `Run to the next breakpoint (F8): ${n} address${n === 1 ? '' : 'es'} set`;
@@ -267,6 +277,7 @@ class Studio {
 
   // ---------------------------------------------------------------- showing it
 
+  // Shows the state in every pane; `follow` scrolls to the chosen core's line.
   render(follow) {
     const st = this.state;
     this.controls();
@@ -309,12 +320,14 @@ class Studio {
     this.controls();
   }
 
+  // Shows memory, with the words from the address typed in, if any.
   showmemory() {
     const text = $('address').value.trim();
     const address = text === '' ? undefined : Number(text);
     this.machine.showmemory(this.state, this.result?.globals ?? [], this.core(), address);
   }
 
+  // What the status line says about a state.
   describe(st) {
     const icounts = st.cores.map((c) => c.icount).join(' + ');
     switch (st.outcome) {
@@ -332,6 +345,7 @@ class Studio {
     }
   }
 
+  // Sets the status line.
   status(text) { $('status').textContent = text; }
 
   // Which controls can act now. They stay focusable when they cannot (aria-disabled), so
@@ -388,6 +402,7 @@ class Studio {
     navigator.clipboard?.writeText(link).then(() => this.status('share link copied'), () => this.status('share link ready to copy'));
   }
 
+  // Connects the controls, the address's fragment and the keys.
   wire() {
     $('example').addEventListener('change', (e) => { if (e.target.value) this.loadexample(e.target.value); });
     $('kind').addEventListener('change', (e) => {
@@ -425,6 +440,7 @@ class Studio {
   }
 }
 
+// Loads the WebAssembly, then the shared program or the first example.
 async function start() {
   const vorn = await createVorn();
   const studio = new Studio(vorn);
