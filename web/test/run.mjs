@@ -562,6 +562,7 @@ test('while a long run goes on the page answers within 100 ms, and Pause stops i
     return late;
   });
   assert.equal(await page.$eval('body', (b) => b.dataset.outcome), 'running');
+  console.log(`# long run: a timer came at worst ${worst.toFixed(1)} ms late`);
   assert.ok(worst < 100, `a timer came ${worst.toFixed(1)} ms late`);
   await page.click('#pause');
   await page.waitForFunction(() => document.body.dataset.outcome === 'paused');
