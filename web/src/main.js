@@ -18,7 +18,8 @@ function onpress(id, action) {
 }
 const extensionof = { vn: '.vn', s: '.s', obj: '.obj' };
 const consolemax = 200000;  // characters of output kept on screen
-const slicetime = 12;       // milliseconds of running before the page takes input again
+const slicetime = 8;        // milliseconds of running before the page takes input again
+const drawtime = 100;       // milliseconds between two drawings of the machine during a run
 
 // A task after the events waiting now: a message to ourselves, which is not slowed down as
 // nested timers are.
@@ -230,6 +231,7 @@ class Studio {
     this.status('running');
     const breaks = JSON.stringify(withbreaks ? [...this.breakaddresses()] : []);
     let slice = 1000;
+    let drawn = performance.now();
     try {
       while (this.running) {
         const t0 = performance.now();
@@ -239,7 +241,10 @@ class Studio {
           if (performance.now() - t < slicetime / 4) slice = Math.min(slice * 2, 1 << 22);
         } while (this.state.outcome === 'paused' && performance.now() - t0 < slicetime);
         if (this.state.outcome !== 'paused') break;
-        this.render(true);
+        if (performance.now() - drawn > drawtime) {
+          this.render(true);
+          drawn = performance.now();
+        }
         await nexttask();
       }
     } finally {
