@@ -1,0 +1,36 @@
+# Included at the top-level project() by the web preset (CMAKE_PROJECT_TOP_LEVEL_INCLUDES).
+# The top-level project then builds the three programs natively, as always, while web/ is
+# built as a project of its own with the Emscripten toolchain, and the browser tests are
+# registered with CTest, with a native helper that traces a run for them.
+include(ExternalProject)
+
+set(VORN_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "The page's folder: index.html and what it loads")
+set(VORN_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+    CACHE FILEPATH "Emscripten's CMake toolchain file")
+# emcc runs node, which finds the packages Debian keeps for emcc only through NODE_PATH.
+set(VORN_EMCC_NODE_PATH /usr/share/nodejs CACHE PATH "NODE_PATH for emcc's own JavaScript modules")
+find_program(VORN_NODE node HINTS /usr/bin REQUIRED)
+
+set(vorn_env ${CMAKE_COMMAND} -E env NODE_PATH=${VORN_EMCC_NODE_PATH})
+ExternalProject_Add(studio
+  SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/wasm
+  CONFIGURE_COMMAND ${vorn_env} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE=${VORN_EMSCRIPTEN_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release -DVORN_WEB_OUT=${VORN_WEB_OUT}
+  BUILD_COMMAND ${vorn_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  USES_TERMINAL_BUILD ON)
+
+# The native trace of a run, which the browser tests hold the page's steps against.
+add_executable(studio_trace ${CMAKE_CURRENT_LIST_DIR}/test/trace.cpp)
+set_target_properties(studio_trace PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
+target_compile_options(studio_trace PRIVATE -Wall -Wextra -Werror -Wconversion -Wsign-conversion -Wshadow)
+target_link_libraries(studio_trace PRIVATE vornsim_lib)
+
+enable_testing()
+get_filename_component(vorn_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+add_test(NAME studio.browser
+  COMMAND ${VORN_NODE} ${CMAKE_CURRENT_LIST_DIR}/test/run.mjs ${VORN_WEB_OUT}
+    --examples ${vorn_root}/examples --trace $<TARGET_FILE:studio_trace> --out ${CMAKE_BINARY_DIR}/test-output)
+set_tests_properties(studio.browser PROPERTIES LABELS browser TIMEOUT 600)

@@ -1,0 +1,625 @@
+// The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
+// the built page folder served on 127.0.0.1 by this script (and opened from disk once).
+//
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--trace studio_trace] [--out DIR]
+//
+// A missing Chromium or npm package fails the run. Each case leaves a screenshot in --out.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const args = parseargs(process.argv.slice(2));
+const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
+const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
+const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
+const tracer = path.resolve(args.trace ?? path.join(here, '../../build/studio/studio_trace'));
+
+// The options after the page folder: --name value.
+function parseargs(list) {
+  const result = { _: [] };
+  for (let k = 0; k < list.length; k++) {
+    if (list[k].startsWith('--')) result[list[k].slice(2)] = list[++k];
+    else result._.push(list[k]);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------- browser and server
+
+// Chromium from the environment (VORN_CHROMIUM, CHROME_PATH, PUPPETEER_EXECUTABLE_PATH) or PATH.
+function findchromium() {
+  for (const name of ['VORN_CHROMIUM', 'CHROME_PATH', 'PUPPETEER_EXECUTABLE_PATH']) {
+    if (process.env[name]) return process.env[name];
+  }
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const exe of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
+      const candidate = path.join(dir, exe);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch { /* not here */ }
+    }
+  }
+  throw new Error('no Chromium found: install it (Debian: apt install chromium) or name it in VORN_CHROMIUM');
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
+
+// Serves the page folder's files, nothing else, on a free port of 127.0.0.1.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let browser;
+let server;
+let base;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(pagedir, 'index.html')), `no page in ${pagedir}: build it with cmake --workflow --preset web`);
+  let puppeteer;
+  try {
+    puppeteer = (await import('puppeteer-core')).default;
+  } catch (e) {
+    throw new Error(`the npm package puppeteer-core is missing (npm ci in web/): ${e.message}`);
+  }
+  fs.mkdirSync(outdir, { recursive: true });
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-chromium-'))}`];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: findchromium(), args, headless: true });
+  server = await serve(pagedir);
+  base = `http://127.0.0.1:${server.address().port}/`;
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// ---------------------------------------------------------------- page helpers
+
+// A fresh page at url, ready; its script errors fail the case that opened it.
+async function open(url = base, viewport = { width: 1280, height: 900 }) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.setViewport(viewport);
+  await page.goto(url);
+  await page.waitForSelector('body[data-ready]');
+  assert.equal(await page.$eval('body', (b) => b.dataset.ready), 'yes', 'the studio did not start');
+  return page;
+}
+
+async function close(page) {
+  assert.deepEqual(page.errors, [], 'script errors on the page');
+  await page.close();
+}
+
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(outdir, `${name}.png`), fullPage: true });
+}
+
+const finished = ['stopped', 'limit', 'fault', 'breakpoint', 'none'];
+
+// Waits until the run that a control started has ended, and gives its outcome.
+async function outcome(page) {
+  await page.waitForFunction((done) => done.includes(document.body.dataset.outcome), { timeout: 20000 }, finished);
+  return page.$eval('body', (b) => b.dataset.outcome);
+}
+
+async function loadexample(page, file) {
+  await page.select('#example', file);
+  await page.waitForFunction((f) => window.studio.name === f && document.body.dataset.outcome, {}, file);
+}
+
+// Replaces the editor's text as typing would: the change goes through the editor, and the
+// page builds it after its pause.
+async function edit(page, text) {
+  await page.evaluate((t) => {
+    const view = window.studio.source.view;
+    window.studio.result = null;
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: t } });
+  }, text);
+  await page.waitForFunction(() => window.studio.result !== null);
+}
+
+// Clicks the line number of a line in one of the panes (#source, #assembly, #listing).
+async function clickline(page, pane, line) {
+  await page.evaluate((p, n) => window.studio[p].reveal(n), pane.slice(1), line);
+  await page.waitForFunction((p, n) => [...document.querySelectorAll(`${p} .cm-lineNumbers .cm-gutterElement`)]
+    .some((e) => e.textContent === String(n)), {}, pane, line);
+  const handle = await page.evaluateHandle((p, n) => [...document.querySelectorAll(`${p} .cm-lineNumbers .cm-gutterElement`)]
+    .find((e) => e.textContent === String(n)), pane, line);
+  await handle.click();
+}
+
+// Whether line n of a pane (source, assembly, listing) carries a class, looked up through the
+// editor, which draws only the lines near its view.
+async function linehas(page, pane, n, cls) {
+  return page.evaluate((p, line, c) => {
+    const view = window.studio[p].view;
+    window.studio[p].reveal(line);
+    const { node } = view.domAtPos(view.state.doc.line(line).from);
+    return (node.nodeType === 1 ? node : node.parentElement).closest('.cm-line').classList.contains(c);
+  }, pane, n, cls);
+}
+
+// The lines of a pane that carry a class, among those drawn.
+async function lineswith(page, pane, cls) {
+  return page.evaluate((p, c) => {
+    const view = window.studio[p].view;
+    return [...view.contentDOM.querySelectorAll(`.cm-line.${c}`)].map((e) => view.state.doc.lineAt(view.posAtDOM(e)).number);
+  }, pane, cls);
+}
+
+// Moves the pointer onto line n of a pane.
+async function hover(page, pane, n) {
+  const box = await page.evaluate((p, line) => {
+    const view = window.studio[p].view;
+    window.studio[p].reveal(line);
+    const r = view.coordsAtPos(view.state.doc.line(line).from);
+    return { x: r.left + 4, y: (r.top + r.bottom) / 2 };
+  }, pane, n);
+  await page.mouse.move(box.x, box.y);
+}
+
+const consoletext = (page) => page.$eval('#console', (e) => e.textContent);
+
+// ---------------------------------------------------------------- expectations
+
+const programs = fs.readdirSync(examplesdir).filter((f) => /\.(vn|s|obj)$/.test(f)).sort();
+
+// What vornsim prints for an example after its load line; bytes as the page shows them.
+function transcriptof(file) {
+  const out = fs.readFileSync(path.join(examplesdir, file.replace(/\.[a-z]+$/, '.out')), 'latin1');
+  return out.slice(out.indexOf('\n') + 1);
+}
+
+// What the program itself prints: the transcript without the machine's stop and error lines.
+function outputof(file) {
+  return transcriptof(file).replace(/stop, core \d execute \d+ inst\.\n/g, '').replace(/error: [^\n]* at \d+\n/g, '');
+}
+
+// ---------------------------------------------------------------- cases
+
+test('every example prints in the page what it prints on the command line', async (t) => {
+  assert.ok(programs.length >= 20, `examples in ${examplesdir}`);
+  const page = await open();
+  for (const file of programs) {
+    await t.test(file, async () => {
+      await loadexample(page, file);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'stopped');
+      assert.equal(await consoletext(page), outputof(file));
+      // The machine's own lines too, in their order among the program's output: the two
+      // cores ran in vornsim's alternation.
+      assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof(file));
+      await shot(page, `example-${file}`);
+    });
+  }
+  await close(page);
+});
+
+test('a build error is shown at its line, with the caret at its token', async (t) => {
+  const cases = [
+    { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5', message: "line 2 near '5' : missing tkLPAREN" },
+    { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3, token: 'a_name_that_is_much_too_long_for_vorn', message: 'name too long' },
+    { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: '', message: 'expect variable' },
+    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0, token: '', message: 'bad object file' },
+    { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n', line: 4, token: 'movv', message: 'undefined op symbol MOVV' },
+  ];
+  const page = await open();
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.select('#kind', c.kind);
+      await edit(page, c.text);
+      const shown = await page.evaluate(() => {
+        const range = document.querySelector('#source .cm-lintRange-error');
+        const lines = [...document.querySelectorAll('#source .cm-line')];
+        return {
+          line: range ? lines.indexOf(range.closest('.cm-line')) + 1 : 0,
+          token: range?.textContent ?? '',
+          messages: document.getElementById('messages').textContent,
+          status: document.getElementById('status').textContent,
+        };
+      });
+      assert.equal(shown.line, c.line);
+      if (c.token) assert.equal(shown.token, c.token);
+      assert.match(shown.messages, new RegExp(c.message.replace(/[()]/g, '\\$&')));
+      if (c.line) assert.match(shown.messages, new RegExp(`\\s${c.line} \\| `));
+      assert.match(shown.status, /failed/);
+      const assembly = await page.evaluate(() => window.studio.assembly.text());
+      assert.ok(!assembly.includes(c.message), 'the assembly pane holds what compile wrote before its message');
+      if (c.name.includes('after the last line')) assert.match(assembly, /^\.symbol\n fp 30\n/);
+      assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: no program loaded');
+      assert.equal(await page.$eval('#run', (b) => b.getAttribute('aria-disabled')), 'true');
+      await shot(page, `error-${c.name.replace(/[^a-z]+/g, '-')}`);
+    });
+  }
+  await t.test('typing a fix builds and runs again', async () => {
+    await page.select('#kind', 'vn');
+    await edit(page, 'main()\n  print 5\n');
+    await page.evaluate(() => {
+      const view = window.studio.source.view;
+      const line = view.state.doc.line(2);
+      view.focus();
+      view.dispatch({ selection: { anchor: line.to } });
+    });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('(5, "\\n")');
+    await page.waitForFunction(() => window.studio.result?.ok === true);
+    await page.click('#run');
+    assert.equal(await outcome(page), 'stopped');
+    assert.equal(await consoletext(page), '5\n');
+    assert.equal(await page.$$eval('#source .cm-lintRange-error', (r) => r.length), 0);
+  });
+  await close(page);
+});
+
+test('breakpoints stop the run where a core reaches them', async (t) => {
+  const page = await open();
+  await t.test('a line of an assembly program, hit in every round of its loop', async () => {
+    await loadexample(page, 'asm-loop.s');
+    await clickline(page, '#source', 18);  // add r2 r2 r1, inside the loop
+    for (let round = 1; round <= 3; round++) {
+      await page.click('#continue');
+      assert.equal(await outcome(page), 'breakpoint');
+      const st = await page.evaluate(() => window.studio.state);
+      assert.equal(st.breakpoint.core, 0);
+      assert.equal(st.cores[0].sourceLine, 18);
+      assert.equal(st.cores[0].regs[1], round, 'r1 counts the rounds');
+      assert.ok(await linehas(page, 'source', 18, 'pc0'));
+    }
+    await shot(page, 'breakpoint-asm-loop');
+    await page.click('#run');  // past the breakpoint, to the end
+    assert.equal(await outcome(page), 'stopped');
+    assert.equal(await consoletext(page), outputof('asm-loop.s'));
+  });
+  await t.test('an assembly line of a compiled program that only core 1 runs', async () => {
+    await loadexample(page, 'dualcore.vn');
+    const line = await page.evaluate(() => window.studio.assembly.text().split('\n').indexOf('st r1 done') + 1);
+    assert.ok(line > 0);
+    await clickline(page, '#assembly', line);
+    await page.click('#continue');
+    assert.equal(await outcome(page), 'breakpoint');
+    const st = await page.evaluate(() => window.studio.state);
+    assert.equal(st.breakpoint.core, 1);
+    assert.equal(st.cores[1].asmLine, line);
+    assert.equal(st.cores[1].active, true);
+    assert.equal(await consoletext(page), '', 'core 0 has printed nothing yet');
+    await shot(page, 'breakpoint-dualcore-core1');
+    await clickline(page, '#assembly', line);  // cleared again
+    await page.click('#continue');
+    assert.equal(await outcome(page), 'stopped');
+    assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
+  });
+  await close(page);
+});
+
+// The native simulator's first steps of an object file: who ran, then pc and registers of both cores.
+function nativetrace(object, count) {
+  assert.ok(fs.existsSync(tracer), `no ${tracer}: build it with cmake --workflow --preset web`);
+  return execFileSync(tracer, [String(count)], { input: object, encoding: 'latin1' }).trim().split('\n').map((line) => {
+    const n = line.split(' ').map(Number);
+    return { core: n[0], cores: [{ pc: n[1], regs: n.slice(2, 34) }, { pc: n[34], regs: n.slice(35, 67) }] };
+  });
+}
+
+test('the first 50 steps of a two-core program match the native simulator', async (t) => {
+  const page = await open();
+  for (const file of ['dualcore.vn', 'asm-twocores.s', 'twocores.obj']) {
+    await t.test(file, async () => {
+      await loadexample(page, file);
+      const object = await page.evaluate(() => window.studio.result.object);
+      const expected = nativetrace(object, 50);
+      assert.ok(expected.some((s) => s.core === 1), 'core 1 runs within the steps');
+      const steps = [];
+      for (let k = 0; k < expected.length; k++) {
+        await page.click('#step');
+        steps.push(await page.evaluate(() => {
+          const { state, previous } = window.studio;
+          const core = state.cores.findIndex((c, n) => c.icount !== previous.cores[n].icount);
+          return { core, cores: state.cores.map((c) => ({ pc: c.pc, regs: c.regs })) };
+        }));
+      }
+      assert.deepEqual(steps, expected);
+      await shot(page, `trace-${file}`);
+    });
+  }
+  await close(page);
+});
+
+test('stepping: one instruction, one line, and the registers it changed', async () => {
+  const page = await open();
+  await loadexample(page, 'asm-loop.s');
+  await page.click('#step');
+  let st = await page.evaluate(() => window.studio.state);
+  assert.equal(st.cores[0].pc, 101);
+  assert.deepEqual(st.cores[0].changed, [1]);
+  assert.deepEqual(await page.$$eval('#core0-regs td.changed', (c) => c.map((e) => e.dataset.reg)), ['1']);
+  for (const line of [13, 14, 15, 16, 17]) {
+    await page.click('#step-line');
+    st = await page.evaluate(() => window.studio.state);
+    assert.equal(st.cores[0].sourceLine, line);
+  }
+  await shot(page, 'step-line');
+  await close(page);
+});
+
+test('the instruction limit ends a run in the pass in which a core passes it', async (t) => {
+  const text = 'main()\n  print("counting\\n")\n  i = 0\n  while (i < 5000)\n    i = i + 1\n  print("done\\n")\n';
+  const page = await open();
+  await page.select('#kind', 'vn');
+  await edit(page, text);
+  // With 12, the run ends after 13 instructions: 3 of start-up, 4 of main's entry, and 3 of
+  // the 2 that print each character.
+  for (const limit of [10000, 12]) {
+    await t.test(`limit ${limit}`, async () => {
+      await page.$eval('#limit', (e, v) => { e.value = String(v); e.dispatchEvent(new Event('change')); }, limit);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'limit');
+      assert.equal(await page.evaluate(() => window.studio.state.cores[0].icount), limit + 1);
+      assert.equal(await consoletext(page), limit > 100 ? 'counting\n' : 'cou', 'what it printed before the limit stands');
+      assert.equal(await page.$eval('#status', (e) => e.textContent), `instruction limit ${limit} reached: ${limit + 1} + 0 instructions`);
+    });
+  }
+  await close(page);
+});
+
+test('a line lights up its lines in the other panes', async (t) => {
+  const page = await open();
+  await t.test('an assembly program: the program, its assembly and its listing entry', async () => {
+    await loadexample(page, 'asm-loop.s');
+    await hover(page, 'source', 18);
+    const entry = await page.evaluate(() => window.studio.result.listingLines.indexOf(18) + 1);
+    assert.ok(entry > 0);
+    assert.deepEqual(await lineswith(page, 'source', 'link'), [18]);
+    assert.deepEqual(await lineswith(page, 'assembly', 'link'), [18]);
+    assert.deepEqual(await lineswith(page, 'listing', 'link'), [entry]);
+    assert.match(await page.evaluate((k) => window.studio.listing.text().split('\n')[k - 1], entry), /^107: +add r2 r2 r1/);
+    await shot(page, 'link-asm-loop');
+  });
+  await t.test('a compiled program: a listing entry and its assembly line, and back by the cursor', async () => {
+    await loadexample(page, 'factorial.vn');
+    const { entry, line } = await page.evaluate(() => {
+      const lines = window.studio.result.listingLines;
+      const k = lines.findIndex((a) => a > 20);
+      return { entry: k + 1, line: lines[k] };
+    });
+    await hover(page, 'listing', entry);
+    assert.deepEqual(await lineswith(page, 'assembly', 'link'), [line]);
+    await page.evaluate((n) => {
+      const view = window.studio.assembly.view;
+      view.focus();
+      view.dispatch({ selection: { anchor: view.state.doc.line(n).from } });
+    }, line);
+    assert.ok(await linehas(page, 'listing', entry, 'link'));
+  });
+  await close(page);
+});
+
+test('memory: globals by name, the word just written, and any address', async () => {
+  const page = await open();
+  await loadexample(page, 'dualcore.vn');
+  for (let k = 0; k < 4; k++) await page.click('#step');  // the start-up code, then main saves r1 above fp
+  const written = await page.$$eval('.word.written', (cells) => cells.map((c) => c.dataset.address));
+  assert.deepEqual(written, ['10501']);
+  await page.click('#run');
+  assert.equal(await outcome(page), 'stopped');
+  const total = await page.$$eval('.region', (regions) => {
+    const r = regions.find((e) => e.querySelector('h3').textContent === 'total (5001)');
+    return r?.querySelector('.word[data-address="5001"] .val').textContent;
+  });
+  assert.equal(total, '55');
+  const core1 = await page.evaluate(() => Number(/^(\d+): :core1/m.exec(window.studio.result.listing)[1]));
+  await page.type('#address', '20');
+  const shown = await page.$$eval('.region', (regions) => {
+    const r = regions.find((e) => e.querySelector('h3').textContent === 'from address 20');
+    return r?.querySelector('.word[data-address="20"] .val').textContent;
+  });
+  assert.equal(shown, String(core1), 'word 20 holds where core 1 starts');
+  await shot(page, 'memory');
+  await close(page);
+});
+
+test('a run-time error is shown at its line with the registers', async () => {
+  const page = await open();
+  await page.select('#kind', 's');
+  await edit(page, '.symbol\n.code 100\n  mov r1 #7\n  mov r2 #0\n  div r3 r1 r2\n  trap r0 #0\n.data 5000\n.end\n');
+  await page.click('#run');
+  assert.equal(await outcome(page), 'fault');
+  const st = await page.evaluate(() => window.studio.state);
+  assert.deepEqual(st.fault, { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 });
+  assert.equal(await page.$eval('#status', (e) => e.textContent), 'error: divide by zero at 102 (core 0, line 5)');
+  assert.ok(await linehas(page, 'source', 5, 'fault'));
+  assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
+  assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
+  assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
+  assert.equal(await page.evaluate(() => window.studio.transcript), 'error: divide by zero at 102\n');
+  await shot(page, 'runtime-error');
+  await close(page);
+});
+
+test('the share link carries the program and round-trips', async () => {
+  const text = '// grüße, vorn ✓\nmain()\n  print("shared\\n")\n';
+  const page = await open();
+  await edit(page, text);
+  await page.click('#share');
+  const link = await page.$eval('#share-link', (e) => e.value);
+  assert.match(link, /#src=[A-Za-z0-9_-]+$/);
+  const code = link.slice(link.indexOf('#src=') + 5);
+  assert.equal(Buffer.from(code, 'base64url').toString('utf8'), text);
+  await close(page);
+  const shared = await open(link);
+  assert.equal(await shared.evaluate(() => window.studio.source.text()), text);
+  await shared.click('#run');
+  assert.equal(await outcome(shared), 'stopped');
+  assert.equal(await consoletext(shared), 'shared\n');
+  await shot(shared, 'share-link');
+  await close(shared);
+});
+
+test('the page works opened from disk', async () => {
+  const page = await open(pathToFileURL(path.join(pagedir, 'index.html')).href);
+  await loadexample(page, 'dualcore.vn');
+  await page.click('#run');
+  assert.equal(await outcome(page), 'stopped');
+  assert.equal(await consoletext(page), outputof('dualcore.vn'));
+  await shot(page, 'file-url');
+  await close(page);
+});
+
+test('every control is reached and worked by keyboard', async () => {
+  const page = await open();
+  await loadexample(page, 'asm-loop.s');
+  const controls = await page.$$eval('button, select, input:not([hidden])', (list) => list.map((e) => e.id));
+  const panes = ['source', 'assembly', 'listing', 'console'];
+  const reached = new Set();
+  await page.focus('#example');
+  for (let k = 0; k < 60; k++) {
+    reached.add(await page.evaluate(() => {
+      const a = document.activeElement;
+      return a.closest('.editor')?.id ?? a.id;
+    }));
+    await page.keyboard.press('Tab');
+  }
+  for (const id of [...controls, ...panes]) assert.ok(reached.has(id), `${id} is not reached by Tab`);
+
+  await page.focus('#step');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.studio.state.cores[0].icount), 1);
+  await page.focus('#step-line');
+  await page.keyboard.press(' ');
+  assert.equal(await page.evaluate(() => window.studio.state.cores[0].sourceLine), 13);
+  // F9 sets a breakpoint on the cursor's line, F8 runs to it.
+  await page.evaluate(() => {
+    const view = window.studio.source.view;
+    view.focus();
+    view.dispatch({ selection: { anchor: view.state.doc.line(16).from } });
+  });
+  await page.keyboard.press('F9');
+  await page.keyboard.press('F8');
+  assert.equal(await outcome(page), 'breakpoint');
+  assert.equal(await page.evaluate(() => window.studio.state.cores[0].sourceLine), 16);
+  await shot(page, 'keyboard');
+  await close(page);
+});
+
+test('at 200% zoom the panes fit a 1280-pixel screen, in type of at least 16 px', async () => {
+  // 200% of a 1280-pixel screen leaves 640 CSS pixels.
+  const page = await open(base, { width: 640, height: 720, deviceScaleFactor: 2 });
+  await loadexample(page, 'dualcore.vn');
+  await page.click('#run');
+  await outcome(page);
+  const layout = await page.evaluate(() => {
+    const width = document.documentElement.clientWidth;
+    const panes = [...document.querySelectorAll('.pane, .bar')].map((e) => ({ id: e.id || e.className, right: e.getBoundingClientRect().right }));
+    const small = [];
+    for (const e of document.querySelectorAll('body *')) {
+      const visible = e.getClientRects().length > 0 && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+      if (visible && parseFloat(getComputedStyle(e).fontSize) < 16) small.push(`${e.tagName}.${e.className}`);
+    }
+    return { width, scroll: document.documentElement.scrollWidth, panes, small };
+  });
+  assert.equal(layout.width, 640);
+  assert.ok(layout.scroll <= layout.width, `the page scrolls sideways: ${layout.scroll} > ${layout.width}`);
+  for (const p of layout.panes) assert.ok(p.right <= layout.width, `${p.id} ends at ${p.right}`);
+  assert.deepEqual(layout.small, [], 'text below 16 px');
+  await shot(page, 'zoom-200');
+  await close(page);
+});
+
+test('while a long run goes on the page answers within 100 ms, and Pause stops it', async () => {
+  const page = await open();
+  await page.select('#kind', 'vn');
+  await edit(page, 'main()\n  i = 0\n  while (1)\n    i = i + 1\n');
+  await page.$eval('#limit', (e) => { e.value = '2000000000'; e.dispatchEvent(new Event('change')); });
+  await page.click('#run');
+  const worst = await page.evaluate(async () => {
+    let late = 0;
+    for (let k = 0; k < 40; k++) {
+      const asked = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      late = Math.max(late, performance.now() - asked - 10);
+    }
+    return late;
+  });
+  assert.equal(await page.$eval('body', (b) => b.dataset.outcome), 'running');
+  console.log(`# long run: a timer came at worst ${worst.toFixed(1)} ms late`);
+  assert.ok(worst < 100, `a timer came ${worst.toFixed(1)} ms late`);
+  await page.click('#pause');
+  await page.waitForFunction(() => document.body.dataset.outcome === 'paused');
+  const icount = await page.evaluate(() => window.studio.state.cores[0].icount);
+  assert.ok(icount > 100000, `only ${icount} instructions ran`);
+  await shot(page, 'long-run-paused');
+  await close(page);
+});
+
+test('speed: compile, assemble and run in the page', async () => {
+  // A source near every stage's limits: two functions of 1990 one-instruction statements
+  // (a block holds about 2000, the compiler's tree store about 4200), some 4000 code words of
+  // the 4900 the code section has, and a loop that prints.
+  const body = Array.from({ length: 1990 }, () => '  n = n + 1').join('\n');
+  const large = `total\n\nf0(n)\n${body}\n  return n\n\nf1(n)\n${body}\n  return n\n\n` +
+    'main()\n  n = 0\n  n = f0(n)\n  n = f1(n)\n  i = 0\n  while (i < 100)\n    total = total + i\n    i = i + 1\n' +
+    '  print(n, " ", total, "\\n")\n';
+  const page = await open();
+  const figures = await page.evaluate((list, big) => {
+    const vorn = window.studio.vorn;
+    const time = (name, text) => {
+      const runs = [];
+      let output = '';
+      let first = 0;
+      for (let k = 0; k < 7; k++) {
+        const t0 = performance.now();
+        const built = JSON.parse(vorn.build(name, text));
+        const st = JSON.parse(vorn.run(1e9, '[]'));
+        runs.push(performance.now() - t0);
+        if (k === 0) first = runs[0];
+        output = built.ok ? st.output : built.diagnostics[0].message;
+      }
+      runs.sort((a, b) => a - b);
+      return { name, bytes: text.length, first, median: runs[3], worst: runs[6], output };
+    };
+    return [...list.map(([n, t]) => time(n, t)), time('large.vn', big)];
+  }, programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), large);
+  // The same through the page: the build, the three panes and the machine drawn, the run.
+  for (const [name, text] of [['escapes.vn', fs.readFileSync(path.join(examplesdir, 'escapes.vn'), 'latin1')], ['large.vn', large]]) {
+    const ms = await page.evaluate(async (n, t) => {
+      const runs = [];
+      for (let k = 0; k < 5; k++) {
+        const t0 = performance.now();
+        window.studio.load(t, n);
+        await window.studio.run(false);
+        runs.push(performance.now() - t0);
+      }
+      return runs.sort((a, b) => a - b)[2];
+    }, name, text);
+    assert.equal(await consoletext(page), name === 'large.vn' ? '3980 4950\n' : outputof(name));
+    figures.push({ name: `${name} in the page`, bytes: text.length, median: ms });
+    console.log(`# speed ${name} through the page: median ${ms.toFixed(2)} ms`);
+  }
+  fs.writeFileSync(path.join(outdir, 'speed.json'), JSON.stringify(figures, null, 2));
+  for (const f of figures.filter((x) => x.first !== undefined)) console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
+  const big = figures.find((f) => f.name === 'large.vn');
+  assert.equal(big.output, '3980 4950\n', 'the large source builds and runs');
+  for (const f of figures.filter((x) => programs.includes(x.name))) assert.equal(f.output, outputof(f.name));
+  await close(page);
+});
