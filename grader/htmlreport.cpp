@@ -17,7 +17,7 @@ body { font: 15px/1.4 system-ui, sans-serif; margin: 2em auto; max-width: 70em; 
 h1 { font-size: 1.6em; } h2 { margin-top: 2em; border-bottom: 1px solid #d0d6de; }
 table { border-collapse: collapse; margin: .5em 0; }
 td, th { padding: .25em .7em; text-align: left; vertical-align: top; border-bottom: 1px solid #e5e8ec; }
-td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .pass { color: #176b2c; } .fail { color: #a3201b; }
 tr.test.fail td.mark::before { content: "\2717 "; } tr.test.pass td.mark::before { content: "\2713 "; }
 pre { background: #f4f6f8; padding: .5em; margin: .3em 0; max-height: 20em; overflow: auto; white-space: pre-wrap; }
