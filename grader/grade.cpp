@@ -174,8 +174,9 @@ SubmissionResult gradesubmission(const Assignment& a, const std::string& path) {
   const std::optional<std::string> text = readbytes(file);
   if (!text) {
     std::error_code ec;
-    return failedsubmission(a, path, fs::is_directory(path, ec) ? "the folder holds no " + a.file
-                                                                 : "cannot read " + file);
+    if (fs::is_directory(path, ec)) return failedsubmission(a, path, "the folder holds no " + a.file);
+    if (!fs::exists(path, ec)) return failedsubmission(a, path, "no such file or folder: " + path);
+    return failedsubmission(a, path, "cannot read " + file);
   }
   const toolchain::Kind kind = toolchain::kindof(file).value_or(toolchain::Kind::source);
   SubmissionResult s;
