@@ -1,5 +1,6 @@
 #include "build.hpp"
 
+#include <cstdio>
 #include <map>
 
 #include "compiler/cells.hpp"
@@ -58,19 +59,21 @@ std::string clashes(const std::map<int, std::int32_t>& before) {
 }
 
 // The assembly text after the parse, as the driver writes it: header, start-up, the
-// functions, trailer.
-void writeprogram() {
-  emittext(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n");
+// functions, trailer. The driver's own pieces are not exported; the code of the functions
+// is the code generator's, written to the same sink in order.
+void writeprogram(std::FILE* sink) {
+  std::fputs(".symbol\n fp 30\n sp 29\n retval 28\n rads 27\n", sink);
   for (int i = 1; i <= nglobal; ++i) {
     if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      emitf<" %.*s %d\n">(static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
+      std::fprintf(sink, " %.*s %d\n", static_cast<int>(symname(i).size()), symname(i).data(), symref(i));
     }
   }
-  emitf<".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n">(codeStart, frameStart, stackStart);
+  std::fprintf(sink, ".code %d\n mov fp #%d\n mov sp #%d\n jal rads main\n trap r0 #0\n", codeStart, frameStart,
+               stackStart);
   for (int i = 1; i <= nglobal; ++i) {
     if (symtype(i) == symFUNC) genex(symref(i));
   }
-  emitf<".data %d\n.end\n">(dataStart);
+  std::fprintf(sink, ".data %d\n.end\n", dataStart);
 }
 
 // The last line a stage printed, for a message.
@@ -97,7 +100,7 @@ std::string compilewithmain(std::string_view source, const std::string& mainsour
     if (const std::string names = clashes(before); !names.empty()) {
       message = "the test's main defines " + names + ", which the submission defines too: rename it in the test";
     } else {
-      writeprogram();
+      writeprogram(out.file());
     }
   } catch (const vorn::Exit& e) {
     result.status = e.status;
