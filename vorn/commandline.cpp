@@ -60,6 +60,7 @@ struct Apps {
   CLI::App* trace = nullptr;
   CLI::App* dis = nullptr;
   CLI::App* race = nullptr;
+  CLI::App* grade = nullptr;
   CLI::App* help = nullptr;
 };
 
@@ -125,6 +126,8 @@ Parsed parsecommandline(int argc, char** argv) {
       "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
       "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
 
+  apps.grade = gradeoptions(app, c.gradeargs);
+
   apps.help = app.add_subcommand("help", "show the help of vorn or of one command");
   apps.help->add_option("COMMAND", helpfor, "a command");
   apps.help->footer("\nExample:\n  vorn help run\n");
@@ -153,13 +156,13 @@ Parsed parsecommandline(int argc, char** argv) {
       std::cout << app.help();
       return Parsed{std::nullopt, statusOk};
     }
-    for (CLI::App* sub : {apps.run, apps.check, apps.trace, apps.dis, apps.race, apps.help}) {
+    for (CLI::App* sub : {apps.run, apps.check, apps.trace, apps.dis, apps.race, apps.grade, apps.help}) {
       if (sub->get_name() == helpfor) {
         std::cout << sub->help();
         return Parsed{std::nullopt, statusOk};
       }
     }
-    std::cerr << "vorn: no command '" << helpfor << "'; the commands are run, check, trace, dis, race and help\n";
+    std::cerr << "vorn: no command '" << helpfor << "'; the commands are run, check, trace, dis, race, grade and help\n";
     return Parsed{std::nullopt, statusUsage};
   }
 
@@ -181,6 +184,8 @@ Parsed parsecommandline(int argc, char** argv) {
     c.runargs.seeded = apps.trace->count("--seed") > 0;
   } else if (apps.dis->parsed()) {
     c.which = Command::dis;
+  } else if (apps.grade->parsed()) {
+    c.which = Command::grade;
   } else if (apps.race->parsed()) {
     c.which = Command::race;
     c.runargs.run.schedule = toolchain::Schedule::random;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gradeargs.hpp"
 #include "session.hpp"
 
 namespace vorn {
@@ -53,10 +54,11 @@ struct DisArgs {
 };
 
 struct Command {
-  enum Which { none, run, check, trace, dis, race } which = none;
+  enum Which { none, run, check, trace, dis, race, grade } which = none;
   RunArgs runargs;
   CheckArgs checkargs;
   DisArgs disargs;
+  GradeArgs gradeargs;
 };
 
 // Reads the command line. Help, the version and errors are printed here; the result is

@@ -10,5 +10,6 @@ int checkcommand(const CheckArgs& a);
 int tracecommand(const RunArgs& a);
 int discommand(const DisArgs& a);
 int racecommand(const RunArgs& a);
+int gradecommand(const GradeArgs& a);
 
 }  // namespace vorn

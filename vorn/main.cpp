@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     case vorn::Command::trace: return vorn::tracecommand(c.runargs);
     case vorn::Command::dis: return vorn::discommand(c.disargs);
     case vorn::Command::race: return vorn::racecommand(c.runargs);
+    case vorn::Command::grade: return vorn::gradecommand(c.gradeargs);
     case vorn::Command::none: break;
   }
   return vorn::statusUsage;

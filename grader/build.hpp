@@ -1,0 +1,51 @@
+// The three things the grader needs from the toolchain that it does not give yet, each in
+// one function, so that the toolchain's own calls replace them in one place when they land:
+//
+// - buildfortest: a submission compiled with its own main taken out and a test's main after
+//   its functions (toolchain::compiletext with a main source, coming);
+// - warningcount: the warnings `vorn check` gives for the program (toolchain::check,
+//   coming); today only the warnings that the compiler's tables show (below);
+// - globalsof: the compiled program's globals with their addresses and sizes (coming from
+//   the toolchain; today read from the compiler's symbol table).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program.hpp"
+
+namespace grader {
+
+// A global variable or array of a compiled program.
+struct Global {
+  std::string name;
+  std::int32_t address = 0;
+  std::int32_t words = 1;
+};
+
+struct Built {
+  toolchain::Program program;  // the stages as far as they went; program.object when it built
+  std::string message;         // why it did not build, in the grader's words; empty when it did
+  int warnings = 0;            // warningcount of the program
+  std::vector<Global> globals; // globalsof the program
+};
+
+// A source built for a test: with no main source, exactly as toolchain::build builds it;
+// with one, the submission's functions and globals, its own main replaced by the parser
+// with the test's, the main source's own definitions after them. A main source that
+// defines a function the submission defines too (other than main) is a clash. An assembly
+// text or object file is built as it is, and takes no main source.
+Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
+                   const std::optional<std::string>& mainsource);
+
+// The warnings of the program compiled last. Today: a byte-order mark, and calls whose
+// count of arguments differs from the callee's parameters.
+int warningcount(bool bom);
+
+// The globals of the program compiled last, in declaration order.
+std::vector<Global> globalsof();
+
+}  // namespace grader

@@ -1,0 +1,198 @@
+#include "grade.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "build.hpp"
+#include "expect.hpp"
+#include "outbuffer.hpp"
+#include "session.hpp"
+#include "simulator/machine.hpp"
+
+namespace grader {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The globals of a program by name.
+const Global* findglobal(const std::vector<Global>& globals, const std::string& name) {
+  for (const Global& g : globals) {
+    if (g.name == name) return &g;
+  }
+  return nullptr;
+}
+
+// Why a test's globals cannot be set or compared in the program; empty when they can.
+std::string globalsproblem(const std::map<std::string, Words>& wanted, const std::vector<Global>& globals,
+                           const char* what) {
+  for (const auto& [name, words] : wanted) {
+    const Global* g = findglobal(globals, name);
+    if (g == nullptr) return std::string("the test ") + what + " the global '" + name + "', which the program does not declare";
+    if (static_cast<std::int64_t>(words.size()) > g->words) {
+      return std::string("the test ") + what + " " + std::to_string(words.size()) + " words of '" + name + "', which has " +
+             std::to_string(g->words);
+    }
+  }
+  return "";
+}
+
+// Writes a test's set globals into the loaded machine.
+void setglobals(const std::map<std::string, Words>& set, const std::vector<Global>& globals) {
+  for (const auto& [name, words] : set) {
+    const Global* g = findglobal(globals, name);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      vornsim::sim.mem[static_cast<std::size_t>(g->address) + k] = words[k];
+    }
+  }
+}
+
+// The checked globals that differ after the run, one line each.
+std::string comparedglobals(const std::map<std::string, Words>& check, const std::vector<Global>& globals) {
+  std::string out;
+  for (const auto& [name, words] : check) {
+    const Global* g = findglobal(globals, name);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const std::int32_t got = vornsim::sim.mem[static_cast<std::size_t>(g->address) + k];
+      if (got != words[k]) {
+        const std::string at = g->words > 1 ? name + "[" + std::to_string(k) + "]" : name;
+        out += (out.empty() ? "" : "\n") + at + " is " + std::to_string(got) + ", expected " + std::to_string(words[k]);
+      }
+    }
+  }
+  return out;
+}
+
+// How a run ended, in words.
+std::string endingof(const toolchain::Session& s, int limit) {
+  if (const auto& f = s.fault()) {
+    return "run-time error on core " + std::to_string(f->core) + ": " + f->text + " at " + std::to_string(f->at);
+  }
+  if (s.status() == 4) return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
+  return "stopped, core 0 after " + std::to_string(s.core(0).count) + " instructions";
+}
+
+Outcome outcomeof(int status) {
+  if (status == 3) return Outcome::fault;
+  if (status == 4) return Outcome::limit;
+  return Outcome::stopped;
+}
+
+std::string expectedending(Outcome o) {
+  switch (o) {
+    case Outcome::stopped: return "the test expects the program to stop";
+    case Outcome::fault: return "the test expects a run-time error";
+    case Outcome::limit: return "the test expects the instruction limit to end the run";
+  }
+  return "";
+}
+
+void addreason(std::string& message, const std::string& reason) {
+  if (reason.empty()) return;
+  if (!message.empty()) message += '\n';
+  message += reason;
+}
+
+// Runs one test on a built program.
+TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
+  TestResult r;
+  r.warnings = b.warnings;
+  if (!b.message.empty()) {
+    r.message = b.message;
+    return r;
+  }
+  std::string problem = globalsproblem(t.set, b.globals, "sets");
+  addreason(problem, globalsproblem(t.check, b.globals, "checks"));
+  if (!problem.empty()) {
+    r.message = problem;
+    return r;
+  }
+  toolchain::OutBuffer out(outputCap);
+  toolchain::Session s(out.file(), nullptr);
+  if (const auto refused = s.load(b.program.object)) {
+    r.message = "vornsim refuses the object file: " + *refused;
+    return r;
+  }
+  setglobals(t.set, b.globals);
+  s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
+  s.finish();
+  r.output = out.text();
+  r.truncated = out.truncated();
+  r.ending = endingof(s, a.limit);
+  r.instructions = s.core(0).count;
+  std::string why;
+  if (outcomeof(s.status()) != t.outcome) addreason(why, r.ending + ", but " + expectedending(t.outcome));
+  if (t.budget && r.instructions > *t.budget) {
+    addreason(why, "core 0 executed " + std::to_string(r.instructions) + " instructions, over the budget of " +
+                       std::to_string(*t.budget));
+  }
+  addreason(why, mismatch(t, r.output));
+  addreason(why, comparedglobals(t.check, b.globals));
+  r.message = why;
+  r.passed = why.empty();
+  if (r.passed) r.score = std::max(0.0, t.points - (r.warnings > 0 ? a.warningpoints : 0.0));
+  return r;
+}
+
+// The file's bytes, or nothing when it cannot be read.
+std::optional<std::string> readbytes(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+void SubmissionResult::total() {
+  score = 0;
+  for (const TestResult& t : tests) score += t.score;
+}
+
+std::string submissionfile(const Assignment& a, const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? (fs::path(path) / a.file).string() : path;
+}
+
+SubmissionResult failedsubmission(const Assignment& a, const std::string& path, const std::string& why) {
+  SubmissionResult s;
+  s.path = path;
+  s.error = why;
+  for (std::size_t k = 0; k < a.tests.size(); ++k) s.tests.push_back(TestResult{false, 0, "", false, "", why, 0, 0});
+  return s;
+}
+
+SubmissionResult gradesubmission(const Assignment& a, const std::string& path) {
+  const std::string file = submissionfile(a, path);
+  const std::optional<std::string> text = readbytes(file);
+  if (!text) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return failedsubmission(a, path, "the folder holds no " + a.file);
+    if (!fs::exists(path, ec)) return failedsubmission(a, path, "no such file or folder: " + path);
+    return failedsubmission(a, path, "cannot read " + file);
+  }
+  const toolchain::Kind kind = toolchain::kindof(file).value_or(toolchain::Kind::source);
+  SubmissionResult s;
+  s.path = path;
+  std::optional<Built> own;  // the submission with its own main, built once for every test that runs it
+  for (const Test& t : a.tests) {
+    const std::optional<std::string> main = t.mainsource();
+    if (!main && !own) own = buildfortest(file, kind, *text, std::nullopt);
+    if (main) {
+      s.tests.push_back(runtest(a, t, buildfortest(file, kind, *text, main)));
+    } else {
+      s.tests.push_back(runtest(a, t, *own));
+    }
+  }
+  s.total();
+  return s;
+}
+
+}  // namespace grader

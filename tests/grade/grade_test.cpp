@@ -1,0 +1,183 @@
+// Grading: globals set and checked, outcomes, budgets, the cost of a warning and the output
+// cap in one submission; many submissions in child processes with their order kept and the
+// guards that stop a pathological one; the stub and the check of a test set.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "check.hpp"
+#include "grade.hpp"
+#include "pool.hpp"
+#include "stub.hpp"
+#include "testfile.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The pieces joined into one string: a chain of + on strings trips a false alarm of g++ 12.
+template <typename... Pieces>
+std::string cat(const Pieces&... pieces) {
+  std::string text;
+  ((text += pieces), ...);
+  return text;
+}
+
+class Grade : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("grade-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A submission file of the given text.
+  std::string write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+
+  fs::path dir_;
+};
+
+const std::string sums =
+    "n\nv[4]\ntotal\n\nsumto()\n  total = 0\n  i = 1\n  while (i <= n)\n    total = total + i\n    i = i + 1\n\n"
+    "double()\n  i = 0\n  while (i < 4)\n    v[i] = 2 * v[i]\n    i = i + 1\n\n"
+    "main()\n  sumto()\n  double()\n  print(total, \"\\n\")\n";
+
+TEST_F(Grade, GlobalsOutcomesBudgetsAndWarnings) {
+  const auto a = grader::parsetestfile(R"t([assignment]
+file = "s.vn"
+warning_points = 2
+
+[[test]]
+name = "set and checked"
+points = 3
+set = { n = 4, v = [1, 2, 3] }
+check = { total = 10, v = [2, 4, 6, 0] }
+expect = "10\n"
+
+[[test]]
+name = "a wrong check"
+set = { n = 3 }
+check = { total = 7, v = [0, 1] }
+
+[[test]]
+name = "no such global"
+check = { sum = 1 }
+
+[[test]]
+name = "too many words"
+set = { v = [1, 2, 3, 4, 5] }
+
+[[test]]
+name = "fault expected"
+outcome = "fault"
+main = "main()\n  print(1 / (n - n))\n"
+
+[[test]]
+name = "limit expected"
+outcome = "limit"
+main = "main()\n  while (1)\n    n = n + 1\n"
+
+[[test]]
+name = "over budget"
+budget = 10
+)t", "t.toml");
+  const grader::SubmissionResult r = grader::gradesubmission(a, write("s.vn", sums));
+  ASSERT_EQ(r.tests.size(), 7u);
+  EXPECT_TRUE(r.tests[0].passed) << r.tests[0].message;
+  EXPECT_EQ(r.tests[0].score, 3);
+  EXPECT_EQ(r.tests[1].message, "total is 6, expected 7\nv[1] is 0, expected 1");
+  EXPECT_EQ(r.tests[2].message, "the test checks the global 'sum', which the program does not declare");
+  EXPECT_EQ(r.tests[3].message, "the test sets 5 words of 'v', which has 4");
+  EXPECT_TRUE(r.tests[4].passed) << r.tests[4].message;
+  EXPECT_TRUE(r.tests[5].passed) << r.tests[5].message;
+  EXPECT_FALSE(r.tests[6].passed);
+  EXPECT_NE(r.tests[6].message.find("over the budget of 10"), std::string::npos);
+  EXPECT_EQ(r.score, 5);
+  // A warning costs each passed test up to warning_points, never below 0.
+  const grader::SubmissionResult w = grader::gradesubmission(a, write("w.vn", cat("\xEF\xBB\xBF", sums)));
+  EXPECT_EQ(w.tests[0].score, 1);
+  EXPECT_EQ(w.tests[4].score, 0);
+  EXPECT_TRUE(w.tests[4].passed);
+  EXPECT_EQ(w.score, 1);
+}
+
+TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
+  const auto a = grader::parsetestfile(
+      "[assignment]\nfile = \"p.vn\"\nlimit = 10000000\n[[test]]\nname = \"long\"\nexpect_contains = \"xy\"\n", "t.toml");
+  const std::string line(200, 'x');
+  write("alice/p.vn", cat("main()\n  i = 0\n  while (i < 6000)\n    print(\"", line, "\")\n    i = i + 1\n  print(\"y\")\n"));
+  const grader::SubmissionResult r = grader::gradesubmission(a, (dir_ / "alice").string());
+  EXPECT_EQ(r.path, (dir_ / "alice").string());
+  EXPECT_EQ(r.tests[0].output.size(), grader::outputCap);
+  EXPECT_TRUE(r.tests[0].truncated);
+  EXPECT_FALSE(r.tests[0].passed);  // the "y" lies beyond the cap
+  fs::create_directories(dir_ / "bob");
+  const grader::SubmissionResult none = grader::gradesubmission(a, (dir_ / "bob").string());
+  EXPECT_EQ(none.error, "the folder holds no p.vn");
+  EXPECT_EQ(none.tests[0].message, none.error);
+}
+
+TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
+  const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\nlimit = 1073741824\n[[test]]\nname = \"t\"\n"
+                                       "expect = \"1\\n\"\n", "t.toml");
+  std::vector<std::string> paths;
+  for (int k = 0; k < 7; ++k) paths.push_back(write(cat("p", std::to_string(k), ".vn"), cat("main()\n  print(", std::to_string(k % 2), ", \"\\n\")\n")));
+  paths.push_back(write("forever.vn", "main()\n  while (1)\n    ;\n"));
+  std::size_t told = 0;
+  const auto results = grader::gradeall(a, paths, 3, grader::Guards{1, 256}, [&told](std::size_t done) { told = done; });
+  ASSERT_EQ(results.size(), paths.size());
+  EXPECT_EQ(told, paths.size());
+  for (std::size_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(results[k].path, paths[k]);
+    EXPECT_EQ(results[k].tests[0].passed, k % 2 == 1) << k;
+  }
+  EXPECT_EQ(results[7].error, "the CPU-time guard of 1 s stopped the grading of this submission");
+  EXPECT_FALSE(results[7].tests[0].passed);
+}
+
+TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
+  if (!grader::memoryguarded()) GTEST_SKIP() << "the address sanitizer's reservations leave no room for the guard";
+  const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
+  // A file of 8 GiB that takes no disk: reading it would take that much memory.
+  const std::string huge = write("huge.vn", "");
+  fs::resize_file(huge, std::uintmax_t{8} << 30);
+  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 64}, [](std::size_t) {});
+  EXPECT_EQ(results[0].error, "the memory guard of 64 MB stopped the grading of this submission");
+}
+
+TEST_F(Grade, TheStubKeepsTheDeclarationsAndTheCheckReportsWhatItPasses) {
+  const std::string reference = "_p1\nt[3]\ndef K 7\n\nf(a, b)\n  return a + b\n\ndef sq(x) return x * x\n\n"
+                                "main()\n  print(f(1, 2), \"\\n\")\n";
+  EXPECT_EQ(grader::stubsource(reference),
+            "_p1\nt[3]\ndef K 7\nf(_p_1, _p_2)\n  return 0\ndef sq(_p_1) return 0\nmain()\n  return 0\n");
+  EXPECT_EQ(grader::stubsource("main()\n  x = (\n"), std::nullopt);
+  EXPECT_EQ(grader::stubsource("f()\n  return 1\n"), "f()\n  return 0\nmain()\n  return 0\n");
+  const auto a = grader::parsetestfile(R"t([assignment]
+file = "r.vn"
+[[test]]
+name = "prints 3"
+expect = "3\n"
+[[test]]
+name = "f of nothing"
+call = "f(0, 0)"
+expect = "0\n"
+[[test]]
+name = "wrong on the reference"
+call = "f(1, 1)"
+expect = "3\n"
+)t", "t.toml");
+  const grader::CheckReport c = grader::checktests(a, write("ref/r.vn", reference), grader::Guards{});
+  ASSERT_EQ(c.findings.size(), 2u);
+  EXPECT_EQ(c.findings[0], "test 'f of nothing' passes on the stubbed reference (every body 'return 0'): it checks nothing");
+  EXPECT_EQ(c.findings[1], "test 'wrong on the reference' fails on the reference: the output differs: line 1: expected \"3\", got \"2\"");
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// vorn grade: every submission against every test, in parallel, then the summary and the
+// reports asked for; --gradescope for the autograder platform, --check for the test set.
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "check.hpp"
+#include "commands.hpp"
+#include "escape.hpp"
+#include "pool.hpp"
+#include "report.hpp"
+#include "testfile.hpp"
+
+namespace vorn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* gradeFooter =
+    "\nEach submission is a file, or a folder holding the test file's [assignment] file. Each\n"
+    "submission is graded in a child process of its own, under the CPU-time and memory guards.\n"
+    "The summary goes to standard output; a progress bar to standard error on a terminal.\n"
+    "The test file's format is in docs/grading.md.\n\n"
+    "Exit status: 0 all points kept, 1 a point lost, 5 a bad command line or test file;\n"
+    "--check: 0 the test set is sound, 1 a test is reported.\n\n"
+    "Examples:\n"
+    "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
+    "  vorn grade --check tests.toml reference/\n"
+    "  vorn grade --gradescope tests.toml\n";
+
+// Draws the progress bar on a terminal's standard error.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
+  void operator()(std::size_t done) const {
+    if (!shown_) return;
+    const std::size_t width = 40;
+    const std::size_t filled = total_ == 0 ? width : done * width / total_;
+    std::cerr << "\rgrading [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << done << "/"
+              << total_ << std::flush;
+    if (done == total_) std::cerr << "\r" << std::string(width + 30, ' ') << "\r" << std::flush;
+  }
+
+ private:
+  std::size_t total_;
+  bool shown_;
+};
+
+// Writes the reports the options ask for; false after a report that could not be written.
+bool writereports(const GradeArgs& a, const grader::Report& r) {
+  bool ok = true;
+  const auto one = [&ok](const std::string& path, bool (*writer)(const grader::Report&, const std::string&),
+                         const grader::Report& report) {
+    if (path.empty() || writer(report, path)) return;
+    std::cerr << "vorn grade: cannot write " << path << "\n";
+    ok = false;
+  };
+  one(a.csv, grader::writecsv, r);
+  one(a.junit, grader::writejunit, r);
+  one(a.json, grader::writejson, r);
+  one(a.html, grader::writehtml, r);
+  return ok;
+}
+
+grader::Guards guardsof(const GradeArgs& a) {
+  return grader::Guards{a.cpuseconds, static_cast<std::size_t>(a.memorymb)};
+}
+
+// --check: the findings, one a line, on standard output.
+int checkset(const GradeArgs& a, const grader::Assignment& assignment) {
+  if (a.submissions.size() != 1) {
+    std::cerr << "vorn grade --check takes the test file and one reference solution\n";
+    return statusUsage;
+  }
+  const grader::CheckReport report = grader::checktests(assignment, a.submissions.front(), guardsof(a));
+  for (const std::string& f : report.findings) std::cout << grader::terminalbytes(f) << "\n";
+  if (report.findings.empty()) {
+    std::cout << "every test passes on the reference and fails on the stubbed reference\n";
+    return statusOk;
+  }
+  return 1;
+}
+
+}  // namespace
+
+CLI::App* gradeoptions(CLI::App& app, GradeArgs& a) {
+  CLI::App* cmd = app.add_subcommand("grade", "grade submissions against a test file: budgets, partial credit, reports");
+  cmd->add_option("TESTS", a.tests, "the test file (TOML)")->required();
+  cmd->add_option("SUBMISSION", a.submissions, "submissions: files, or folders holding the assignment's file");
+  cmd->add_option("--csv", a.csv, "write the gradebook as CSV: a row per submission, a column per test");
+  cmd->add_option("--junit", a.junit, "write JUnit XML: a test suite per submission");
+  cmd->add_option("--json", a.json, "write the full results as JSON");
+  cmd->add_option("--html", a.html, "write one self-contained HTML report with a histogram and each test's pass rate");
+  // A flag whose value, when given, follows an '=': a ROOT after a blank would be the test file.
+  cmd->add_flag("--gradescope{/autograder}", a.gradescope,
+                "grade ROOT/submission/ and write ROOT/results/results.json for the autograder platform; "
+                "--gradescope=ROOT, ROOT /autograder when --gradescope stands alone")
+      ->option_text("[=ROOT]");
+  cmd->add_flag("--check", a.check,
+                "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
+  cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")
+      ->check(CLI::Range(1, 86400));
+  cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
+      ->check(CLI::Range(16, 1 << 20));
+  cmd->footer(gradeFooter);
+  return cmd;
+}
+
+int gradecommand(const GradeArgs& args) {
+  GradeArgs a = args;
+  grader::Assignment assignment;
+  try {
+    assignment = grader::readtestfile(a.tests);
+  } catch (const grader::TestFileError& e) {
+    std::cerr << "vorn grade: " << e.what() << "\n";
+    return statusUsage;
+  }
+  if (a.check) return checkset(a, assignment);
+  if (a.gradescope) {
+    if (a.gradescope->empty()) a.gradescope = "/autograder";
+    if (!a.submissions.empty()) {
+      std::cerr << "vorn grade --gradescope takes the test file alone: the submission is ROOT/submission/\n";
+      return statusUsage;
+    }
+    a.submissions.push_back((fs::path(*a.gradescope) / "submission").string());
+  }
+  if (a.submissions.empty()) {
+    std::cerr << "vorn grade: name at least one submission\n";
+    return statusUsage;
+  }
+  const Progress progress(a.submissions.size());
+  const int jobs = a.jobs > 0 ? a.jobs : grader::processors();
+  const auto results = grader::gradeall(assignment, a.submissions, jobs, guardsof(a),
+                                        [&progress](std::size_t done) { progress(done); });
+  const grader::Report report{assignment, results};
+  std::cout << grader::summary(report) << std::flush;
+  bool written = writereports(a, report);
+  if (a.gradescope) {
+    const fs::path dir = fs::path(*a.gradescope) / "results";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!grader::writegradescope(report, (dir / "results.json").string())) {
+      std::cerr << "vorn grade: cannot write " << (dir / "results.json").string() << "\n";
+      written = false;
+    }
+  }
+  if (!written) return statusUsage;
+  return report.allpoints() ? statusOk : 1;
+}
+
+}  // namespace vorn
