@@ -65,7 +65,7 @@ void preload() {
   for (int r = 0; r < isa::regCount; r++) {
     char name[3] = {'R'};
     const char* end = std::to_chars(name + 1, name + sizeof name, r).ptr;
-    asmdefine(asmfind(std::string_view(name, end)), r, tagPredef);
+    asmdefine(asmfind(std::string_view(name, static_cast<std::size_t>(end - name))), r, tagPredef);
   }
 }
 

@@ -65,7 +65,7 @@ inline bool put(const char (&text)[N]) {
 inline bool put(int n) {
   std::array<char, 11> digits;  // "-2147483648"
   const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-  return put(std::string_view(digits.data(), end));
+  return put(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 // A character is put as a text ("\n"), never as its code.

@@ -32,6 +32,7 @@
 #include "assembler/asmerror.hpp"
 #include "assembler/asmstate.hpp"
 #include "assembler/listing.hpp"
+#include "assembler/objfile.hpp"
 #include "assembler/passes.hpp"
 #include "assembler/symtab.hpp"
 #include "exit.hpp"  // common/; isa.hpp through the folder the build puts first
@@ -43,6 +44,9 @@
 #include "simulator/loader.hpp"
 #include "simulator/machine.hpp"
 #include "simulator/run.hpp"
+
+namespace compiler {}  // the compiler's names (they stand in namespace compiler)
+using namespace compiler;
 
 namespace studio {
 
@@ -268,9 +272,7 @@ Assembly assembleprogram(const std::string& text) {
   vornax::as.input = openreader(text);
   vornax::as.listing = listing;
   try {
-    vornax::preload();
-    vornax::pass1();
-    vornax::pass2();
+    vornax::assemble();
     vornax::flushlisting();
     std::FILE* object = openwriter(result.object, nullptr, false);
     vornax::writeobject(object);
