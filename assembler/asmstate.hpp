@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "outblock.hpp"
 
@@ -97,6 +98,7 @@ struct AsmState {
   std::size_t taken = 0;
   std::array<FixUp, fixupMax> fixups;
   std::size_t nfixups = 0;
+  std::vector<std::size_t> labels;  // the slots of the code section's labels, in the text's order
 
   // Passes.
   int pass = 0;

@@ -125,6 +125,7 @@ void label() {
   const std::size_t slot = asmfind(rest());
   if (as.table[slot].value != NOVALUE) asmerror(msgDuplicateLabel);
   asmdefine(slot, as.loc, tagName);
+  as.labels.push_back(slot);
 }
 
 // One statement: the value of its first token selects the mnemonic, whose operands fill a

@@ -103,6 +103,7 @@ void compilesource(std::FILE* source, std::FILE* driver) {
       // The driver's lines are counted from its own first line.
       dropmain = false;
       driverpart = true;
+      record.driver = true;
       resetlayout();
       lineno = 0;
       parse(driver);

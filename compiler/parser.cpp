@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "cells.hpp"
-#include "record.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
+#include "record.hpp"
 #include "symtab.hpp"
 
 namespace compiler {
@@ -95,7 +95,8 @@ std::string_view popped;
 std::string_view spop() {
   if (nsstack == 0) errexit("string stack underflow");
   --nsstack;
-  popped = std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
+  popped =
+      std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
   return popped;
 }
 
@@ -281,7 +282,7 @@ void enddefinition(int code) {
   const int f = ppop();
   if (code == tkMAC) settype(f, symMACRO);
   if (recording) {
-    Definition d{f, defplace, nformal, code == tkMAC, body != nil, {}};
+    Definition d{f, defplace, nformal, code == tkMAC, body != nil, record.driver, {}};
     for (int n = 1; n <= localcount(); ++n) d.locals.push_back(Local{std::string(symname(localBase + n)), n});
     record.definitions.push_back(std::move(d));
   }

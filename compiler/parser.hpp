@@ -58,16 +58,16 @@ enum ErrorSite : int {
   esDerefEnd,        // the end of the statement
   esBlockEnd,        // the end of a block
   // declarations
-  esParamsClose,     // ) after the parameters of a definition
-  esDefBody,         // the body of a definition
-  esArraySize,       // the size after [ of an array
-  esArrayClose,      // ] after it
-  esArrayEnd,        // what follows ]
-  esGlobalDecl,      // what follows a name at the top level: , ; [ or (
-  esDefName,         // the name after def
-  esDefDecl,         // what follows def and a name: a number or (
-  esConstEnd,        // the end of a constant's declaration
-  esProgram,         // a top-level line that starts no declaration
+  esParamsClose,  // ) after the parameters of a definition
+  esDefBody,      // the body of a definition
+  esArraySize,    // the size after [ of an array
+  esArrayClose,   // ] after it
+  esArrayEnd,     // what follows ]
+  esGlobalDecl,   // what follows a name at the top level: , ; [ or (
+  esDefName,      // the name after def
+  esDefDecl,      // what follows def and a name: a number or (
+  esConstEnd,     // the end of a constant's declaration
+  esProgram,      // a top-level line that starts no declaration
 };
 
 // The site of the message that ended the run, esNone when the message came from elsewhere.

@@ -35,10 +35,11 @@ struct Local {
 // One definition of a function or macro, as the parser finished it.
 struct Definition {
   int symbol = 0;
-  Place place;         // its name in the header
-  int params = 0;      // the formal parameters of this definition
+  Place place;     // its name in the header
+  int params = 0;  // the formal parameters of this definition
   bool macro = false;
-  bool body = false;   // false: a declaration without statements
+  bool body = false;          // false: a declaration without statements
+  bool driver = false;        // made by a driver's source, after the submission's
   std::vector<Local> locals;  // parameters first, then the locals in order of first use
 };
 
@@ -49,11 +50,12 @@ struct OriginChange {
 };
 
 struct Record {
-  std::vector<Place> statements;  // by cell index / 2: each statement's first token
+  std::vector<Place> statements;      // by cell index / 2: each statement's first token
   std::vector<OriginChange> changes;  // in the order of the output
   std::vector<OriginChange> held;     // in a function's held text, by offsets into it
   std::vector<Definition> definitions;
-  LineOrigin current;  // what the generator is at
+  LineOrigin current;   // what the generator is at
+  bool driver = false;  // the parser reads a driver's source
 };
 
 extern bool recording;

@@ -22,7 +22,7 @@ std::optional<Kind> kindof(std::string_view path) {
   return std::nullopt;
 }
 
-Program build(std::string_view path, Kind kind, std::string_view text) {
+Program build(std::string_view path, Kind kind, std::string_view text, std::optional<std::string_view> driver) {
   Program p;
   p.path = path;
   p.kind = kind;
@@ -37,7 +37,7 @@ Program build(std::string_view path, Kind kind, std::string_view text) {
       p.bom = true;
       p.text.erase(0, byteordermark.size());
     }
-    p.compiled = compiletext(p.text);
+    p.compiled = compiletext(p.text, driver);
     if (p.compiled.status != 0) {
       p.failed = Stage::compile;
       return p;

@@ -34,8 +34,10 @@ struct Program {
   Stage failed = Stage::none;
 };
 
-// Builds a file's text through the stages its kind needs.
-Program build(std::string_view path, Kind kind, std::string_view text);
+// Builds a file's text through the stages its kind needs. A driver (the text of a main)
+// replaces a source's own main, as a test of a submission's functions does.
+Program build(std::string_view path, Kind kind, std::string_view text,
+              std::optional<std::string_view> driver = std::nullopt);
 
 // The names vornax gives its output files for an assembly file: the path up to the first
 // "." of its last component, then ".obj" or "-lis.txt".

@@ -1,0 +1,55 @@
+#include "maps.hpp"
+
+namespace toolchain {
+
+int asmline(const Program& p, std::int32_t addr) {
+  const Assembled& a = p.assembled;
+  const std::int64_t k = static_cast<std::int64_t>(addr) - a.codestart;
+  if (p.kind == Kind::object || k < 0 || k >= static_cast<std::int64_t>(a.lines.size())) return 0;
+  return a.lines[static_cast<std::size_t>(k)];
+}
+
+compiler::LineOrigin sourceof(const Program& p, std::int32_t addr) {
+  const int line = asmline(p, addr);
+  if (p.kind != Kind::source || line <= 0 || static_cast<std::size_t>(line) > p.compiled.origins.size()) return {};
+  return p.compiled.origins[static_cast<std::size_t>(line) - 1];
+}
+
+std::string symbolname(const Program& p, int symbol) {
+  const auto& names = p.compiled.symbols;
+  return symbol > 0 && static_cast<std::size_t>(symbol) < names.size() ? names[static_cast<std::size_t>(symbol)] : "";
+}
+
+const compiler::Definition* definitionof(const Program& p, int symbol) {
+  const compiler::Definition* found = nullptr;
+  for (const compiler::Definition& d : p.compiled.definitions) {
+    if (d.symbol == symbol && d.body) found = &d;
+  }
+  return found;
+}
+
+std::string functionat(const Program& p, std::int32_t addr) {
+  if (p.kind == Kind::source) return symbolname(p, sourceof(p, addr).function);
+  if (p.kind == Kind::object) return "";
+  const Label* best = nullptr;
+  for (const Label& l : p.assembled.labels) {
+    if (l.address <= addr && (best == nullptr || l.address >= best->address)) best = &l;
+  }
+  return best != nullptr ? best->name : "";
+}
+
+std::string textline(std::string_view text, int line) {
+  std::size_t start = 0;
+  for (int k = 1; k < line; ++k) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) return "";
+    start = feed + 1;
+  }
+  if (line < 1 || start > text.size()) return "";
+  std::size_t end = text.find('\n', start);
+  if (end == std::string_view::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  return std::string(text.substr(start, end - start));
+}
+
+}  // namespace toolchain

@@ -1,0 +1,34 @@
+// Where the machine's words came from: a code address's line of the assembly text, that
+// line's statement and function in the source, a function's definition with its locals.
+// Read from what the stages kept while they built a program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "compiler/record.hpp"
+#include "program.hpp"
+
+namespace toolchain {
+
+// The line of the assembly text (from 1) that made the word at addr; 0 for none.
+int asmline(const Program& p, std::int32_t addr);
+
+// The statement and function in the source that made that line (no place for an assembly
+// program, an object file, or a line of the program's frame).
+compiler::LineOrigin sourceof(const Program& p, std::int32_t addr);
+
+// The name of a compiled program's global by its index ("" for none).
+std::string symbolname(const Program& p, int symbol);
+
+// The last definition of a function that has a body, or nullptr.
+const compiler::Definition* definitionof(const Program& p, int symbol);
+
+// The function the word at addr belongs to: the compiler's for a source, the label at or
+// before it for assembly, none ("") for an object file.
+std::string functionat(const Program& p, std::int32_t addr);
+
+// A line of a text by its number, from 1, without its line end ("" past the end).
+std::string textline(std::string_view text, int line);
+
+}  // namespace toolchain
