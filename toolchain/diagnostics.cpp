@@ -106,16 +106,18 @@ std::string_view code(std::string_view line) {
   return line;
 }
 
-// Just after the last token of the nearest line before `line` that holds one: where a
-// line-end error belongs, which compile finds only on the next line.
-At lineend(std::string_view source, int line) {
-  for (int l = line - 1; l >= 1; --l) {
+// Just after the last token before a place that compile's layout made a line end of (the
+// first token of the next line, or of the next piece of a line longer than a piece): on the
+// nearest line that holds a token, where the line-end error belongs.
+At lineend(std::string_view source, At at) {
+  for (int l = at.line; l >= 1; --l) {
     const std::string text = textline(source, l);
     std::string_view c = code(text);
+    if (l == at.line) c = c.substr(0, std::min(c.size(), at.column == 0 ? 0 : at.column - 1));
     while (!c.empty() && isblank(static_cast<unsigned char>(c.back()))) c.remove_suffix(1);
     if (!c.empty()) return {l, c.size() + 1};
   }
-  return {line, 1};
+  return {at.line, 1};
 }
 
 // The nearest place at or before `from` where the name stands as a word (followed by "(",
@@ -234,14 +236,14 @@ Diagnostic compilediagnostic(const Program& p) {
     place(d, p.text, At{here.line, here.column});
   } else if (message == "unknown function" || message == "dovar: expect variable" ||
              message == "redefine global name" || message == "identifier type mismatch") {
-    place(d, p.text, findname(p.text, s.name, s.layout ? lineend(p.text, at.line) : at, message == "unknown function"));
+    place(d, p.text, findname(p.text, s.name, s.layout ? lineend(p.text, at) : at, message == "unknown function"));
   } else if (message == "illegal character") {
     const std::string line = textline(p.text, at.line);
     std::size_t k = 0;
     while (k < line.size() && line[k] != '\0' && static_cast<unsigned char>(line[k]) != 255) ++k;
     place(d, p.text, At{at.line, k + 1});
   } else if (s.layout) {
-    place(d, p.text, lineend(p.text, at.line));
+    place(d, p.text, lineend(p.text, at));
   } else {
     place(d, p.text, at);
   }
@@ -269,9 +271,14 @@ Diagnostic assemblediagnostic(const Program& p) {
       if (t[0] != ';' && t[0] != ':' && tokencolumn(t, " " + name) != 0) line = l;
     }
   }
-  words(d, findmessage(Tool::vornax, form, message), message, name, s.token);
+  const std::string asmtext = line != 0 ? textline(text, line) : "";
+  // vornax speaks of names in upper case: the text's own spelling is the one to show.
+  const std::string said = form == Form::fixup ? name : s.token;
+  const std::size_t column = tokencolumn(asmtext, said);
+  const std::string spelt = column != 0 ? asmtext.substr(column - 1, said.size()) : said;
+  words(d, findmessage(Tool::vornax, form, message), message, form == Form::fixup ? spelt : name,
+        form == Form::fixup ? s.token : spelt);
   if (line == 0) return d;
-  const std::string asmtext = textline(text, line);
   if (p.kind == Kind::source) {
     // Compiled code: at the statement that made the line, with the line shown.
     d.asmline = line;
@@ -281,7 +288,7 @@ Diagnostic assemblediagnostic(const Program& p) {
                                    : compiler::Place{};
     if (at.line != 0) place(d, p.text, At{at.line, at.column});
   } else {
-    place(d, text, At{line, tokencolumn(asmtext, form == Form::fixup ? name : s.token)});
+    place(d, text, At{line, column});
   }
   return d;
 }
@@ -390,9 +397,11 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
     const int line = asmline(p, from);
     place(d, p.text, At{line, 0});
     const std::string label = functionat(p, from);
-    std::string text = textline(p.text, line);
-    where =
-        (label.empty() ? "" : " after the label " + lower(label)) + ", in '" + shown(statementat(text, {1, 1})) + "'";
+    const std::string text = textline(p.text, line);
+    std::size_t first = 0;
+    while (first < text.size() && isblank(static_cast<unsigned char>(text[first]))) ++first;
+    where = (label.empty() ? "" : " after the label " + lower(label)) + ", in '" +
+            shown(statementat(text, {1, first + 1})) + "'";
   }
   if (f.fetch) {
     where = " (address " + std::to_string(f.at) + ")" +
