@@ -1,0 +1,33 @@
+// vorn dis: a program's object file as assembly text that vornax assembles back into it. An
+// object file is shown as it is; a source or an assembly text is built first and its object
+// file shown, so that one sees the words the machine runs.
+#include <cstdio>
+
+#include "commands.hpp"
+#include "disassemble.hpp"
+#include "programfile.hpp"
+
+namespace vorn {
+
+int discommand(const DisArgs& a) {
+  const toolchain::OpenedProgram opened = toolchain::openprogram(a.file);
+  if (!opened.program) {
+    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    return statusUsage;
+  }
+  const toolchain::Program& p = *opened.program;
+  if (p.failed != toolchain::Stage::none) return toolchain::reportfailedbuild(p, stderr);
+  const toolchain::Disassembly d = toolchain::disassemble(p.object);
+  if (!d.error.empty()) {
+    std::fprintf(stderr, "%s\n", toolchain::refusal(p.path, d.error).c_str());
+    return statusUsage;
+  }
+  std::fputs(d.text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "vorn dis: cannot write standard output\n");
+    return statusUsage;
+  }
+  return statusOk;
+}
+
+}  // namespace vorn
