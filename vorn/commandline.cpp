@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "isa.hpp"
+
 namespace vorn {
 
 namespace {
@@ -38,11 +40,34 @@ std::optional<std::pair<int, int>> addressrange(const std::string& text) {
   }
 }
 
-// The options every command that runs a program shares.
-void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
+// "FIRST-LAST": two unsigned 64-bit numbers, FIRST not above LAST.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> seedrange(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    try {
+      return std::stoull(digits);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  if (dash == std::string::npos) return std::nullopt;
+  const auto first = number(text.substr(0, dash));
+  const auto last = number(text.substr(dash + 1));
+  if (!first || !last || *first > *last) return std::nullopt;
+  return std::make_pair(*first, *last);
+}
+
+// The program and the limit: what every command that runs a program takes.
+void programoptions(CLI::App* cmd, RunArgs& a) {
   cmd->add_option("FILE", a.file, "the program: a source (.vn), assembly text (.s) or object file (.obj)")->required();
   cmd->add_option("--limit", a.run.limit, "instructions each core may execute (default 10000)")
       ->check(CLI::Range(0, 1 << 30));
+}
+
+// The options of the commands that run a program once: the program, the limit, the schedule.
+void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
+  programoptions(cmd, a);
   cmd->add_option("--schedule", schedule,
                   "how the two cores take turns: alternate (vornsim's order, the default) or random")
       ->check(CLI::IsMember({"alternate", "random"}));
@@ -114,11 +139,15 @@ Parsed parsecommandline(int argc, char** argv) {
       "  vorn trace racy.vn --schedule random --seed 17 --json\n");
 
   apps.dis = app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
-  apps.dis->add_option("FILE", c.disargs.file, "an object file (.obj)")->required();
-  apps.dis->footer("\nExit status 0, or 5 for a file vornsim refuses.\n\nExample:\n  vorn dis prog.obj > again.s\n");
+  apps.dis->add_option("FILE", c.disargs.file,
+                       "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
+      ->required();
+  apps.dis->footer(
+      "\nExit status 0; 1 or 2 when a source or assembly text does not build; 5 for a file vornsim refuses.\n\n"
+      "Example:\n  vorn dis prog.obj > again.s\n");
 
   apps.race = app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
-  runoptions(apps.race, c.runargs, schedule);
+  programoptions(apps.race, c.runargs);
   apps.race->add_option("--seeds", seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   apps.race->add_option("--jobs", c.runargs.jobs, "worker processes (default: one per processor)")
       ->check(CLI::Range(1, 1024));
@@ -172,8 +201,8 @@ Parsed parsecommandline(int argc, char** argv) {
     c.runargs.seeded = apps.run->count("--seed") > 0;
     if (!dumpmem.empty()) {
       c.runargs.dumpmem = addressrange(dumpmem);
-      if (!c.runargs.dumpmem) {
-        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses with FROM not above TO\n";
+      if (!c.runargs.dumpmem || c.runargs.dumpmem->first < 0 || c.runargs.dumpmem->second >= isa::memSize) {
+        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO\n";
         return Parsed{std::nullopt, statusUsage};
       }
     }
@@ -190,13 +219,14 @@ Parsed parsecommandline(int argc, char** argv) {
     c.which = Command::race;
     c.runargs.run.schedule = toolchain::Schedule::random;
     if (!seeds.empty()) {
-      const auto range = addressrange(seeds);
-      if (!range || range->first < 0) {
-        std::cerr << "vorn: --seeds takes FIRST-LAST, two numbers with FIRST not above LAST\n";
+      const auto range = seedrange(seeds);
+      if (!range) {
+        std::cerr << "vorn: --seeds takes FIRST-LAST, two numbers from 0 to 18446744073709551615 with FIRST not "
+                     "above LAST\n";
         return Parsed{std::nullopt, statusUsage};
       }
-      c.runargs.firstseed = static_cast<std::uint64_t>(range->first);
-      c.runargs.lastseed = static_cast<std::uint64_t>(range->second);
+      c.runargs.firstseed = range->first;
+      c.runargs.lastseed = range->second;
     }
   }
   return Parsed{c, statusOk};
