@@ -33,7 +33,8 @@ bool Tracer::step(TracedStep& s) {
   s.outside = s.fault && session_.fault()->fetch;
   s.line = map_.line(r.pc);
   s.function = map_.function(r.pc);
-  ++counts_[s.function].count[static_cast<std::size_t>(r.core)];
+  // A fetch outside memory is no instruction: vornsim's count leaves it out, and so do these.
+  if (!s.outside) ++counts_[s.function].count[static_cast<std::size_t>(r.core)];
   return true;
 }
 

@@ -46,17 +46,19 @@ void dumpregs(std::FILE* err) {
   }
 }
 
-// The words from..to, a row of eight: the address, the numbers, the characters.
+// The words from..to, a row of eight: the address, the numbers, the characters (in one
+// column when there are several rows).
 void dumpmem(std::pair<int, int> range, std::FILE* err) {
   const auto [from, to] = range;
   const auto words = std::span(sim.mem).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
   const int wide = widthof(words);
   const int addrwide = static_cast<int>(number(to).size());
+  const std::size_t cells = std::min<std::size_t>(words.size(), wordsPerRow);
   std::fprintf(err, "memory %d to %d:\n", from, to);
   for (std::size_t row = 0; row < words.size(); row += wordsPerRow) {
     std::string chars;
     std::fprintf(err, "  %*d ", addrwide, from + static_cast<int>(row));
-    for (std::size_t k = row; k < row + wordsPerRow; ++k) {
+    for (std::size_t k = row; k < row + cells; ++k) {
       if (k < words.size()) {
         std::fprintf(err, " %*d", wide, words[k]);
         chars += character(words[k]);
