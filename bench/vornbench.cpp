@@ -1,6 +1,7 @@
 // vornbench [runs] | vornbench --inputs DIR | vornbench --against DIR [runs]: times compile, vornax and vornsim on the
 // largest input each accepts, against the start-up of `trivial` (a program that does nothing, linked the same way), and
-// the compiler on sources of growing size. Prints the figures as Markdown tables: the median
+// the compiler on sources of growing size, and vorn trace (when vorn is built) of the run that vornsim times. Prints
+// the figures as Markdown tables: the median
 // wall time of `runs` runs (default 201) after a few warm-up runs.
 #include <fcntl.h>
 #include <spawn.h>

@@ -24,25 +24,29 @@ enum Tag : char { tagProgress = 'P', tagResult = 'R', tagDone = 'E' };
 
 constexpr std::uint64_t progressEvery = 32;  // seeds between a worker's progress messages
 
+// A number on the wire: eight bytes, the lowest first.
 void putnumber(std::string& wire, std::uint64_t n) {
   for (int k = 0; k < 8; ++k) wire += static_cast<char>((n >> (8 * k)) & 0xFFu);
 }
 
+// Bytes on the wire: their count, then the bytes.
 void putbytes(std::string& wire, std::string_view bytes) {
   putnumber(wire, bytes.size());
   wire += bytes;
 }
 
-// Reads the wire from a place on, each read moving it; nothing once the bytes run out.
+// Reads the wire from its start, each read moving on; nothing once the bytes run out.
 class Reader {
  public:
   explicit Reader(std::string_view wire) : wire_(wire) {}
+  // What putnumber wrote.
   std::optional<std::uint64_t> number() {
     if (wire_.size() - at_ < 8) return std::nullopt;
     std::uint64_t n = 0;
     for (int k = 0; k < 8; ++k) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(wire_[at_++])) << (8 * k);
     return n;
   }
+  // What putbytes wrote.
   std::optional<std::string> bytes() {
     const std::optional<std::uint64_t> n = number();
     if (!n || wire_.size() - at_ < *n) return std::nullopt;
@@ -50,10 +54,12 @@ class Reader {
     at_ += static_cast<std::size_t>(*n);
     return b;
   }
+  // A message's first byte.
   std::optional<char> tag() {
     if (at_ >= wire_.size()) return std::nullopt;
     return wire_[at_++];
   }
+  // The bytes read so far.
   std::size_t used() const { return at_; }
 
  private:
@@ -81,6 +87,7 @@ struct Tally {
 
 using Tallies = std::map<RaceOutcome, Tally>;
 
+// Adds runs that gave an outcome, the lowest of them at seed, to a tally.
 void count(Tallies& t, RaceOutcome outcome, std::uint64_t runs, std::uint64_t seed) {
   const auto [it, fresh] = t.try_emplace(std::move(outcome), Tally{0, seed});
   it->second.runs += runs;

@@ -35,6 +35,7 @@ struct Filter {
   std::optional<int> at;
   std::size_t function = 0;  // 0: every function
 
+  // Whether the trace shows the step.
   bool shows(const TracedStep& s, const toolchain::CodeMap& map) const {
     const toolchain::StepRecord& r = s.record;
     return (!core || r.core == *core) && (!from || r.number >= *from) && (!to || r.number <= *to) &&
