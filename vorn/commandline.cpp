@@ -15,7 +15,7 @@ constexpr const char* version = "vorn 1.0";
 
 constexpr const char* statuses =
     "Exit status:\n"
-    "  0  every core that ran stopped (check: no errors; dis: the file was shown)\n"
+    "  0  every core that ran stopped (check: no errors; dis: the file was shown; race: every seed ran)\n"
     "  1  a compile error, an error of the checks, or a warning under --werror\n"
     "  2  an assembly error\n"
     "  3  a run-time error\n"
@@ -153,6 +153,8 @@ Parsed parsecommandline(int argc, char** argv) {
       ->check(CLI::Range(1, 1024));
   apps.race->footer(
       "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
+      "Exit status 0 once every seed ran, whatever the runs gave; 1 or 2 when the program does not build;\n"
+      "5 for a bad command line, a file that is missing or refused, or a worker that failed.\n\n"
       "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
 
   apps.grade = gradeoptions(app, c.gradeargs);
