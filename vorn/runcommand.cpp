@@ -16,8 +16,8 @@ namespace {
 
 // The seed of a random run: the one given, or one from the clock, told on standard error.
 std::uint64_t seedof(const RunArgs& a, bool quiet) {
-  if (a.run.schedule != toolchain::Schedule::random || a.seeded) return a.run.seed;
-  const std::uint64_t seed = toolchain::clockseed();
+  if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
+  const std::uint64_t seed = a.seeded ? a.run.seed : toolchain::clockseed();
   if (!quiet) std::cerr << "seed " << seed << "\n";
   return seed;
 }

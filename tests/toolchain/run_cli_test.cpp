@@ -198,7 +198,7 @@ TEST(RunCli, ARandomScheduleToldBySeedRunsAgainTheSame) {
   const Ran again = vornin(dir, {"run", "--schedule", "random", "--seed", m[2].str(), "dualcore.vn"});
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(again.status, first.status);
-  EXPECT_EQ(again.err.find("seed "), std::string::npos) << "a given seed is not told again";
+  EXPECT_EQ(again.err.rfind("seed " + m[2].str() + "\n", 0), 0u) << "every random run tells its seed\n" << again.err;
   const Ran raw = vornin(dir, {"run", "--raw", "--schedule", "random", "dualcore.vn"});
   EXPECT_EQ(raw.err, "");
 }
