@@ -3,6 +3,7 @@
 #include <set>
 
 #include "checks.hpp"
+#include "diagnostics.hpp"
 #include "maps.hpp"
 
 namespace grader {
@@ -16,6 +17,21 @@ std::string lastline(const std::string& text) {
   const std::size_t start = text.rfind('\n', end);
   const std::size_t from = start == std::string::npos ? 0 : start + 1;
   return text.substr(from, end - from + 1);
+}
+
+// The first line of a diagnostic: where and what, in plain words, with the stage's message.
+std::string headline(const toolchain::Diagnostic& d) {
+  const std::string text = toolchain::render(d);
+  return text.substr(0, text.find('\n'));
+}
+
+// Why the assembler refused a compiled program: an error of the checks names the cause where
+// there is one (a name the assembler keeps), else the assembler's diagnostic.
+std::string refusal(const toolchain::Program& p) {
+  for (const toolchain::Diagnostic& d : toolchain::check(p)) {
+    if (d.severity == toolchain::Severity::error) return headline(d);
+  }
+  return headline(toolchain::builddiagnostic(p));
 }
 
 // The functions other than main that both the submission and the test's main define: the
@@ -46,7 +62,7 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
       b.program.failed = toolchain::Stage::compile;
       b.message = "a test with 'call' or 'main' needs the submission's source (.vn)";
     } else if (b.program.failed == toolchain::Stage::assemble) {
-      b.message = "the assembler refuses the submission: " + lastline(b.program.assembled.messages);
+      b.message = "the assembler refuses the submission: " + headline(toolchain::builddiagnostic(b.program));
     }
     return b;
   }
@@ -58,8 +74,9 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
   if (!mainsource) b.warnings = warningcount(p);
   if (p.failed == toolchain::Stage::compile) {
     const bool driver = p.compiled.stop && p.compiled.stop->driver;
-    b.message = (driver ? "the test's main does not compile with the submission: " : "the submission does not compile: ") +
-                lastline(p.compiled.text);
+    // The test's main is the teacher's text, not the submission's: it keeps compile's words.
+    b.message = driver ? "the test's main does not compile with the submission: " + lastline(p.compiled.text)
+                       : "the submission does not compile: " + headline(toolchain::builddiagnostic(p));
     return b;
   }
   if (mainsource) {
@@ -71,7 +88,7 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
   }
   b.globals = globalsof(p);
   if (p.failed == toolchain::Stage::assemble) {
-    b.message = "the assembler refuses the compiled program: " + lastline(p.assembled.messages);
+    b.message = "the assembler refuses the compiled program: " + refusal(p);
   }
   return b;
 }

@@ -75,7 +75,8 @@ TEST(Build, ClashesAndErrorsSayWhoseTextIsWrong) {
       {submission, "main()\n  print(nosuch(1))\n",
        "the test's main does not compile with the submission: line 2 near '1' : unknown function"},
       {"main()\n  x = (1\n", "main()\n  print(1)\n",
-       "the submission does not compile: line 3 near '1' : missing tkRPAREN"},
+       "the submission does not compile: s.vn:2:9: error: missing ')' to close the parenthesised expression [missing "
+       "tkRPAREN]"},
   };
   for (const Case& c : cases) {
     const grader::Built b = grader::buildfortest("s.vn", Kind::source, c.source, c.main);
@@ -84,8 +85,14 @@ TEST(Build, ClashesAndErrorsSayWhoseTextIsWrong) {
   }
   const grader::Built asm_ = grader::buildfortest("s.vn", Kind::source, "add(x)\n  return x\nmain()\n  add(1)\n", std::nullopt);
   EXPECT_EQ(asm_.program.failed, toolchain::Stage::assemble);
-  EXPECT_EQ(asm_.message.rfind("the assembler refuses the compiled program: ", 0), 0u) << asm_.message;
-  EXPECT_NE(asm_.message.find(":ADD"), std::string::npos) << asm_.message;
+  // The checks name the cause that the assembler's "duplicate label" hides.
+  EXPECT_EQ(asm_.message,
+            "the assembler refuses the compiled program: s.vn:1:1: error: the function 'add' has the name of the "
+            "assembler's instruction ADD");
+  const grader::Built inline_ =
+      grader::buildfortest("s.vn", Kind::source, "asm()\nmain()\n  asm(\"frob r1\")\n", std::nullopt);
+  EXPECT_EQ(inline_.program.failed, toolchain::Stage::assemble);
+  EXPECT_EQ(inline_.message.rfind("the assembler refuses the compiled program: s.vn:3:", 0), 0u) << inline_.message;
 }
 
 TEST(Build, GlobalsAndWarningsOfTheProgram) {
