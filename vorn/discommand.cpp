@@ -10,10 +10,10 @@
 namespace vorn {
 
 int discommand(const DisArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
-  const toolchain::Program& p = *built;
-  if (const int status = prepare(p, false); status != statusOk) return status;
+  int status = statusOk;
+  const std::optional<toolchain::Program> ready = readyprogram(a.file, false, status);
+  if (!ready) return status;
+  const toolchain::Program& p = *ready;
   const toolchain::Disassembly d = toolchain::disassemble(p.object);
   if (!d.error.empty()) {
     return refused(p, d.error);

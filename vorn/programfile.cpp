@@ -119,6 +119,13 @@ int prepare(const toolchain::Program& p, bool werror) {
   return statusOk;
 }
 
+std::optional<toolchain::Program> readyprogram(const std::string& path, bool werror, int& status) {
+  std::optional<toolchain::Program> p = loadprogram(path);
+  status = p ? prepare(*p, werror) : statusUsage;
+  if (status != statusOk) return std::nullopt;
+  return p;
+}
+
 int refused(const toolchain::Program& p, const std::string& message) {
   report(toolchain::loaddiagnostic(p, message));
   return statusUsage;

@@ -27,6 +27,10 @@ bool keepfiles(const toolchain::Program& p);
 // error of the checks, or a warning under werror, stops it before the assembler speaks.
 int prepare(const toolchain::Program& p, bool werror);
 
+// loadprogram and prepare in one, for a command that runs the program at once: nothing when
+// it cannot run, with the status to end with in status.
+std::optional<toolchain::Program> readyprogram(const std::string& path, bool werror, int& status);
+
 // vornsim's refusal of the program's object file, as a diagnostic; gives statusUsage.
 int refused(const toolchain::Program& p, const std::string& message);
 

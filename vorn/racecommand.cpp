@@ -78,10 +78,10 @@ std::string table(const toolchain::RaceReport& r) {
 }  // namespace
 
 int racecommand(const RunArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
-  const toolchain::Program& p = *built;
-  if (const int status = prepare(p, a.werror); status != statusOk) return status;
+  int status = statusOk;
+  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
+  if (!ready) return status;
+  const toolchain::Program& p = *ready;
   if (const auto message = toolchain::Session(nullptr, nullptr).load(p.object)) {
     return refused(p, *message);
   }

@@ -247,10 +247,10 @@ void emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), st
 }  // namespace
 
 int tracecommand(const RunArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
-  const toolchain::Program& p = *built;
-  if (const int status = prepare(p, a.werror); status != statusOk) return status;
+  int status = statusOk;
+  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
+  if (!ready) return status;
+  const toolchain::Program& p = *ready;
   toolchain::Tracer tracer(p);
   std::string error;
   const std::optional<Filter> filter = filterof(a, p, tracer.codemap(), error);
