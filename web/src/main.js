@@ -121,10 +121,16 @@ class Studio {
     this.listingaddr = r.listing.split('\n').map((l) => { const m = /^(\d+): /.exec(l); return m ? Number(m[1]) : -1; });
     this.assembly.settext(r.assembly, this.kind === 'obj' ? 'obj' : 's', true);
     this.listing.settext(r.listing, 's', true);
-    $('assembly-title').textContent = this.kind === 'obj' ? 'Code words (address: op r1 r2 imm)' : 'Assembly';
+    $('assembly-title').textContent = this.kind === 'obj' ? 'Disassembly' : 'Assembly';
 
-    const mine = r.diagnostics.filter((d) => d.stage === 'compile' || d.stage === 'load' || this.kind === 's');
-    this.source.diagnose(mine.filter((d) => d.stage !== 'load'));
+    // A compile message stands in the program; an assembly message in the assembly, and in
+    // the program at the statement its line came from.
+    const insource = r.diagnostics.flatMap((d) => {
+      if (d.stage === 'compile' || (d.stage === 'assemble' && this.kind === 's')) return [d];
+      if (d.stage === 'assemble' && d.sourceLine) return [{ ...d, line: d.sourceLine, column: 0 }];
+      return [];
+    });
+    this.source.diagnose(insource);
     this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble'));
     this.showdiagnostics(r.diagnostics);
     if (r.ok) {
@@ -145,7 +151,8 @@ class Studio {
     for (const d of list) {
       const item = document.createElement('div');
       item.className = 'diagnostic';
-      const where = d.line ? (d.stage === 'assemble' && this.kind === 'vn' ? `assembly line ${d.line}` : `line ${d.line}`) : '';
+      const asmofsource = d.stage === 'assemble' && this.kind === 'vn';
+      const where = !d.line ? '' : asmofsource ? `assembly line ${d.line}${d.sourceLine ? `, from line ${d.sourceLine}` : ''}` : `line ${d.line}`;
       const head = document.createElement('p');
       head.textContent = `${d.stage}: ${d.message}${where ? ` (${where})` : ''}`;
       item.append(head);
@@ -161,11 +168,12 @@ class Studio {
 
   // ---------------------------------------------------------------- the machine
 
-  // The run's options; a limit that is no whole number is vornsim's.
+  // The run's options; a limit that is no whole number is vornsim's. The seed goes as its
+  // digits: a number of JavaScript holds only 53 of its 64 bits.
   options() {
     const limit = Number($('limit').value);
     return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : 10000,
-      schedule: $('schedule').value, seed: Number($('seed').value) };
+      schedule: $('schedule').value, seed: $('seed').value.trim() };
   }
 
   // Loads the built program afresh with the options of the controls.
@@ -213,7 +221,7 @@ class Studio {
   // Runs to the next line of the program on the chosen core.
   stepline() {
     if (this.running || this.over() || this.blocked) return;
-    const st = JSON.parse(this.vorn.stepLine(this.core(), JSON.stringify([...this.breakaddresses()])));
+    const st = JSON.parse(this.vorn.stepLine(this.core(), this.breakpoints()));
     if (st.error) {
       this.status(st.error);
       return;
@@ -229,7 +237,7 @@ class Studio {
     this.running = true;
     this.controls();
     this.status('running');
-    const breaks = JSON.stringify(withbreaks ? [...this.breakaddresses()] : []);
+    const breaks = withbreaks ? this.breakpoints() : '{}';
     let slice = 1000;
     let drawn = performance.now();
     try {
@@ -259,25 +267,25 @@ class Studio {
   // The core chosen in the machine panel.
   core() { return Number($('core').value); }
 
-  // The addresses of every breakpoint: on assembly and listing lines through their
-  // addresses, on the program's lines through the assembly lines that belong to them.
+  // The addresses of the breakpoints on lines of the assembly and the listing.
   breakaddresses() {
     const addrs = new Set();
-    const sourcelines = this.result?.sourceLines;
-    const asmbreaks = new Set(this.assembly.breaks());
-    if (sourcelines) {
-      const lines = this.source.breaks();
-      sourcelines.forEach((s, k) => { if (lines.has(s)) asmbreaks.add(k + 1); });
-    }
-    for (const line of asmbreaks) for (const a of this.asmlines?.get(line) ?? []) addrs.add(a);
+    for (const line of this.assembly.breaks()) for (const a of this.asmlines?.get(line) ?? []) addrs.add(a);
     for (const line of this.listing.breaks()) if (this.listingaddr?.[line - 1] >= 0) addrs.add(this.listingaddr[line - 1]);
     return addrs;
   }
 
-  // Says on the run-to-breakpoint control how many addresses it stops at.
+  // Every breakpoint, as the binding takes them: the addresses of the assembly's and the
+  // listing's, and the program's own lines, which the binding finds through its line maps.
+  breakpoints() {
+    const lines = this.result?.sourceLines ? [...this.source.breaks()] : [];
+    return JSON.stringify({ addresses: [...this.breakaddresses()], lines });
+  }
+
+  // Says on the run-to-breakpoint control how many breakpoints it stops at.
   showbreaks() {
-    const n = this.breakaddresses().size;
-    $('continue').title = `Run to the next breakpoint (F8): ${n} address${n === 1 ? '' : 'es'} set`;
+    const n = this.breakaddresses().size + (this.result?.sourceLines ? this.source.breaks().size : 0);
+    $('continue').title = `Run to the next breakpoint (F8): ${n} breakpoint${n === 1 ? '' : 's'} set`;
   }
 
   // ---------------------------------------------------------------- showing it
@@ -336,7 +344,7 @@ class Studio {
   describe(st) {
     const icounts = st.cores.map((c) => c.icount).join(' + ');
     switch (st.outcome) {
-      case 'ready': return 'ready: core 0 at 100';
+      case 'ready': return st.schedule === 'random' ? `ready: core 0 at 100, random schedule with seed ${st.seed}` : 'ready: core 0 at 100';
       case 'paused': return this.running ? `running: ${icounts} instructions` : `paused after ${icounts} instructions`;
       case 'breakpoint': return `breakpoint: core ${st.breakpoint.core} at ${st.breakpoint.address}`;
       case 'stopped': return `stopped after ${icounts} instructions`;
@@ -357,10 +365,7 @@ class Studio {
   // that moving through the page by keyboard always reaches all of them.
   controls() {
     const can = !this.running && !this.over() && !this.blocked;
-    for (const id of ['step', 'continue', 'run']) enable(id, can);
-    enable('step-line', can && !!this.result?.sourceLines);
-    $('step-line').title = this.result?.sourceLines ? 'Run to the next line of the program (F11)'
-      : 'Step line needs the lines of the program for its addresses, which this build knows for assembly programs';
+    for (const id of ['step', 'step-line', 'continue', 'run']) enable(id, can);
     enable('pause', this.running);
   }
 
