@@ -1,9 +1,12 @@
 // The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
 // the built page folder served on 127.0.0.1 by this script (and opened from disk once).
 //
-//   node web/test/run.mjs PAGEDIR [--examples DIR] [--trace studio_trace] [--out DIR]
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn studio_vorn] [--out DIR]
 //
-// A missing Chromium or npm package fails the run. Each case leaves a screenshot in --out.
+// --vorn names the command line the page is held against: its run --raw, trace --json and
+// dis, on the same toolchain library as the page (build/studio/studio_vorn until vorn itself
+// has those commands). A missing Chromium or npm package fails the run. Each case leaves a
+// screenshot in --out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -18,7 +21,7 @@ const args = parseargs(process.argv.slice(2));
 const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
 const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
 const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
-const tracer = path.resolve(args.trace ?? path.join(here, '../../build/studio/studio_trace'));
+const vornpath = path.resolve(args.vorn ?? path.join(here, '../../build/studio/studio_vorn'));
 
 // The options after the page folder: --name value.
 function parseargs(list) {
@@ -292,6 +295,26 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     assert.equal(await outcome(page), 'stopped');
     assert.equal(await consoletext(page), outputof('asm-loop.s'));
   });
+  await t.test('a line of a compiled program, entered in every round of its loop by core 1', async () => {
+    await loadexample(page, 'dualcore.vn');
+    await clickline(page, '#source', 21);  // s = s + i, in worker's loop over 1 to 10
+    const pcs = new Set();
+    for (let round = 1; round <= 10; round++) {
+      await page.click('#continue');
+      assert.equal(await outcome(page), 'breakpoint', `round ${round}`);
+      const st = await page.evaluate(() => window.studio.state);
+      assert.equal(st.breakpoint.core, 1);
+      assert.equal(st.cores[1].sourceLine, 21);
+      assert.equal(st.cores[1].function, 'worker');
+      pcs.add(st.cores[1].pc);
+      if (round === 3) await shot(page, 'breakpoint-dualcore-line');
+    }
+    assert.equal(pcs.size, 1, 'each round stops at the statement\'s first instruction');
+    await page.click('#continue');
+    assert.equal(await outcome(page), 'stopped', 'the loop ran 10 rounds');
+    assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
+    await clickline(page, '#source', 21);  // cleared again
+  });
   await t.test('an assembly line of a compiled program that only core 1 runs', async () => {
     await loadexample(page, 'dualcore.vn');
     const line = await page.evaluate(() => window.studio.assembly.text().split('\n').indexOf('st r1 done') + 1);
@@ -313,36 +336,119 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
   await close(page);
 });
 
-// The native simulator's first steps of an object file: who ran, then pc and registers of both cores.
-function nativetrace(object, count) {
-  assert.ok(fs.existsSync(tracer), `no ${tracer}: build it with cmake --workflow --preset web`);
-  return execFileSync(tracer, [String(count)], { input: object, encoding: 'latin1' }).trim().split('\n').map((line) => {
-    const n = line.split(' ').map(Number);
-    return { core: n[0], cores: [{ pc: n[1], regs: n.slice(2, 34) }, { pc: n[34], regs: n.slice(35, 67) }] };
-  });
+// ---------------------------------------------------------------- the command line
+
+// What the command line prints for a command (run, trace, dis) on a file, with its status.
+function vorn(command, file, options = []) {
+  assert.ok(fs.existsSync(vornpath), `no ${vornpath}: build it with cmake --workflow --preset web`);
+  try {
+    return { out: execFileSync(vornpath, [command, file, ...options], { encoding: 'latin1' }), status: 0 };
+  } catch (e) {
+    if (typeof e.status !== 'number') throw e;
+    return { out: e.stdout, status: e.status };
+  }
 }
 
-test('the first 50 steps of a two-core program match the native simulator', async (t) => {
+// The steps of the command line's trace of a file, one object each.
+function tracesteps(file, count, options = []) {
+  return vorn('trace', file, ['--json', '--to', String(count), ...options]).out.trim().split('\n').map((l) => JSON.parse(l));
+}
+
+// What a run prints on the command line, without a load line of vornsim's if it has one.
+function rawrun(file, options = []) {
+  return vorn('run', file, ['--raw', ...options]).out.replace(/^load [^\n]*\n/, '');
+}
+
+test('the first 50 steps of a two-core program are those of the command line\'s trace', async (t) => {
   const page = await open();
   for (const file of ['dualcore.vn', 'asm-twocores.s', 'twocores.obj']) {
     await t.test(file, async () => {
       await loadexample(page, file);
-      const object = await page.evaluate(() => window.studio.result.object);
-      const expected = nativetrace(object, 50);
-      assert.ok(expected.some((s) => s.core === 1), 'core 1 runs within the steps');
-      const steps = [];
-      for (let k = 0; k < expected.length; k++) {
+      const trace = tracesteps(path.join(examplesdir, file), 50);
+      assert.ok(trace.length > 0);
+      assert.ok(trace.some((s) => s.core === 1), 'core 1 runs within the steps');
+      // The registers of both cores as the trace leaves them, from the machine's start: each
+      // step's old values are the registers before it, its new ones after it.
+      const start = await page.evaluate(() => window.studio.state.cores.map((c) => c.regs));
+      const regs = start.map((r) => [...r]);
+      for (const step of trace) {
         await page.click('#step');
-        steps.push(await page.evaluate(() => {
-          const { state, previous } = window.studio;
-          const core = state.cores.findIndex((c, n) => c.icount !== previous.cores[n].icount);
-          return { core, cores: state.cores.map((c) => ({ pc: c.pc, regs: c.regs })) };
-        }));
+        const st = await page.evaluate(() => window.studio.state);
+        const where = `step ${step.step} (core ${step.core} at ${step.pc}: ${step.text})`;
+        assert.deepEqual(st.last, { core: step.core, pc: step.pc, number: step.step }, where);
+        for (const [name, [old, now]] of Object.entries(step.regs)) {
+          const r = Number(name.slice(1));
+          assert.equal(regs[step.core][r], old, `${where}: ${name} before it`);
+          regs[step.core][r] = now;
+        }
+        assert.deepEqual(st.cores.map((c) => c.regs), regs, where);
+        const write = st.cores[step.core].write;
+        assert.deepEqual(write && { addr: write.address, old: write.old, new: write.value }, step.mem, where);
+        assert.equal(st.output, step.out, where);
       }
-      assert.deepEqual(steps, expected);
+      if (trace.length < 50) {  // the whole run: the page's ends there too
+        await page.click('#step');
+        assert.equal(await page.evaluate(() => window.studio.state.outcome), 'stopped');
+      }
       await shot(page, `trace-${file}`);
     });
   }
+  await close(page);
+});
+
+// Two cores that print as they count: the random schedule interleaves their letters.
+const racy = '.symbol\n.code 100\n  trap r0 #15\n  mov r1 #97\n  mov r2 #12\n:a trap r1 #2\n  sub r2 r2 #1\n  jt r2 a\n' +
+  '  trap r0 #0\n:b mov r1 #98\n  mov r2 #12\n:c trap r1 #2\n  sub r2 r2 #1\n  jt r2 c\n  trap r0 #0\n.data 20\n  b\n.end\n';
+
+test('a seeded random schedule gives the run of the command line with that seed', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-racy-'));
+  const file = path.join(dir, 'racy.s');
+  fs.writeFileSync(file, racy);
+  const page = await open();
+  await page.select('#kind', 's');
+  await edit(page, racy);
+  const outputs = new Set();
+  // The last seed is above 2^53: it must reach the binding digit for digit.
+  for (const seed of ['1', '2', '7', '18446744073709551557']) {
+    await t.test(`seed ${seed}`, async () => {
+      await page.select('#schedule', 'random');
+      await page.$eval('#seed', (e, v) => { e.value = v; e.dispatchEvent(new Event('change')); }, seed);
+      assert.equal(await page.evaluate(() => window.studio.state.seed), seed);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'stopped');
+      const transcript = await page.evaluate(() => window.studio.transcript);
+      assert.equal(transcript, rawrun(file, ['--schedule', 'random', '--seed', seed]));
+      outputs.add(await consoletext(page));
+      await shot(page, `random-seed-${seed}`);
+    });
+  }
+  await t.test('the seeds interleave the cores differently, and alternate as vornsim', async () => {
+    assert.ok(outputs.size > 1, 'every seed gave the same interleaving');
+    await page.select('#schedule', 'alternate');
+    await page.click('#run');
+    assert.equal(await outcome(page), 'stopped');
+    assert.equal(await page.evaluate(() => window.studio.transcript), rawrun(file));
+    assert.equal([...await consoletext(page)].sort().join(''), 'a'.repeat(12) + 'b'.repeat(12));
+  });
+  await close(page);
+  fs.rmSync(dir, { recursive: true });
+});
+
+test('an object file is shown as the disassembler gives it, linked to its addresses', async () => {
+  const page = await open();
+  for (const file of programs.filter((f) => f.endsWith('.obj'))) {
+    await loadexample(page, file);
+    const text = await page.evaluate(() => window.studio.assembly.text());
+    assert.equal(text, vorn('dis', path.join(examplesdir, file)).out, file);
+  }
+  await loadexample(page, 'twocores.obj');
+  await page.click('#step');
+  const st = await page.evaluate(() => window.studio.state);
+  const line = await page.evaluate((n) => window.studio.assembly.text().split('\n')[n - 1], st.cores[0].asmLine);
+  assert.match(line, new RegExp(`; ${st.cores[0].pc}$`), 'the pc\'s line is the one that lists its address');
+  assert.ok(await linehas(page, 'assembly', st.cores[0].asmLine, 'pc0'));
+  assert.equal(await page.$eval('#assembly-title', (e) => e.textContent), 'Disassembly');
+  await shot(page, 'object-disassembled');
   await close(page);
 });
 
@@ -360,6 +466,17 @@ test('stepping: one instruction, one line, and the registers it changed', async 
     assert.equal(st.cores[0].sourceLine, line);
   }
   await shot(page, 'step-line');
+  // A compiled program: each step ends on the first instruction of the next statement the
+  // core reaches, into a call and out of it through the code that returns, which belongs to
+  // the function's first line; the start-up code has no statement and is passed through.
+  await loadexample(page, 'factorial.vn');
+  const lines = [];
+  for (let k = 0; k < 14; k++) {
+    await page.click('#step-line');
+    lines.push(await page.evaluate(() => window.studio.state.cores[0].sourceLine));
+  }
+  assert.deepEqual(lines, [25, 26, 27, 28, 20, 21, 22, 20, 28, 29, 27, 28, 20, 21]);
+  await shot(page, 'step-line-compiled');
   await close(page);
 });
 
