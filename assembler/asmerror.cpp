@@ -9,6 +9,7 @@
 namespace vornax {
 
 void asmabort(std::string_view line) {
+  as.message = line;
   put(as.out, line);
   put(as.out, "\n");
   throw Exit{exitFailure};
@@ -17,6 +18,7 @@ void asmabort(std::string_view line) {
 void asmerror(std::string_view msg) { asmerror(msg, ""); }
 
 void asmerror(std::string_view msg, std::string_view path) {
+  as.message = msg;
   flushlisting();
   if (as.pass == 1) {
     std::fprintf(as.out, "line %d error: ", as.lineno);
@@ -34,6 +36,7 @@ void asmerror(std::string_view msg, std::string_view path) {
 }
 
 int memoryexhausted() {
+  as.message = msgMemoryExhausted;
   put(as.out, "error: ");
   put(as.out, msgMemoryExhausted);
   put(as.out, "\n");

@@ -85,6 +85,7 @@ struct AsmState {
   std::FILE* input = nullptr;    // the assembly text
   std::FILE* listing = nullptr;  // the listing, written in pass 1
   OutBlock listblock;            // listing lines not yet written to the file
+  std::string_view message;      // the message that ended the run, as the assembler passed it
 
   // Token reader.
   Text linecopy;  // the piece most recently read, exactly as read

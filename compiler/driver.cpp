@@ -17,6 +17,7 @@ namespace compiler {
 namespace {
 
 bool driverpart = false;  // the parser reads a driver's source after the submission
+bool writing = false;     // the whole source is read: the code is being written
 
 // Parses a whole source from its first line; "syntax" if it stops before its end.
 void parse(std::FILE* source) {
@@ -71,6 +72,7 @@ void resetcompiler() {
   resetcodegen();
   resetrecord();
   driverpart = false;
+  writing = false;
 }
 
 std::FILE* opensource(int argc, char** argv) {
@@ -95,6 +97,8 @@ std::FILE* opensource(int argc, char** argv) {
 
 bool readingdriver() { return driverpart; }
 
+bool generating() { return writing; }
+
 void compilesource(std::FILE* source, std::FILE* driver) {
   try {
     dropmain = driver != nullptr;
@@ -108,6 +112,7 @@ void compilesource(std::FILE* source, std::FILE* driver) {
       lineno = 0;
       parse(driver);
     }
+    writing = true;
     if (recording) setorigin(LineOrigin{});
     writeheader();
     writestartup();

@@ -21,5 +21,7 @@ void compilesource(std::FILE* source, std::FILE* driver = nullptr);
 
 // Whether the parser was reading the driver when the compilation ended.
 bool readingdriver();
+// Whether the whole source had been read and the code was being written.
+bool generating();
 
 }  // namespace compiler

@@ -319,6 +319,22 @@ std::string unescape(std::string_view text) {
   return out;
 }
 
+std::vector<PieceStart> piecestarts(std::FILE* file) {
+  std::vector<PieceStart> starts{{0, 0}};
+  std::array<char, srclineSize> piece;
+  PieceStart next{1, 0};
+  while (std::fgets(piece.data(), pieceLength + 1, file) != nullptr) {
+    starts.push_back(next);
+    const std::size_t length = std::strlen(piece.data());
+    if (length != 0 && piece[length - 1] == '\n') {
+      next = PieceStart{next.line + 1, 0};
+    } else {
+      next.offset += length;
+    }
+  }
+  return starts;
+}
+
 void startsource(std::FILE* file) {
   srcfile = file;
   curch = 0;

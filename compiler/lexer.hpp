@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace compiler {
 
@@ -181,6 +182,15 @@ std::string unescape(std::string_view text);
 void startsource(std::FILE* file);
 // Reads one raw token.
 void lex();
+
+// Where each piece of a source lies, as the reader cuts it (a line longer than a piece is
+// read as several): by the piece's number from 1, its line of the text from 1 and the
+// column in that line where the piece begins, less one.
+struct PieceStart {
+  int line;
+  std::size_t offset;
+};
+std::vector<PieceStart> piecestarts(std::FILE* file);
 
 void resetlexer();
 

@@ -87,19 +87,28 @@ long outputoffset() { return deferring ? static_cast<long>(spilled + held.size()
 
 bool outputheld() { return deferring; }
 
+std::string_view errormessage;
+bool errorlocated = false;
+
 void failat(int line, std::string_view near, std::string_view message) {
+  errormessage = message;
+  errorlocated = true;
   std::fprintf(sink, "line %d near '%.*s' : %.*s\n", line, static_cast<int>(near.size()), near.data(),
                static_cast<int>(message.size()), message.data());
   throw Exit{errorStatus};
 }
 
 void failexit(std::string_view message) {
+  errormessage = message;
+  errorlocated = false;
   std::fprintf(sink, "%.*s\n", static_cast<int>(message.size()), message.data());
   throw Exit{errorStatus};
 }
 
 void resetoutput() {
   startline();
+  errormessage = {};
+  errorlocated = false;
   deferring = false;
   held.clear();
   if (spill != nullptr) std::fclose(spill);

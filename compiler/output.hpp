@@ -105,6 +105,11 @@ void flushdefer();
 // Writes a message as it stands (with a line feed) and ends the run with the error status.
 [[noreturn]] void failexit(std::string_view message);
 
+// The message the last error exit printed (its text as the compiler passed it), and whether
+// it stood in the located form "line %d near '%s' : %s"; for the front end.
+extern std::string_view errormessage;
+extern bool errorlocated;
+
 void resetoutput();
 
 }  // namespace compiler

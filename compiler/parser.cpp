@@ -274,6 +274,11 @@ void mkblock() {
 // The place of the name of the definition being parsed.
 Place defplace;
 
+// While recording, a global variable's place is its name's.
+void noteglobal(int symbol) {
+  if (recording) record.globals.push_back(GlobalPlace{symbol, defplace});
+}
+
 // Stores a definition's tree (code (atGNAME f) body) in its symbol f. While recording,
 // the definition's parameters and locals are noted by name first; while main is dropped,
 // a definition of main is taken out once parsed.
@@ -628,7 +633,7 @@ bool globaldecl() {
   switch (token) {
     case tkCOMMA:
     case tkSEMI:
-      declscalar(spop());
+      noteglobal(declscalar(spop()));
       nexttoken();
       return true;
     case tkLBRACKET: {
@@ -637,7 +642,7 @@ bool globaldecl() {
       const std::int32_t size = numvalue();
       nexttoken();
       expect(tkRBRACKET, "missing tkRBRACKET", esArrayClose);
-      declarray(spop(), size);
+      noteglobal(declarray(spop(), size));
       nexttoken();
       require(token == tkCOMMA || token == tkSEMI, esArrayEnd);
       nexttoken();

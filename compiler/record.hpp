@@ -49,11 +49,18 @@ struct OriginChange {
   LineOrigin origin;
 };
 
+// Where a global variable was declared.
+struct GlobalPlace {
+  int symbol;
+  Place place;
+};
+
 struct Record {
   std::vector<Place> statements;      // by cell index / 2: each statement's first token
   std::vector<OriginChange> changes;  // in the order of the output
   std::vector<OriginChange> held;     // in a function's held text, by offsets into it
   std::vector<Definition> definitions;
+  std::vector<GlobalPlace> globals;
   LineOrigin current;   // what the generator is at
   bool driver = false;  // the parser reads a driver's source
 };

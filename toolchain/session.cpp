@@ -40,6 +40,8 @@ void Session::start(const RunOptions& options) {
   ran_[0] = ran_[1] = false;
   fault_.reset();
   steps_ = 0;
+  last_.fill(-1);
+  previous_.fill(-1);
 }
 
 int Session::nextcore() {
@@ -79,6 +81,8 @@ void Session::execute(int n, StepRecord* record) {
   vornsim::Core& c = sim.core[static_cast<std::size_t>(n)];
   const std::int32_t pc = c.pc;
   ran_[n] = true;
+  previous_[static_cast<std::size_t>(n)] = last_[static_cast<std::size_t>(n)];
+  last_[static_cast<std::size_t>(n)] = pc;
   ++steps_;
   if (record != nullptr) {
     record->number = steps_;

@@ -86,6 +86,9 @@ class Session {
   const std::optional<Fault>& fault() const { return fault_; }
   long steps() const { return steps_; }
   const RunOptions& options() const { return options_; }
+  // The address of the instruction a core executed before its last one (-1 for none): for a
+  // fetch outside memory, the jump or return that led there.
+  std::int32_t previous(int n) const { return previous_[static_cast<std::size_t>(n)]; }
 
   // 0 every core that ran stopped, 3 a run-time error, 4 the instruction limit.
   int status() const;
@@ -107,6 +110,8 @@ class Session {
   bool ran_[isa::coreCount] = {false, false};
   std::optional<Fault> fault_;
   long steps_ = 0;
+  std::array<std::int32_t, isa::coreCount> last_{};      // each core's last instruction
+  std::array<std::int32_t, isa::coreCount> previous_{};  // the one before it
 };
 
 }  // namespace toolchain

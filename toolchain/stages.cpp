@@ -24,6 +24,8 @@ namespace {
 // Where the compiler stood when its message ended the run.
 CompileStop compilestop(bool generating) {
   CompileStop s;
+  s.message = compiler::errormessage;
+  s.located = compiler::errorlocated;
   s.site = compiler::errsite;
   s.name = compiler::lastname();
   s.line = compiler::lineno;
@@ -64,14 +66,19 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
       compiler::compilesource(in.file(), main ? main->file() : nullptr);
     } catch (const vorn::Exit& e) {
       result.status = e.status;
-      // Parse errors come before any output; the generator's after the text written so far.
-      result.stop = compilestop(std::ftell(out.file()) > 0);
+      result.stop = compilestop(compiler::generating());
     }
   }
   result.text = out.text();
   result.origins = compiler::lineorigins(result.text);
   result.definitions = compiler::record.definitions;
+  result.globalplaces = compiler::record.globals;
   readsymbols(result);
+  if (result.status == 0) result.facts = collectfacts(source);
+  {
+    const MemIn again(source);
+    result.pieces = compiler::piecestarts(again.file());
+  }
   compiler::recording = false;
   return result;
 }
@@ -92,7 +99,8 @@ Assembled assembletext(std::string_view text) {
       vornax::writeobject(object.file());
     } catch (const vorn::Exit& e) {
       result.status = e.status;
-      result.stop = AssembleStop{vornax::as.pass, vornax::as.lineno, std::string(vornax::as.curtoken.view())};
+      result.stop = AssembleStop{std::string(vornax::as.message), vornax::as.pass, vornax::as.lineno,
+                                 std::string(vornax::as.curtoken.view())};
     }
     vornax::as.input = nullptr;
     vornax::as.listing = nullptr;

@@ -12,13 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/lexer.hpp"
 #include "compiler/parser.hpp"
 #include "compiler/record.hpp"
+#include "facts.hpp"
 
 namespace toolchain {
 
 // Where compile stopped with a message.
 struct CompileStop {
+  std::string message;                          // the text compile passed to its error exit
+  bool located = false;                         // printed as "line %d near '%s' : %s"
   compiler::ErrorSite site = compiler::esNone;  // the grammar's place, for a parser message
   std::string name;                             // the name the parser took last (a callee, a variable)
   int line = 0;                                 // the reader's line
@@ -45,13 +49,17 @@ struct Compiled {
   std::vector<compiler::LineOrigin> origins;  // of each line of text, from 0
   std::vector<compiler::Definition> definitions;
   std::vector<Global> globals;
-  std::vector<std::string> symbols;  // every global's name by its index (functions among them)
+  std::vector<compiler::GlobalPlace> globalplaces;
+  std::vector<std::string> symbols;          // every global's name by its index (functions among them)
+  std::vector<compiler::PieceStart> pieces;  // of the source, as compile's reader cut it
+  Facts facts;                               // for the checks, after a compilation that succeeded
 };
 
 // Where vornax stopped with a message.
 struct AssembleStop {
-  int pass = 0;  // 1 while it read the text
-  int line = 0;  // the line of the text it was reading (pass 1)
+  std::string message;  // the text vornax passed to its error routine
+  int pass = 0;         // 1 while it read the text
+  int line = 0;         // the line of the text it was reading (pass 1)
   std::string token;
 };
 

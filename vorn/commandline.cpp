@@ -162,7 +162,8 @@ Parsed parsecommandline(int argc, char** argv) {
         return Parsed{std::nullopt, statusOk};
       }
     }
-    std::cerr << "vorn: no command '" << helpfor << "'; the commands are run, check, trace, dis, race, grade and help\n";
+    std::cerr << "vorn: no command '" << helpfor
+              << "'; the commands are run, check, trace, dis, race, grade and help\n";
     return Parsed{std::nullopt, statusUsage};
   }
 

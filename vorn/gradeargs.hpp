@@ -12,12 +12,12 @@ class App;
 namespace vorn {
 
 struct GradeArgs {
-  std::string tests;                     // the test file
-  std::vector<std::string> submissions;  // files or folders
-  std::string csv, junit, json, html;    // reports to write; empty: none
-  std::optional<std::string> gradescope; // the autograder's root folder
-  bool check = false;                    // check the test set against a reference instead
-  int jobs = 0;                          // 0: one worker per processor
+  std::string tests;                      // the test file
+  std::vector<std::string> submissions;   // files or folders
+  std::string csv, junit, json, html;     // reports to write; empty: none
+  std::optional<std::string> gradescope;  // the autograder's root folder
+  bool check = false;                     // check the test set against a reference instead
+  int jobs = 0;                           // 0: one worker per processor
   int cpuseconds = 60;
   int memorymb = 1024;
 };

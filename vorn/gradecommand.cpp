@@ -1,7 +1,7 @@
 // vorn grade: every submission against every test, in parallel, then the summary and the
 // reports asked for; --gradescope for the autograder platform, --check for the test set.
-#include <CLI/CLI.hpp>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -87,7 +87,8 @@ int checkset(const GradeArgs& a, const grader::Assignment& assignment) {
 }  // namespace
 
 CLI::App* gradeoptions(CLI::App& app, GradeArgs& a) {
-  CLI::App* cmd = app.add_subcommand("grade", "grade submissions against a test file: budgets, partial credit, reports");
+  CLI::App* cmd =
+      app.add_subcommand("grade", "grade submissions against a test file: budgets, partial credit, reports");
   cmd->add_option("TESTS", a.tests, "the test file (TOML)")->required();
   cmd->add_option("SUBMISSION", a.submissions, "submissions: files, or folders holding the assignment's file");
   cmd->add_option("--csv", a.csv, "write the gradebook as CSV: a row per submission, a column per test");
@@ -101,7 +102,8 @@ CLI::App* gradeoptions(CLI::App& app, GradeArgs& a) {
       ->option_text("[=ROOT]");
   cmd->add_flag("--check", a.check,
                 "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
-  cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")
+      ->check(CLI::Range(1, 1024));
   cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")
       ->check(CLI::Range(1, 86400));
   cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
@@ -134,8 +136,8 @@ int gradecommand(const GradeArgs& args) {
   }
   const Progress progress(a.submissions.size());
   const int jobs = a.jobs > 0 ? a.jobs : grader::processors();
-  const auto results = grader::gradeall(assignment, a.submissions, jobs, guardsof(a),
-                                        [&progress](std::size_t done) { progress(done); });
+  const auto results =
+      grader::gradeall(assignment, a.submissions, jobs, guardsof(a), [&progress](std::size_t done) { progress(done); });
   const grader::Report report{assignment, results};
   std::cout << grader::summary(report) << std::flush;
   bool written = writereports(a, report);

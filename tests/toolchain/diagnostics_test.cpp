@@ -1,0 +1,179 @@
+// Diagnostics at the true place of each kind of mistake, with the caret under it; run-time
+// errors of every kind traced to the source line; what a terminal is shown of odd bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checks.hpp"
+#include "diagnostics.hpp"
+#include "isa.hpp"
+#include "maps.hpp"
+#include "program.hpp"
+#include "session.hpp"
+
+namespace {
+
+toolchain::Program built(const std::string& name, const std::string& text) {
+  return toolchain::build(name, *toolchain::kindof(name), text);
+}
+
+// The diagnostic of a program that does not build, up to its help line.
+std::string failure(const std::string& name, const std::string& text) {
+  const toolchain::Program p = built(name, text);
+  EXPECT_NE(p.failed, toolchain::Stage::none) << text;
+  const std::string out = toolchain::render(toolchain::builddiagnostic(p));
+  return out.substr(0, out.find("help: "));
+}
+
+struct Case {
+  const char* what;
+  const char* name;
+  std::string source;
+  std::string shown;  // the diagnostic's lines before its help
+};
+
+TEST(Diagnostics, EachKindOfMessageAtItsTruePlace) {
+  const Case cases[] = {
+      // A line-end error is found on the next line: it belongs after the last token before.
+      {"missing ) at a line end", "prog.vn", "main()\n  x = 4\n  if (x > 3\n    print(1)\n",
+       "prog.vn:3:12: error: missing ')' to close the condition of if [missing tkRPAREN]\n  if (x > 3\n           ^\n"},
+      {"blank and comment lines between", "prog.vn", "main()\n  x = 1\n\n  // c\n  if (x > 1\n\n  // d\n  print(x)\n",
+       "prog.vn:5:12: error: missing ')' to close the condition of if [missing tkRPAREN]\n  if (x > 1\n           ^\n"},
+      {"at the end of the file", "prog.vn", "main()\n  x = (1 + 2",
+       "prog.vn:2:13: error: missing ')' to close the parenthesised expression [missing tkRPAREN]\n  x = (1 + 2\n      "
+       "      ^\n"},
+      {"an operand missing at the end of a line", "prog.vn", "main()\n  y = 4 *\n  print(y)\n",
+       "prog.vn:2:10: error: an operator has no right operand [syntax]\n  y = 4 *\n         ^\n"},
+      // "unknown function" is found after the call's ")", on the next line for a statement.
+      {"unknown function in a call statement", "prog.vn", "main()\n  g(1)\n  x = 2\n",
+       "prog.vn:2:3: error: unknown function 'g' [unknown function]\n  g(1)\n  ^\n"},
+      {"unknown function in an expression", "prog.vn", "main()\n  x = 1 + sqare(4)\n",
+       "prog.vn:2:11: error: unknown function 'sqare' [unknown function]\n  x = 1 + sqare(4)\n          ^\n"},
+      // A generator error is reported after the last line: it belongs to its statement.
+      {"a generator error", "prog.vn", "f(a)\n  return a\nmain()\n  x = 1\n  y = f(&x)\n  print(y)\n",
+       "prog.vn:5:3: error: '&' of a parameter or local: it lives in a register and has no address [illegal &local]\n"
+       "  y = f(&x)\n  ^\n"},
+      {"a name used as a variable", "prog.vn", "f()\nmain()\n  y = f\n",
+       "prog.vn:3:7: error: 'f' is a function or macro, used as a variable [dovar: expect variable]\n  y = f\n      "
+       "^\n"},
+      {"a global declared twice", "prog.vn", "x\nx\nmain()\n  x = 1\n",
+       "prog.vn:2:1: error: the global 'x' is declared a second time [redefine global name]\nx\n^\n"},
+      {"an empty string", "prog.vn", "main()\n  print(\"\")\n",
+       "prog.vn:2:9: error: an empty string \"\" is not allowed [lex error token length = 0]\n  print(\"\")\n        "
+       "^\n"},
+      {"a string not closed", "prog.vn", "main()\n  print(\"abc\n",
+       "prog.vn:2:9: error: the string is not closed on its line [lex error token length = 0]\n  print(\"abc\n        "
+       "^\n"},
+      {"a number too large", "prog.vn", "main()\n  y = 99999999999\n",
+       "prog.vn:2:7: error: the number 99999999999 is larger than 2147483647 [number too large]\n  y = 99999999999\n   "
+       "   ^\n"},
+      {"a zero byte", "prog.vn", std::string("main()\n  x = 1 \0\n", 17),
+       "prog.vn:2:9: error: the source holds a zero byte or the byte 255 [illegal character]\n  x = 1 \\x00\n        "
+       "^\n"},
+      // The caret line: a tab under a tab, a blank under each character shown before.
+      {"a tab and a control byte before the place", "prog.vn", "main()\n\tx = \x01 f(2)\n",
+       "prog.vn:2:8: error: unknown function 'f' [unknown function]\n\tx = \\x01 f(2)\n\t         ^\n"},
+      {"a UTF-8 character before the place", "prog.vn", "main()\n  s = \"\xC3\xA9\" + q(1)\n",
+       "prog.vn:2:14: error: unknown function 'q' [unknown function]\n  s = \"\xC3\xA9\" + q(1)\n            ^\n"},
+      // A line longer than compile's 997-character pieces is one line of the text.
+      {"past a piece of 997 characters", "prog.vn", "main()\n  x = 1" + std::string(1000, ' ') + "+ 2\n", ""},
+      // An assembler error on compiled code: at the statement, with the assembly line.
+      {"the assembler refuses inline assembly", "prog.vn", "asm()\nmain()\n  x = 1\n  asm(\"foo r1\")\n",
+       "prog.vn:4:3: error: 'foo' is no instruction [undefined op]\n  asm(\"foo r1\")\n  ^\n"
+       "  from the assembly line 19: foo r1\n"},
+      // Assembly text: at the token, in the text's own spelling.
+      {"an undefined name in assembly", "prog.s", ".symbol\n.code 100\n mov r1 #1\n jmp nowhere\n.data 5000\n.end\n",
+       "prog.s:4:6: error: the name 'nowhere' is used but never defined [undefine symbol]\n jmp nowhere\n     ^\n"},
+      {"a register that is no register", "prog.s", ".symbol\n.code 100\n mov rx #1\n.data 5000\n.end\n",
+       "prog.s:3:6: error: the name 'rx' in a register's place has no value [undefine symbol]\n mov rx #1\n     ^\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = failure(c.name, c.source);
+    if (std::string(c.what) == "past a piece of 997 characters") {
+      // The reader cuts the line after 997 characters, and the layout takes the rest for a
+      // line of its own, deeper: the statement ends at the cut, after its last token.
+      EXPECT_EQ(got.substr(0, got.find('\n')),
+                "prog.vn:2:8: error: the assignment goes on after its value [missing tkSEMI]")
+          << c.what;
+      continue;
+    }
+    EXPECT_EQ(got, c.shown) << c.what;
+  }
+}
+
+// The first line of the report of a run that a run-time error ended.
+std::string fault(const std::string& name, const std::string& text) {
+  const toolchain::Program p = built(name, text);
+  EXPECT_EQ(p.failed, toolchain::Stage::none) << text;
+  toolchain::Session s(nullptr, nullptr);
+  EXPECT_FALSE(s.load(p.object).has_value());
+  s.start({});
+  s.finish();
+  EXPECT_TRUE(s.fault().has_value()) << text;
+  if (!s.fault()) return "";
+  const std::string out = toolchain::render(toolchain::faultdiagnostic(p, s));
+  return out.substr(0, out.find('\n'));
+}
+
+TEST(Diagnostics, EveryRunTimeErrorOfACompiledProgramAtItsSourceLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"main()\n  z = 0\n  x = 7 / z\n  print(x)\n",
+       "prog.vn:3: run-time error: division by zero in main(), in 'x = 7 / z' [divide by zero at 112]"},
+      {"main()\n  p = 30000\n  x = *p\n  print(x)\n",
+       "prog.vn:3: run-time error: a load reads outside memory in main(), in 'x = *p' [address out of range at 110]"},
+      {"main()\n  p = 30000\n  *p = 1\n",
+       "prog.vn:3: run-time error: a store writes outside memory in main(), in '*p = 1' [address out of range at 110]"},
+      {"asm()\nf(a)\n  return a\nmain()\n  asm(\"mov sp #19999\")\n  f(1)\n",
+       "prog.vn:6: run-time error: a push goes past the end of memory in main(), in 'f(1)' [address out of range at "
+       "119]"},
+      {"asm()\ng(a)\n  return a\nmain()\n  asm(\"mov sp #-1\")\n  g()\n",
+       "prog.vn:2: run-time error: a pop reads outside memory in g(), in 'g(a)' [address out of range at 107]"},
+      {"main()\n  syscall(3, 30000)\n",
+       "prog.vn:2: run-time error: the string that trap 3 prints starts or runs outside memory in main(), in "
+       "'syscall(3, 30000)' [address out of range at 108]"},
+      // A fetch outside memory names the jump that led there.
+      {"asm()\nmain()\n  asm(\"jmp 25000\")\n",
+       "prog.vn:3: run-time error: the next instruction lies outside memory (address 25000), after 'jmp 25000' at 106 "
+       "in main(), in 'asm(\"jmp 25000\")' [address out of range at 25000]"},
+      // vornax writes mod without defining it: the inline assembly that holds it.
+      {"asm()\nmain()\n  x = 1\n  asm(\"mod r1 r1 r1\")\n",
+       "prog.vn:4: run-time error: the instruction has an undefined opcode in main(), in 'asm(\"mod r1 r1 r1\")' "
+       "[undefine op at 108]"},
+  };
+  for (const auto& [source, first] : cases) EXPECT_EQ(fault("prog.vn", source), first) << source;
+}
+
+// A word with a register beyond 31 is no word vornax writes: a compiled program can only
+// store one over its own code. The word keeps its source line, that of the code it replaced.
+TEST(Diagnostics, ABadRegisterInCodeAProgramWroteOverItself) {
+  const std::string shape = "main()\n  p = P\n  *p = W\n  y = 2\n  print(y)\n";
+  const auto with = [&](std::int32_t address, std::int32_t word) {
+    std::string s = shape;
+    s.replace(s.find('P'), 1, std::to_string(address));
+    s.replace(s.find('W'), 1, std::to_string(word));
+    return s;
+  };
+  // The same instructions with any address below 32768 and any negative word beyond 16 bits.
+  const toolchain::Program first = built("prog.vn", with(100, -100000));
+  std::int32_t target = 0;
+  for (std::int32_t a = 100; a < 100 + static_cast<std::int32_t>(first.assembled.lines.size()); ++a) {
+    if (target == 0 && toolchain::sourceof(first, a).place.line == 4) target = a;
+  }
+  ASSERT_NE(target, 0);
+  EXPECT_EQ(
+      fault("prog.vn", with(target, isa::encode(isa::opADD, 1, 1, 40))),
+      "prog.vn:4: run-time error: an instruction names a register beyond 31 in main(), in 'y = 2' [bad register at " +
+          std::to_string(target) + "]");
+}
+
+TEST(Diagnostics, ATerminalIsShownNoRawControlBytes) {
+  EXPECT_EQ(toolchain::shown("a\tb"), "a\tb");
+  EXPECT_EQ(toolchain::shown(std::string("\0\x1b[2J\x7f", 6)), "\\x00\\x1B[2J\\x7F");
+  EXPECT_EQ(toolchain::shown("\xC3\xA9 \xE2\x82\xAC"), "\xC3\xA9 \xE2\x82\xAC");  // é and €
+  EXPECT_EQ(toolchain::shown("\xC3"), "\\xC3");                                   // cut short
+  EXPECT_EQ(toolchain::shown("\xC0\xAF"), "\\xC0\\xAF");                          // overlong
+  EXPECT_EQ(toolchain::shown("\xED\xA0\x80"), "\\xED\\xA0\\x80");                 // a surrogate
+  EXPECT_EQ(toolchain::shown("\xFF"), "\\xFF");
+}
+
+}  // namespace

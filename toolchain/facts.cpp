@@ -1,0 +1,133 @@
+#include "facts.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "compiler/cells.hpp"
+#include "compiler/lexer.hpp"
+#include "compiler/symtab.hpp"
+#include "exit.hpp"
+#include "memfile.hpp"
+
+namespace toolchain {
+
+namespace {
+
+using namespace compiler;
+
+// The code of a node, 0 for an atom or nil.
+int codeof(int t) { return t != nil && !isatom(t) && head(head(t)) == atOP ? tail(head(t)) : 0; }
+
+bool islocalatom(int t) { return t != nil && isatom(t) && head(t) == atLOCAL; }
+
+// One function's tree walked for its calls and the use of its locals.
+struct Walk {
+  int function;
+  Facts& facts;
+  std::map<int, Place> assigned;  // each local assigned, at its first assignment
+  std::set<int> read;
+  bool hasasm = false;
+
+  void tree(int t, Place at) {
+    if (t == nil) return;
+    if (isatom(t)) {
+      if (islocalatom(t)) read.insert(tail(t));
+      return;
+    }
+    if (const Place p = placeof(t); p.line != 0) at = p;
+    const int code = codeof(t);
+    if (code == tkCALL) call(t, at);
+    int first = tail(t);  // the elements after the code
+    if (code == tkEQ && islocalatom(second(t))) {
+      assigned.emplace(tail(second(t)), at);
+      first = tail(first);  // the target is no reading of it
+    }
+    for (int pair = first; pair != nil && !isatom(pair); pair = tail(pair)) tree(head(pair), at);
+  }
+
+  void call(int t, Place at) {
+    const int callee = tail(second(t));
+    if (symname(callee) == "asm") {
+      hasasm = true;
+      return;
+    }
+    std::size_t args = 0;
+    for (int pair = tail(tail(t)); pair != nil && !isatom(pair); pair = tail(pair)) ++args;
+    facts.calls.push_back(CallFact{function, callee, args, at});
+  }
+};
+
+// The pieces of the source, for the lines and columns of its tokens.
+std::vector<PieceStart> pieces(std::string_view source) {
+  const MemIn in(source);
+  return piecestarts(in.file());
+}
+
+// && and || at one depth of parentheses in one expression: they share one priority and
+// group from the left, which a reader of other languages does not expect.
+void mixedlogic(std::string_view source, Facts& facts) {
+  const std::vector<PieceStart> starts = pieces(source);
+  const MemIn in(source);
+  resetlexer();
+  struct Level {
+    bool andand = false;
+    bool oror = false;
+  };
+  std::vector<Level> levels(1);
+  int line = -1;
+  try {
+    startsource(in.file());
+    for (; token != tkEOF && token != tkERROR; lex()) {
+      if (lineno != line) {
+        line = lineno;
+        levels.assign(1, Level{});  // a statement ends at its line
+      }
+      if (token == tkLPAREN || token == tkLBRACKET) {
+        levels.emplace_back();
+      } else if ((token == tkRPAREN || token == tkRBRACKET) && levels.size() > 1) {
+        levels.pop_back();
+      } else if (token == tkCOMMA) {
+        levels.back() = Level{};
+      } else if (token == tkANDAND || token == tkOROR) {
+        Level& l = levels.back();
+        const bool other = token == tkANDAND ? l.oror : l.andand;
+        (token == tkANDAND ? l.andand : l.oror) = true;
+        if (other) {
+          const std::size_t piece = static_cast<std::size_t>(lineno);
+          const PieceStart s = piece < starts.size() ? starts[piece] : PieceStart{lineno, 0};
+          facts.mixed.push_back(MixedLogic{Place{s.line, s.offset + tokcol}});
+          l = Level{token == tkANDAND, token == tkOROR};  // once for each meeting
+        }
+      }
+    }
+  } catch (const vorn::Exit&) {
+    // A source that compiled reads to its end; nothing more to see in one that does not.
+  }
+}
+
+}  // namespace
+
+Facts collectfacts(std::string_view source) {
+  Facts facts;
+  std::set<int> seen;
+  // The latest definition of each function is its code; macros are expanded in their callers.
+  for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
+    if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
+    Walk w{d->symbol, facts, {}, {}, false};
+    w.tree(third(symref(d->symbol)), d->place);
+    if (w.hasasm) {
+      facts.asmfunctions.push_back(d->symbol);
+      continue;  // inline assembly may read any register
+    }
+    for (const auto& [reg, place] : w.assigned) {
+      if (!w.read.count(reg)) facts.unread.push_back(UnreadLocal{d->symbol, reg, place});
+    }
+  }
+  std::sort(facts.calls.begin(), facts.calls.end(),
+            [](const CallFact& a, const CallFact& b) { return a.place.line < b.place.line; });
+  mixedlogic(source, facts);
+  return facts;
+}
+
+}  // namespace toolchain

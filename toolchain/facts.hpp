@@ -1,0 +1,42 @@
+// What the checks need to know of a compiled program that only its trees and tokens show:
+// each call with its count of arguments, each local that is assigned and never read, the
+// functions that hold inline assembly, and where && and || stand together without
+// parentheses. Collected right after a compilation, while the compiler's tables hold it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "compiler/record.hpp"
+
+namespace toolchain {
+
+struct CallFact {
+  int caller = 0;  // the function's symbol
+  int callee = 0;
+  std::size_t args = 0;
+  compiler::Place place;  // the statement's
+};
+
+struct UnreadLocal {
+  int function = 0;
+  int reg = 0;
+  compiler::Place place;  // its first assignment's statement
+};
+
+struct MixedLogic {
+  compiler::Place place;  // the operator that meets the other kind
+};
+
+struct Facts {
+  std::vector<CallFact> calls;
+  std::vector<UnreadLocal> unread;
+  std::vector<int> asmfunctions;  // functions that call asm
+  std::vector<MixedLogic> mixed;
+};
+
+// The facts of the program just compiled from source.
+Facts collectfacts(std::string_view source);
+
+}  // namespace toolchain

@@ -1,0 +1,97 @@
+#include "programfile.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "assembler/outfile.hpp"
+
+namespace vorn {
+
+namespace {
+
+// A file's whole text; nothing when it cannot be read (a folder neither).
+std::optional<std::string> readtext(const std::string& path, std::string& why) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    why = "it is a folder";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes text to path the way vornax writes its files: into a new file beside it, renamed
+// over the name, so that a link at the name is replaced and never written through.
+bool writebeside(const std::string& path, const std::string& text) {
+  std::string temp;
+  std::FILE* f = vornax::createbeside(path, temp);
+  if (f == nullptr) {
+    std::cerr << "vorn: cannot create " << toolchain::shown(path) << "\n";
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!written || !closed) {
+    std::remove(temp.c_str());
+    std::cerr << "vorn: cannot write " << toolchain::shown(path) << "\n";
+    return false;
+  }
+  if (!vornax::putinplace(temp, path)) {
+    std::cerr << "vorn: cannot create " << toolchain::shown(path) << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<toolchain::Program> loadprogram(const std::string& path) {
+  const std::optional<toolchain::Kind> kind = toolchain::kindof(path);
+  if (!kind) {
+    std::cerr << "vorn: " << toolchain::shown(path)
+              << ": not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n";
+    return std::nullopt;
+  }
+  std::string why;
+  const std::optional<std::string> text = readtext(path, why);
+  if (!text) {
+    std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << why << "\n";
+    return std::nullopt;
+  }
+  return toolchain::build(path, *kind, *text);
+}
+
+bool keepfiles(const toolchain::Program& p) {
+  bool ok = true;
+  std::string asmpath = p.path;
+  if (p.kind == toolchain::Kind::source) {
+    asmpath = toolchain::assemblyname(p.path);
+    ok = writebeside(asmpath, p.compiled.text) && ok;
+    if (p.failed == toolchain::Stage::compile) return ok;
+  }
+  if (p.kind == toolchain::Kind::object) return ok;
+  ok = writebeside(toolchain::listingname(asmpath), p.assembled.listing) && ok;
+  if (p.failed == toolchain::Stage::none) ok = writebeside(toolchain::objectname(asmpath), p.object) && ok;
+  return ok;
+}
+
+void report(const toolchain::Diagnostic& d) { std::cerr << toolchain::render(d); }
+
+void report(const std::vector<toolchain::Diagnostic>& ds) {
+  for (const toolchain::Diagnostic& d : ds) report(d);
+}
+
+}  // namespace vorn

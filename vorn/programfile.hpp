@@ -1,0 +1,28 @@
+// The file a command names: its kind by its last extension, its bytes, the program built from
+// it, and the files --keep writes beside it. Shared by the commands that take a program.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "diagnostics.hpp"
+#include "program.hpp"
+
+namespace vorn {
+
+// Reads and builds the program a command names. On a name of no known kind, or a file that
+// cannot be read, says so on standard error and gives nothing (the usage status follows).
+std::optional<toolchain::Program> loadprogram(const std::string& path);
+
+// Writes the stages' files as the three programs would: the .s (compile's output, also after
+// its message), the .obj and the listing under the names vornax gives that .s. Says on
+// standard error what it could not write; false then.
+bool keepfiles(const toolchain::Program& p);
+
+// Prints diagnostics on standard error.
+void report(const std::vector<toolchain::Diagnostic>& ds);
+void report(const toolchain::Diagnostic& d);
+
+}  // namespace vorn

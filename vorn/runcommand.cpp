@@ -1,0 +1,129 @@
+// vorn run FILE: the checks, the stages the file needs, and the run, in one process. What
+// the program prints through traps 1 to 3 goes to standard output and nothing else; how each
+// core's run ended, the checks' findings and every diagnostic go to standard error.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "checks.hpp"
+#include "commands.hpp"
+#include "programfile.hpp"
+#include "session.hpp"
+
+namespace vorn {
+
+namespace {
+
+// The seed of a random run: the one given, or one from the clock, told on standard error.
+std::uint64_t seedof(const RunArgs& a, bool quiet) {
+  if (a.run.schedule != toolchain::Schedule::random || a.seeded) return a.run.seed;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seed = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  if (!quiet) std::cerr << "seed " << seed << "\n";
+  return seed;
+}
+
+// The name of the object file vornax would write for the file (the file itself for one).
+std::string objectfor(const toolchain::Program& p) {
+  switch (p.kind) {
+    case toolchain::Kind::source: return toolchain::objectname(toolchain::assemblyname(p.path));
+    case toolchain::Kind::assembly: return toolchain::objectname(p.path);
+    case toolchain::Kind::object: break;
+  }
+  return p.path;
+}
+
+// The status a run's end gives.
+int runstatus(const toolchain::Session& s) {
+  switch (s.status()) {
+    case 3: return statusRuntime;
+    case 4: return statusLimit;
+    default: return statusOk;
+  }
+}
+
+// --raw: exactly what the last stage that ran printed, on standard output alone.
+int raw(const RunArgs& a, const toolchain::Program& p) {
+  if (p.failed == toolchain::Stage::compile) {
+    std::fwrite(p.compiled.text.data(), 1, p.compiled.text.size(), stdout);
+    return statusCompile;
+  }
+  if (p.failed == toolchain::Stage::assemble) {
+    std::fwrite(p.assembled.messages.data(), 1, p.assembled.messages.size(), stdout);
+    return statusAssemble;
+  }
+  std::printf("load %s\n", objectfor(p).c_str());
+  toolchain::Session s(stdout, stdout);
+  if (s.load(p.object)) return statusUsage;
+  toolchain::RunOptions options = a.run;
+  options.seed = seedof(a, true);
+  s.start(options);
+  s.finish();
+  return runstatus(s);
+}
+
+// One line for each core that ran: how its part in the run ended.
+void corelines(const toolchain::Session& s) {
+  const int limit = s.options().limit;
+  for (int n = 0; n < 2; ++n) {
+    const toolchain::CoreReport r = s.core(n);
+    if (r.end == toolchain::CoreEnd::none) continue;  // a core that never ran has nothing to tell
+    const std::string count = std::to_string(r.count) + (r.count == 1 ? " instruction" : " instructions");
+    std::cerr << "vorn: core " << n;
+    switch (r.end) {
+      case toolchain::CoreEnd::none: break;
+      case toolchain::CoreEnd::stopped: std::cerr << " stopped after " << count << "\n"; break;
+      case toolchain::CoreEnd::limit:
+        std::cerr << " reached the instruction limit: " << count << ", more than " << limit
+                  << " (raise the limit with --limit N)\n";
+        break;
+      case toolchain::CoreEnd::fault: std::cerr << " stopped at a run-time error after " << count << "\n"; break;
+      case toolchain::CoreEnd::running:
+        std::cerr << " was still running when core " << 1 - n << " ended the run, after " << count << "\n";
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+int runcommand(const RunArgs& a) {
+  const std::optional<toolchain::Program> built = loadprogram(a.file);
+  if (!built) return statusUsage;
+  const toolchain::Program& p = *built;
+  if (a.keep && !keepfiles(p)) return statusUsage;
+  if (a.raw) return raw(a, p);
+
+  // The checks come first: an error of theirs stops the run before the assembler speaks.
+  const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
+  const toolchain::Counts counts = toolchain::count(found);
+  report(found);
+  if (p.failed == toolchain::Stage::compile) {
+    report(toolchain::builddiagnostic(p));
+    return statusCompile;
+  }
+  if (counts.errors > 0 || (a.werror && counts.warnings > 0)) return statusCompile;
+  if (p.failed == toolchain::Stage::assemble) {
+    report(toolchain::builddiagnostic(p));
+    return statusAssemble;
+  }
+
+  toolchain::Session s(stdout, nullptr);
+  if (const std::optional<std::string> refused = s.load(p.object)) {
+    report(toolchain::loaddiagnostic(p, *refused));
+    return statusUsage;
+  }
+  toolchain::RunOptions options = a.run;
+  options.seed = seedof(a, false);
+  s.start(options);
+  s.finish();
+  if (std::fflush(stdout) != 0) {
+    std::cerr << "vorn: the program's output could not be written\n";
+    return statusUsage;
+  }
+  corelines(s);
+  if (s.fault()) report(toolchain::faultdiagnostic(p, s));
+  return runstatus(s);
+}
+
+}  // namespace vorn
