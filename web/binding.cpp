@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assembler/asmstate.hpp"
+#include "diagnostics.hpp"
 #include "disassemble.hpp"
 #include "maps.hpp"
 #include "program.hpp"
@@ -113,54 +114,35 @@ std::size_t columnof(std::string_view line, std::string_view token) {
 
 // ---------------------------------------------------------------- diagnostics
 
-// A stage's message placed in the text that stage read, as the page shows it.
-struct Diagnostic {
-  std::string stage;    // "compile", "assemble" or "load"
-  std::string message;  // the stage's message, as it printed it
-  int line = 0;         // 1-based in the text the stage read; 0: none known
-  std::size_t column = 0;  // 0-based
-  int sourceLine = 0;      // for an assembly message about a compiled program: the statement's line
-};
+// A column of the toolchain's (from 1; 0 for none) as the editor counts it (from 0).
+std::size_t editorcolumn(std::size_t column) { return column > 0 ? column - 1 : 0; }
 
-// Where a build's failure stands. Interim placement, until toolchain/diagnostics gives the
-// Diagnostic of a Program's failure: the place compile or vornax kept when it stopped. A
-// compile error found on a line end or an indentation belongs to the end of the line before
-// it (compile names the next line); a message of vornax's second pass names no line.
-Diagnostic diagnose(const Program& p) {
-  Diagnostic d;
-  if (p.failed == toolchain::Stage::compile) {
-    d.stage = "compile";
-    d.message = lastline(p.compiled.text);
-    const toolchain::CompileStop stop = p.compiled.stop.value_or(toolchain::CompileStop{});
-    const int lines = std::max(1, linecount(p.text));
-    d.line = std::clamp(stop.layout ? stop.line - 1 : stop.line, 1, lines);
-    const std::string text = toolchain::textline(p.text, d.line);
-    const bool atend = stop.layout || d.line != stop.line;
-    d.column = atend ? text.size() : std::min(text.size(), stop.column > 0 ? stop.column - 1 : 0);
-    return d;
-  }
-  d.stage = "assemble";
-  const std::string_view messages = p.assembled.messages;
-  d.message = messages.substr(0, messages.find_last_not_of('\n') + 1);
-  const std::string_view assembly = p.kind == Kind::source ? std::string_view(p.compiled.text) : p.text;
-  if (p.assembled.stop && p.assembled.stop->pass == 1) {
-    d.line = p.assembled.stop->line;
-    d.column = columnof(toolchain::textline(assembly, d.line), p.assembled.stop->token);
-  }
-  const auto& origins = p.compiled.origins;
-  if (p.kind == Kind::source && d.line >= 1 && static_cast<std::size_t>(d.line) <= origins.size()) {
-    d.sourceLine = origins[static_cast<std::size_t>(d.line) - 1].place.line;
-  }
-  return d;
+// A diagnostic of the toolchain as the page receives it: where it stands in the program
+// (and, for an assembly message about compiled code, in the assembly), its words, and its
+// text as vorn prints it, with the line the stage itself printed.
+json tojson(const toolchain::Diagnostic& d, const char* stage, std::string_view printed) {
+  return json{{"stage", stage},
+              {"line", d.line},
+              {"column", editorcolumn(d.column)},
+              {"message", latin1(d.message)},
+              {"hint", latin1(d.hint)},
+              {"notes", d.notes},
+              {"asmLine", d.asmline},
+              {"text", latin1(toolchain::render(d))},
+              {"printed", latin1(printed)}};
 }
 
-// A diagnostic as the page receives it.
-json tojson(const Diagnostic& d) {
-  return json{{"stage", d.stage},
-              {"message", latin1(d.message)},
-              {"line", d.line},
-              {"column", d.column},
-              {"sourceLine", d.sourceLine}};
+// The diagnostic of a build that stopped in compile or vornax. An assembly message about a
+// compiled program is shown in the assembly too: at its token, which vornax names in upper case.
+json failure(const Program& p) {
+  const toolchain::Diagnostic d = toolchain::builddiagnostic(p);
+  if (p.failed == toolchain::Stage::compile) return tojson(d, "compile", lastline(p.compiled.text));
+  const std::string_view messages = p.assembled.messages;
+  json j = tojson(d, "assemble", messages.substr(0, messages.find_last_not_of('\n') + 1));
+  if (d.asmline != 0 && p.assembled.stop) {
+    j["asmColumn"] = columnof(toolchain::textline(p.compiled.text, d.asmline), p.assembled.stop->token);
+  }
+  return j;
 }
 
 // ---------------------------------------------------------------- the code pane's lines
@@ -535,11 +517,13 @@ std::string statejson() {
   if (state.latest) st["last"] = json{{"core", state.latest->core}, {"pc", state.latest->pc}, {"number", state.latest->number}};
   if (state.session && state.session->fault()) {
     const toolchain::Fault& f = *state.session->fault();
+    const toolchain::Diagnostic d = toolchain::faultdiagnostic(state.program, *state.session);
     st["fault"] = json{{"message", f.text},
                        {"address", f.at},
                        {"core", f.core},
                        {"asmLine", codelineof(f.at)},
-                       {"sourceLine", sourcelineof(f.at)}};
+                       {"sourceLine", state.program.kind == Kind::object ? 0 : d.line},
+                       {"diagnostic", tojson(d, "run", f.text + " at " + std::to_string(f.at))}};
   }
   if (state.breakpoint) st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
   state.texts = Texts{};
@@ -574,13 +558,14 @@ std::string build(const std::string& name, const std::string& text) {
                                       : p.kind == Kind::source              ? std::string_view(p.compiled.text)
                                                                             : std::string_view(p.text);
     result["assembly"] = latin1(assembly);
-    result["diagnostics"].push_back(tojson(diagnose(p)));
+    result["diagnostics"].push_back(failure(p));
     state.code = CodeView{};
     return result.dump();
   }
   state.code = codeview(p);
   if (const std::optional<std::string> refused = startrun()) {
-    result["diagnostics"].push_back(tojson(Diagnostic{"load", *refused, 0, 0, 0}));
+    const std::string_view message = lastline(*refused);
+    result["diagnostics"].push_back(tojson(toolchain::loaddiagnostic(p, message), "load", message));
     state.texts = Texts{};
     return result.dump();
   }

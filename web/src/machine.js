@@ -59,7 +59,7 @@ class CoreView {
     this.title.textContent = `core ${this.n}: ${status}`;
     const where = core.function ? ` in ${core.function}` : '';
     this.facts.textContent = `pc ${core.pc}${where} · ${core.icount} instructions · active ${core.active ? 'yes' : 'no'}`;
-    this.next.textContent = core.active && core.next ? `next: ${core.next}` : '';
+    this.next.textContent = core.active && !faulted && core.next ? `next: ${core.next}` : '';
     this.box.classList.toggle('selected', selected);
     const changed = new Set(ran ? core.changed : []);
     core.regs.forEach((v, r) => {

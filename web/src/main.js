@@ -123,15 +123,11 @@ class Studio {
     this.listing.settext(r.listing, 's', true);
     $('assembly-title').textContent = this.kind === 'obj' ? 'Disassembly' : 'Assembly';
 
-    // A compile message stands in the program; an assembly message in the assembly, and in
-    // the program at the statement its line came from.
-    const insource = r.diagnostics.flatMap((d) => {
-      if (d.stage === 'compile' || (d.stage === 'assemble' && this.kind === 's')) return [d];
-      if (d.stage === 'assemble' && d.sourceLine) return [{ ...d, line: d.sourceLine, column: 0 }];
-      return [];
-    });
-    this.source.diagnose(insource);
-    this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble'));
+    // A message stands in the program where the mistake is; an assembly message about
+    // compiled code in the assembly too, at the line vornax read.
+    this.source.diagnose(r.diagnostics.filter((d) => d.stage !== 'load'));
+    this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble').map((d) =>
+      (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
     this.showdiagnostics(r.diagnostics);
     if (r.ok) {
       this.reset();
@@ -143,25 +139,22 @@ class Studio {
     }
   }
 
-  // The messages of a failed build, each with its line and a caret under its place.
+  // The messages of a failed build or a run-time error: each as vorn prints it (in plain
+  // words, the line with a caret under the place, what to do), and the line the program
+  // itself printed.
   showdiagnostics(list) {
     const box = $('messages');
     box.replaceChildren();
-    const texts = { compile: this.source.text(), assemble: this.result.assembly, load: '' };
+    const said = { compile: 'compile', assemble: 'vornax', load: 'vornsim', run: 'vornsim' };
     for (const d of list) {
       const item = document.createElement('div');
       item.className = 'diagnostic';
-      const asmofsource = d.stage === 'assemble' && this.kind === 'vn';
-      const where = !d.line ? '' : asmofsource ? `assembly line ${d.line}${d.sourceLine ? `, from line ${d.sourceLine}` : ''}` : `line ${d.line}`;
-      const head = document.createElement('p');
-      head.textContent = `${d.stage}: ${d.message}${where ? ` (${where})` : ''}`;
-      item.append(head);
-      const line = d.line ? (texts[d.stage] ?? '').split('\n')[d.line - 1] : undefined;
-      if (line !== undefined) {
-        const snippet = document.createElement('pre');
-        snippet.textContent = `${String(d.line).padStart(4)} | ${line}\n     | ${' '.repeat(d.column)}^`;
-        item.append(snippet);
-      }
+      const text = document.createElement('pre');
+      text.textContent = d.text.replace(/\n$/, '');
+      const printed = document.createElement('p');
+      printed.className = 'printed';
+      printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
+      item.append(text, printed);
       box.append(item);
     }
   }
@@ -194,6 +187,8 @@ class Studio {
     this.blocked = '';
     this.previous = null;
     this.state = null;
+    this.shownfault = null;
+    this.showdiagnostics([]);
     this.take(st);
     this.render();
   }
@@ -309,6 +304,10 @@ class Studio {
       this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });
     });
     const f = st.fault;
+    if (f && this.shownfault !== f.diagnostic.text) {
+      this.shownfault = f.diagnostic.text;
+      this.showdiagnostics([f.diagnostic]);
+    }
     this.source.markall({ pc0: pcs[0], pc1: pcs[1], fault: f?.sourceLine ? [f.sourceLine] : [] });
     this.assembly.markall({ pc0: asmpcs[0], pc1: asmpcs[1], fault: f?.asmLine ? [f.asmLine] : [] });
     this.listing.markall({ pc0: listpcs[0], pc1: listpcs[1] });

@@ -220,12 +220,22 @@ test('every example prints in the page what it prints on the command line', asyn
 });
 
 test('a build error is shown at its line, with the caret at its token', async (t) => {
+  // Each: where the page marks it in the program (line, token) and in the assembly (asm),
+  // the toolchain's words, and the line the stage itself printed.
   const cases = [
-    { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5', message: "line 2 near '5' : missing tkLPAREN" },
-    { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3, token: 'a_name_that_is_much_too_long_for_vorn', message: 'name too long' },
-    { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: '', message: 'expect variable' },
-    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0, token: '', message: 'bad object file' },
-    { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n', line: 4, token: 'movv', message: 'undefined op symbol MOVV' },
+    { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5',
+      words: "missing '(' after print", printed: "compile printed: line 2 near '5' : missing tkLPAREN" },
+    { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3,
+      token: 'a_name_that_is_much_too_long_for_vorn', words: 'is longer than 31 characters',
+      printed: "compile printed: line 3 near 'a_name_that_is_much_too_long_for_vorn' : name too long" },
+    { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: 'N',
+      words: 'something that is no variable', printed: "compile printed: line 5 near '5' : expect variable" },
+    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0,
+      words: 'the object file is damaged', printed: 'vornsim printed: bad object file' },
+    { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n',
+      line: 4, token: 'movv', words: "'movv' is no instruction", printed: 'vornax printed: line 4 error: undefined op symbol MOVV' },
+    { name: 'assemble: inline assembly of a compiled program', kind: 'vn', text: 'asm()\nmain()\n  x = 1\n  asm("movv r1 r2")\n',
+      line: 4, asm: { line: 19, token: 'movv' }, words: "'movv' is no instruction", printed: 'vornax printed: line 19 error: undefined op symbol MOVV' },
   ];
   const page = await open();
   for (const c of cases) {
@@ -233,22 +243,36 @@ test('a build error is shown at its line, with the caret at its token', async (t
       await page.select('#kind', c.kind);
       await edit(page, c.text);
       const shown = await page.evaluate(() => {
-        const range = document.querySelector('#source .cm-lintRange-error');
-        const lines = [...document.querySelectorAll('#source .cm-line')];
+        const marked = (pane) => {
+          const range = document.querySelector(`#${pane} .cm-lintRange-error`);
+          const view = window.studio[pane].view;
+          return range ? { line: view.state.doc.lineAt(view.posAtDOM(range)).number, token: range.textContent } : { line: 0 };
+        };
         return {
-          line: range ? lines.indexOf(range.closest('.cm-line')) + 1 : 0,
-          token: range?.textContent ?? '',
+          source: marked('source'),
+          assembly: marked('assembly'),
           messages: document.getElementById('messages').textContent,
+          text: document.querySelector('#messages pre')?.textContent ?? '',
           status: document.getElementById('status').textContent,
         };
       });
-      assert.equal(shown.line, c.line);
-      if (c.token) assert.equal(shown.token, c.token);
-      assert.match(shown.messages, new RegExp(c.message.replace(/[()]/g, '\\$&')));
-      if (c.line) assert.match(shown.messages, new RegExp(`\\s${c.line} \\| `));
+      assert.equal(shown.source.line, c.line);
+      if (c.token) assert.equal(shown.source.token, c.token);
+      if (c.asm) assert.deepEqual(shown.assembly, c.asm);
+      assert.ok(shown.messages.includes(c.words), shown.messages);
+      assert.ok(shown.messages.includes(c.printed), shown.messages);
+      if (c.line) {
+        // The program's line as vorn shows it, and under it the caret at the marked place.
+        const lines = shown.text.split('\n');
+        const at = lines.indexOf(c.text.split('\n')[c.line - 1]);
+        assert.ok(at > 0, shown.text);
+        const column = await page.evaluate(() => window.studio.result.diagnostics[0].column);
+        assert.equal(lines[at + 1], `${' '.repeat(column)}^`);
+        if (c.token) assert.equal(lines[at].slice(column, column + c.token.length), c.token);
+      }
       assert.match(shown.status, /failed/);
       const assembly = await page.evaluate(() => window.studio.assembly.text());
-      assert.ok(!assembly.includes(c.message), 'the assembly pane holds what compile wrote before its message');
+      assert.ok(!assembly.includes(c.printed.replace(/^\w+ printed: /, '')), 'the assembly pane holds what compile wrote before its message');
       if (c.name.includes('after the last line')) assert.match(assembly, /^\.symbol\n fp 30\n/);
       assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: no program loaded');
       assert.equal(await page.$eval('#run', (b) => b.getAttribute('aria-disabled')), 'true');
@@ -556,21 +580,42 @@ test('memory: globals by name, the word just written, and any address', async ()
   await close(page);
 });
 
-test('a run-time error is shown at its line with the registers', async () => {
+test('a run-time error is shown at its line with the registers', async (t) => {
+  const cases = [
+    { name: 'assembly', kind: 's', text: '.symbol\n.code 100\n  mov r1 #7\n  mov r2 #0\n  div r3 r1 r2\n  trap r0 #0\n.data 5000\n.end\n',
+      fault: { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 },
+      status: 'error: divide by zero at 102 (core 0, line 5)', registers: 'registers of core 0: fp 0, sp 0, retval 0, rads 0; r1 7' },
+    { name: 'compiled', kind: 'vn', text: 'f(a, b)\n  return a / b\n\nmain()\n  print(f(7, 0))\n', line: 2,
+      registers: 'locals: a (r1) 7, b (r2) 0' },
+  ];
   const page = await open();
-  await page.select('#kind', 's');
-  await edit(page, '.symbol\n.code 100\n  mov r1 #7\n  mov r2 #0\n  div r3 r1 r2\n  trap r0 #0\n.data 5000\n.end\n');
-  await page.click('#run');
-  assert.equal(await outcome(page), 'fault');
-  const st = await page.evaluate(() => window.studio.state);
-  assert.deepEqual(st.fault, { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 });
-  assert.equal(await page.$eval('#status', (e) => e.textContent), 'error: divide by zero at 102 (core 0, line 5)');
-  assert.ok(await linehas(page, 'source', 5, 'fault'));
-  assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
-  assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
-  assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
-  assert.equal(await page.evaluate(() => window.studio.transcript), 'error: divide by zero at 102\n');
-  await shot(page, 'runtime-error');
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.select('#kind', c.kind);
+      await edit(page, c.text);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'fault');
+      const { fault } = await page.evaluate(() => window.studio.state);
+      const line = c.fault?.sourceLine ?? c.line;
+      if (c.fault) assert.deepEqual({ ...fault, diagnostic: undefined }, { ...c.fault, diagnostic: undefined });
+      if (c.status) assert.equal(await page.$eval('#status', (e) => e.textContent), c.status);
+      assert.equal(fault.sourceLine, line);
+      assert.ok(await linehas(page, 'source', line, 'fault'));
+      assert.ok(await linehas(page, 'assembly', fault.asmLine, 'fault'));
+      assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
+      assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
+      assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
+      // The error in plain words at its line, with the registers by name.
+      const messages = await page.$eval('#messages', (e) => e.textContent);
+      assert.ok(messages.includes(`:${line}: run-time error: division by zero`), messages);
+      assert.ok(messages.includes(c.registers), messages);
+      assert.ok(messages.includes(`vornsim printed: divide by zero at ${fault.address}`), messages);
+      assert.equal(await page.evaluate(() => window.studio.transcript), `error: divide by zero at ${fault.address}\n`);
+      await shot(page, `runtime-error-${c.name}`);
+      await page.click('#reset');
+      assert.equal(await page.$eval('#messages', (e) => e.textContent), '', 'a reset clears the error');
+    });
+  }
   await close(page);
 });
 
