@@ -33,5 +33,5 @@ enable_testing()
 get_filename_component(vorn_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 add_test(NAME studio.browser
   COMMAND ${VORN_NODE} ${CMAKE_CURRENT_LIST_DIR}/test/run.mjs ${VORN_WEB_OUT}
-    --examples ${vorn_root}/examples --vorn $<TARGET_FILE:studio_vorn> --out ${CMAKE_BINARY_DIR}/test-output)
+    --examples ${vorn_root}/examples --vorn $<TARGET_FILE:vorn> --helper $<TARGET_FILE:studio_vorn> --out ${CMAKE_BINARY_DIR}/test-output)
 set_tests_properties(studio.browser PROPERTIES LABELS browser TIMEOUT 600)

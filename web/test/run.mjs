@@ -1,12 +1,12 @@
 // The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
 // the built page folder served on 127.0.0.1 by this script (and opened from disk once).
 //
-//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn studio_vorn] [--out DIR]
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn vorn] [--helper studio_vorn] [--out DIR]
 //
-// --vorn names the command line the page is held against: its run --raw, trace --json and
-// dis, on the same toolchain library as the page (build/studio/studio_vorn until vorn itself
-// has those commands). A missing Chromium or npm package fails the run. Each case leaves a
-// screenshot in --out.
+// The page is held against the command line on the same toolchain library: vorn's run
+// --raw, and until vorn has them, the trace --json and dis of studio_vorn (web/test/vorn.cpp),
+// which takes vorn's command lines. A missing Chromium or npm package fails the run. Each
+// case leaves a screenshot in --out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -21,7 +21,10 @@ const args = parseargs(process.argv.slice(2));
 const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
 const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
 const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
-const vornpath = path.resolve(args.vorn ?? path.join(here, '../../build/studio/studio_vorn'));
+const vornpath = path.resolve(args.vorn ?? path.join(here, '../../build/studio/bin/vorn'));
+const helperpath = path.resolve(args.helper ?? path.join(here, '../../build/studio/studio_vorn'));
+// Which program answers each command: vorn trace and vorn dis are not in vorn yet.
+const commandline = { run: vornpath, trace: helperpath, dis: helperpath };
 
 // The options after the page folder: --name value.
 function parseargs(list) {
@@ -364,9 +367,10 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
 
 // What the command line prints for a command (run, trace, dis) on a file, with its status.
 function vorn(command, file, options = []) {
-  assert.ok(fs.existsSync(vornpath), `no ${vornpath}: build it with cmake --workflow --preset web`);
+  const program = commandline[command];
+  assert.ok(fs.existsSync(program), `no ${program}: build it with cmake --workflow --preset web`);
   try {
-    return { out: execFileSync(vornpath, [command, file, ...options], { encoding: 'latin1' }), status: 0 };
+    return { out: execFileSync(program, [command, file, ...options], { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] }), status: 0 };
   } catch (e) {
     if (typeof e.status !== 'number') throw e;
     return { out: e.stdout, status: e.status };
