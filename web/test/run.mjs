@@ -738,54 +738,57 @@ test('while a long run goes on the page answers within 100 ms, and Pause stops i
   await close(page);
 });
 
-test('speed: compile, assemble and run in the page', async () => {
-  // A source near every stage's limits: two functions of 1990 one-instruction statements
-  // (a block holds about 2000, the compiler's tree store about 4200), some 4000 code words of
-  // the 4900 the code section has, and a loop that prints.
-  const body = Array.from({ length: 1990 }, () => '  n = n + 1').join('\n');
-  const large = `total\n\nf0(n)\n${body}\n  return n\n\nf1(n)\n${body}\n  return n\n\n` +
-    'main()\n  n = 0\n  n = f0(n)\n  n = f1(n)\n  i = 0\n  while (i < 100)\n    total = total + i\n    i = i + 1\n' +
-    '  print(n, " ", total, "\\n")\n';
+test('speed: compile, assemble and run in the page, each within 50 ms', async () => {
+  // bench/studio-large.vn stands at the limits of all three stages (see its header).
+  const largefile = path.join(here, '../../bench/studio-large.vn');
+  const large = fs.readFileSync(largefile, 'latin1');
+  const largeout = rawrun(largefile).replace(/stop, core \d execute \d+ inst\.\n/g, '');
+  assert.equal(largeout, '3834 4950 100\n', 'the command line runs it as its header says');
+  const inputs = [...programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), ['studio-large.vn', large]];
+  const largest = programs.reduce((a, b) => (fs.statSync(path.join(examplesdir, b)).size > fs.statSync(path.join(examplesdir, a)).size ? b : a));
   const page = await open();
-  const figures = await page.evaluate((list, big) => {
+  // The binding's work: build (compile, assemble, load) and run to the end, 11 times each.
+  const figures = await page.evaluate((list) => {
     const vorn = window.studio.vorn;
-    const time = (name, text) => {
+    return list.map(([name, text]) => {
       const runs = [];
       let output = '';
-      let first = 0;
-      for (let k = 0; k < 7; k++) {
+      for (let k = 0; k < 11; k++) {
         const t0 = performance.now();
         const built = JSON.parse(vorn.build(name, text));
-        const st = JSON.parse(vorn.run(1e9, '[]'));
+        const st = JSON.parse(vorn.run(2000000000, '{}'));
         runs.push(performance.now() - t0);
-        if (k === 0) first = runs[0];
-        output = built.ok ? st.output : built.diagnostics[0].message;
+        output = built.ok ? st.output : built.diagnostics[0].text;
       }
+      const first = runs[0];
       runs.sort((a, b) => a - b);
-      return { name, bytes: text.length, first, median: runs[3], worst: runs[6], output };
-    };
-    return [...list.map(([n, t]) => time(n, t)), time('large.vn', big)];
-  }, programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), large);
-  // The same through the page: the build, the three panes and the machine drawn, the run.
-  for (const [name, text] of [['escapes.vn', fs.readFileSync(path.join(examplesdir, 'escapes.vn'), 'latin1')], ['large.vn', large]]) {
+      return { name, bytes: text.length, first, median: runs[5], worst: runs[10], output };
+    });
+  }, inputs);
+  for (const f of figures) {
+    console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
+    assert.equal(f.output, f.name === 'studio-large.vn' ? largeout : outputof(f.name), f.name);
+  }
+  for (const name of [largest, 'studio-large.vn']) {
+    const f = figures.find((x) => x.name === name);
+    assert.ok(f.median < 50, `${name}: build and run take ${f.median.toFixed(1)} ms`);
+  }
+  // The same through the page: the build, the panes and the machine drawn, the run to its end.
+  for (const [name, text] of [[largest, fs.readFileSync(path.join(examplesdir, largest), 'latin1')], ['studio-large.vn', large]]) {
     const ms = await page.evaluate(async (n, t) => {
       const runs = [];
-      for (let k = 0; k < 5; k++) {
+      for (let k = 0; k < 7; k++) {
         const t0 = performance.now();
         window.studio.load(t, n);
         await window.studio.run(false);
         runs.push(performance.now() - t0);
       }
-      return runs.sort((a, b) => a - b)[2];
+      return runs.sort((a, b) => a - b)[3];
     }, name, text);
-    assert.equal(await consoletext(page), name === 'large.vn' ? '3980 4950\n' : outputof(name));
-    figures.push({ name: `${name} in the page`, bytes: text.length, median: ms });
+    assert.equal(await consoletext(page), name === 'studio-large.vn' ? largeout : outputof(name));
+    figures.push({ name: `${name} through the page`, bytes: text.length, median: ms });
     console.log(`# speed ${name} through the page: median ${ms.toFixed(2)} ms`);
   }
   fs.writeFileSync(path.join(outdir, 'speed.json'), JSON.stringify(figures, null, 2));
-  for (const f of figures.filter((x) => x.first !== undefined)) console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
-  const big = figures.find((f) => f.name === 'large.vn');
-  assert.equal(big.output, '3980 4950\n', 'the large source builds and runs');
-  for (const f of figures.filter((x) => programs.includes(x.name))) assert.equal(f.output, outputof(f.name));
   await close(page);
 });
