@@ -792,3 +792,23 @@ test('speed: compile, assemble and run in the page, each within 50 ms', async ()
   fs.writeFileSync(path.join(outdir, 'speed.json'), JSON.stringify(figures, null, 2));
   await close(page);
 });
+
+test('the picture of the studio for the README: a two-core program stopped at a breakpoint', async () => {
+  const page = await open(base, { width: 1366, height: 860 });
+  await loadexample(page, 'dualcore.vn');
+  await clickline(page, '#source', 21);
+  for (let round = 0; round < 3; round++) await page.click('#continue');
+  assert.equal(await outcome(page), 'breakpoint');
+  assert.deepEqual(await page.evaluate(() => window.studio.state.breakpoint.core), 1);
+  // The breakpoint's line in the middle of the program's pane, scrolled before the pointer
+  // comes, as the editor scrolls at its next drawing.
+  await page.evaluate(async () => {
+    const view = window.studio.source.view;
+    view.dispatch({ effects: view.constructor.scrollIntoView(view.state.doc.line(21).from, { y: 'center' }) });
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50)));
+  });
+  await hover(page, 'source', 21);
+  assert.ok((await lineswith(page, 'assembly', 'link')).length > 0, 'the line lights up its assembly');
+  await page.screenshot({ path: path.join(outdir, 'studio.png') });
+  await close(page);
+});
