@@ -72,6 +72,7 @@ function(_vorn_add_sample name guide guide_md5 dir line)
       -DCOMPILE=$<TARGET_FILE:compile>
       -DVORNAX=$<TARGET_FILE:vornax>
       -DVORNSIM=$<TARGET_FILE:vornsim>
+      $<$<TARGET_EXISTS:vorn>:-DVORN=$<TARGET_FILE:vorn>>
       -P ${VORN_SAMPLE_DRIVER})
   _vorn_test_properties(${name} docs)
 endfunction()

@@ -1,7 +1,9 @@
 # One sample program of a guide through the toolchain; see vorn_guide_samples in
 # VornSamples.cmake. SAMPLE is the folder with the sample's files: sample.vn (or sample.s),
 # expect.output or expect.error, excerpt<k>.asm for each assembly excerpt, and expect.obj. WHERE names the sample's
-# line in the guide for the messages.
+# line in the guide for the messages. With VORN, `vorn run` runs the sample too: it prints what
+# the program prints and nothing else, ends with the status of the outcome, and for an error
+# shows a diagnostic at a line of the sample that keeps the program's own message.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/check_common.cmake)
 
@@ -47,6 +49,40 @@ function(expect_excerpts asm)
   endforeach()
 endfunction()
 
+# vorn run on the sample file; `want_out` is what the program prints, `message` the message of
+# the stage that refused it ("" when none did), `want_status` vorn's status.
+function(expect_vorn file want_out message want_status)
+  if(NOT DEFINED VORN)
+    return()
+  endif()
+  execute_process(COMMAND "${VORN}" run ${file} WORKING_DIRECTORY "${SCRATCH}"
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status STREQUAL want_status)
+    sample_failed("vorn run ended with status ${status}, expected ${want_status}\n${err}")
+  endif()
+  if(NOT out STREQUAL want_out)
+    sample_failed("vorn run printed other bytes than the program's\n--- expected\n${want_out}--- got\n${out}---")
+  endif()
+  if(message STREQUAL "")
+    return()
+  endif()
+  # The diagnostic names the file (and its line, where the fault lies in its code) and keeps
+  # the message in brackets.
+  string(REGEX MATCH "(^|\n)${file}(:[0-9]+(:[0-9]+)?)?: (run-time )?error: [^\n]*" first "${err}")
+  string(FIND "${err}" "[${message}]" at)
+  if(first STREQUAL "" OR at EQUAL -1)
+    sample_failed("vorn run gave no diagnostic on ${file} that keeps [${message}]:\n${err}")
+  endif()
+endfunction()
+
+# The message of a stage's last line, without compile's "line N near 'x' : " in front.
+function(message_of text out_var)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REGEX REPLACE "^.*\n" "" text "${text}")
+  string(REGEX REPLACE "^line [0-9]+ near '.*' : " "" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 # The samples were taken from the guide when the build was set up.
 file(MD5 "${GUIDE}" md5)
 if(NOT md5 STREQUAL GUIDE_MD5)
@@ -63,6 +99,8 @@ if(EXISTS "${SAMPLE}/sample.s")
     file(READ "${SCRATCH}/vornax.stdout" out)
     file(READ "${SAMPLE}/expect.error" want)
     expect_ending("${out}" "${want}" "what vornax printed")
+    message_of("${want}" message)
+    expect_vorn(sample.s "" "${message}" 2)
     return()
   endif()
 else()
@@ -78,6 +116,8 @@ else()
     file(READ "${SAMPLE}/expect.error" want)
     expect_ending("${asm}" "${want}" "what compile printed")
     expect_excerpts("${asm}")
+    message_of("${want}" message)
+    expect_vorn(sample.vn "" "${message}" 1)
     return()
   endif()
 
@@ -120,3 +160,21 @@ if(NOT got STREQUAL want)
   sample_failed("the program's output differs from the output block\n--- expected\n${want}--- got\n${got}---")
 endif()
 expect_status(vornsim "${status}" "${want_status}")
+
+# What the program itself prints: the output without vornsim's stop and error lines.
+string(REGEX REPLACE "stop, core [0-9]+ execute -?[0-9]+ inst\\.\n" "" printed "${want}")
+set(message "")
+set(vorn_status 0)
+if(want_status EQUAL 1)
+  string(REGEX MATCH "error: [^\n]*\n$" last "${want}")
+  string(REGEX REPLACE "error: ([^\n]*)\n$" "\\1" message "${last}")
+  string(REGEX REPLACE "error: [^\n]*\n$" "" printed "${printed}")
+  set(vorn_status 3)
+elseif(NOT want MATCHES "stop, core [0-9]+ execute")
+  set(vorn_status 4)  # ended at the instruction limit, without a word from vornsim
+endif()
+if(EXISTS "${SCRATCH}/sample.vn")
+  expect_vorn(sample.vn "${printed}" "${message}" ${vorn_status})
+else()
+  expect_vorn(sample.s "${printed}" "${message}" ${vorn_status})
+endif()

@@ -1,12 +1,5 @@
-// The three things the grader needs from the toolchain that it does not give yet, each in
-// one function, so that the toolchain's own calls replace them in one place when they land:
-//
-// - buildfortest: a submission compiled with its own main taken out and a test's main after
-//   its functions (toolchain::compiletext with a main source, coming);
-// - warningcount: the warnings `vorn check` gives for the program (toolchain::check,
-//   coming); today only the warnings that the compiler's tables show (below);
-// - globalsof: the compiled program's globals with their addresses and sizes (coming from
-//   the toolchain; today read from the compiler's symbol table).
+// A submission built for a test: as it is, or with its own main taken out by the parser and
+// a test's main after its functions; the warnings `vorn check` gives for it; its globals.
 #pragma once
 
 #include <cstdint>
@@ -41,11 +34,10 @@ struct Built {
 Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
                    const std::optional<std::string>& mainsource);
 
-// The warnings of the program compiled last. Today: a byte-order mark, and calls whose
-// count of arguments differs from the callee's parameters.
-int warningcount(bool bom);
+// The warnings `vorn check` gives for a program.
+int warningcount(const toolchain::Program& p);
 
-// The globals of the program compiled last, in declaration order.
-std::vector<Global> globalsof();
+// A compiled program's globals, in declaration order.
+std::vector<Global> globalsof(const toolchain::Program& p);
 
 }  // namespace grader

@@ -131,16 +131,27 @@ void calls(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
-void unread(const Program& p, std::vector<Diagnostic>& out) {
-  for (const UnreadLocal& u : p.compiled.facts.unread) {
-    std::string name = "r" + std::to_string(u.reg);
-    if (const compiler::Definition* d = definitionof(p, u.function)) {
-      for (const compiler::Local& l : d->locals) {
-        if (l.reg == u.reg) name = l.name;
-      }
+// The name of a function's local in a register.
+std::string localname(const Program& p, int function, int reg) {
+  if (const compiler::Definition* d = definitionof(p, function)) {
+    for (const compiler::Local& l : d->locals) {
+      if (l.reg == reg) return l.name;
     }
-    out.push_back(at(p, u.place, Severity::warning, "'" + name + "' is assigned but never read: a misspelt name?",
-                     "a name's first use makes a new local: check it against the variable you meant"));
+  }
+  return "r" + std::to_string(reg);
+}
+
+void unread(const Program& p, std::vector<Diagnostic>& out) {
+  const std::string hint = "a name's first use makes a new local: check it against the variable you meant";
+  for (const UnreadLocal& u : p.compiled.facts.unread) {
+    out.push_back(at(p, u.place, Severity::warning,
+                     "'" + localname(p, u.function, u.reg) + "' is assigned but never read: a misspelt name?", hint));
+  }
+  for (const UnsetLocal& u : p.compiled.facts.unset) {
+    out.push_back(at(p, u.place, Severity::warning,
+                     "'" + localname(p, u.function, u.reg) +
+                         "' is read but never assigned: a misspelt name? It holds whatever its register held",
+                     hint));
   }
 }
 

@@ -25,14 +25,15 @@ bool islocalatom(int t) { return t != nil && isatom(t) && head(t) == atLOCAL; }
 struct Walk {
   int function;
   Facts& facts;
+  const std::set<int>& macros;
   std::map<int, Place> assigned;  // each local assigned, at its first assignment
-  std::set<int> read;
+  std::map<int, Place> read;  // each local read, at its first reading
   bool hasasm = false;
 
   void tree(int t, Place at) {
     if (t == nil) return;
     if (isatom(t)) {
-      if (islocalatom(t)) read.insert(tail(t));
+      if (islocalatom(t)) read.emplace(tail(t), at);
       return;
     }
     if (const Place p = placeof(t); p.line != 0) at = p;
@@ -53,7 +54,11 @@ struct Walk {
       return;
     }
     std::size_t args = 0;
-    for (int pair = tail(tail(t)); pair != nil && !isatom(pair); pair = tail(pair)) ++args;
+    for (int pair = tail(tail(t)); pair != nil && !isatom(pair); pair = tail(pair)) {
+      ++args;
+      // A macro's body works on the variables it is given, and may assign them.
+      if (macros.count(callee) && islocalatom(head(pair))) assigned.emplace(tail(head(pair)), at);
+    }
     facts.calls.push_back(CallFact{function, callee, args, at});
   }
 };
@@ -111,10 +116,14 @@ void mixedlogic(std::string_view source, Facts& facts) {
 Facts collectfacts(std::string_view source) {
   Facts facts;
   std::set<int> seen;
+  std::set<int> macros;
+  for (const Definition& d : record.definitions) {
+    if (d.macro) macros.insert(d.symbol);
+  }
   // The latest definition of each function is its code; macros are expanded in their callers.
   for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
     if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
-    Walk w{d->symbol, facts, {}, {}, false};
+    Walk w{d->symbol, facts, macros, {}, {}, false};
     w.tree(third(symref(d->symbol)), d->place);
     if (w.hasasm) {
       facts.asmfunctions.push_back(d->symbol);
@@ -122,6 +131,14 @@ Facts collectfacts(std::string_view source) {
     }
     for (const auto& [reg, place] : w.assigned) {
       if (!w.read.count(reg)) facts.unread.push_back(UnreadLocal{d->symbol, reg, place});
+    }
+    // A parameter is assigned by its caller.
+    std::set<int> params;
+    for (std::size_t i = 0; i < d->locals.size() && i < static_cast<std::size_t>(d->params); ++i) {
+      params.insert(d->locals[i].reg);
+    }
+    for (const auto& [reg, place] : w.read) {
+      if (!w.assigned.count(reg) && !params.count(reg)) facts.unset.push_back(UnsetLocal{d->symbol, reg, place});
     }
   }
   std::sort(facts.calls.begin(), facts.calls.end(),

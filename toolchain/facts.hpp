@@ -1,5 +1,6 @@
 // What the checks need to know of a compiled program that only its trees and tokens show:
-// each call with its count of arguments, each local that is assigned and never read, the
+// each call with its count of arguments, each local that is assigned and never read or read
+// and never assigned, the
 // functions that hold inline assembly, and where && and || stand together without
 // parentheses. Collected right after a compilation, while the compiler's tables hold it.
 #pragma once
@@ -25,6 +26,13 @@ struct UnreadLocal {
   compiler::Place place;  // its first assignment's statement
 };
 
+// A local that is read and never assigned: it holds whatever its register held.
+struct UnsetLocal {
+  int function = 0;
+  int reg = 0;
+  compiler::Place place;  // its first reading's statement
+};
+
 struct MixedLogic {
   compiler::Place place;  // the operator that meets the other kind
 };
@@ -32,6 +40,7 @@ struct MixedLogic {
 struct Facts {
   std::vector<CallFact> calls;
   std::vector<UnreadLocal> unread;
+  std::vector<UnsetLocal> unset;
   std::vector<int> asmfunctions;  // functions that call asm
   std::vector<MixedLogic> mixed;
 };

@@ -1,4 +1,4 @@
-// A submission built for a test: the driver's text when no main is added, the test's main in
+// A submission built for a test: compile's own text when no main is added, the test's main in
 // place of the submission's, clashes and errors told apart, and what the compiler's tables
 // give of the program (globals, warnings).
 #include <gtest/gtest.h>
@@ -36,14 +36,14 @@ const std::string submission =
     "count\ntable[3]\n\ngcd(a, b)\n  if (b == 0)\n    return a\n  return gcd(b, a % b)\n\n"
     "main()\n  print(\"own main\\n\")\n";
 
-TEST(Build, AnEmptyMainSourceGivesCompilesOwnTextOnEveryExample) {
+TEST(Build, WithoutAMainSourceTheTextIsCompilesOwnOnEveryExample) {
   int compared = 0;
   for (const auto& e : fs::directory_iterator(SOURCE_DIR "/examples")) {
     if (e.path().extension() != ".vn") continue;
     const std::string text = readfile(e.path());
     const toolchain::Compiled own = toolchain::compiletext(text);
     if (own.status != 0) continue;
-    const grader::Built b = grader::buildfortest(e.path().string(), Kind::source, text, std::string());
+    const grader::Built b = grader::buildfortest(e.path().string(), Kind::source, text, std::nullopt);
     EXPECT_EQ(b.program.compiled.text, own.text) << e.path();
     ++compared;
   }

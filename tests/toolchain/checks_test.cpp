@@ -73,12 +73,18 @@ TEST(Checks, ParametersAndArguments) {
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
 }
 
-TEST(Checks, LocalsAssignedAndNeverRead) {
+TEST(Checks, LocalsAssignedAndNeverReadOrReadAndNeverAssigned) {
   const Case cases[] = {
       {"a misspelt name",
        "main()\n  total = 0\n  i = 1\n  totl = total + i\n  print(total)\n",
        {"prog.vn:4:3: warning: 'totl' is assigned but never read: a misspelt name?"}},
       {"read in a condition or an index", "a[3]\nmain()\n  i = 1\n  k = 2\n  if (k)\n    a[i] = 1\n", {}},
+      {"a misspelt name read",
+       "main()\n  total = 10\n  total = totl + 5\n  print(total)\n",
+       {"prog.vn:3:3: warning: 'totl' is read but never assigned: a misspelt name? It holds whatever its register held"}},
+      {"a parameter is assigned by the caller", "f(a)\n  return a\nmain()\n  print(f(1))\n", {}},
+      {"a macro assigns the variables it is given",
+       "def swap(a, b, t)\n  t = a\n  a = b\n  b = t\nmain()\n  x = 1\n  y = 2\n  swap(x, y, t)\n  print(x, y)\n", {}},
       {"a function with inline assembly may read any register", "asm()\nmain()\n  x = 5\n  asm(\"trap r1 #1\")\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
