@@ -112,23 +112,36 @@ std::size_t columnof(std::string_view line, std::string_view token) {
   return token.empty() || at == line.end() ? 0 : static_cast<std::size_t>(at - line.begin());
 }
 
+// A result as the page receives it. Every text in it is valid UTF-8; should one not be, its
+// bad bytes become U+FFFD rather than ending the module with an exception.
+std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 // ---------------------------------------------------------------- diagnostics
 
-// A column of the toolchain's (from 1; 0 for none) as the editor counts it (from 0).
-std::size_t editorcolumn(std::size_t column) { return column > 0 ? column - 1 : 0; }
+// A column of the toolchain's (the byte from 1; 0 for none) as the editor counts it: UTF-16
+// code units from 0, so that a letter of two or more bytes counts one (or two, beyond U+FFFF).
+std::size_t editorcolumn(std::string_view line, std::size_t column) {
+  std::size_t units = 0;
+  for (std::size_t k = 0; k + 1 < column && k < line.size(); ++k) {
+    const auto b = static_cast<unsigned char>(line[k]);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;  // a sequence's first byte
+  }
+  return units;
+}
 
 // A diagnostic of the toolchain as the page receives it: where it stands in the program
 // (and, for an assembly message about compiled code, in the assembly), its words, and its
-// text as vorn prints it, with the line the stage itself printed.
+// text as vorn prints it, with the line the stage itself printed. The toolchain's words are
+// UTF-8 already (it shows other bytes as \xHH); the stage's line is bytes, one character each.
 json tojson(const toolchain::Diagnostic& d, const char* stage, std::string_view printed) {
   return json{{"stage", stage},
               {"line", d.line},
-              {"column", editorcolumn(d.column)},
-              {"message", latin1(d.message)},
-              {"hint", latin1(d.hint)},
+              {"column", editorcolumn(d.source, d.column)},
+              {"message", d.message},
+              {"hint", d.hint},
               {"notes", d.notes},
               {"asmLine", d.asmline},
-              {"text", latin1(toolchain::render(d))},
+              {"text", toolchain::render(d)},
               {"printed", latin1(printed)}};
 }
 
@@ -140,7 +153,8 @@ json failure(const Program& p) {
   const std::string_view messages = p.assembled.messages;
   json j = tojson(d, "assemble", messages.substr(0, messages.find_last_not_of('\n') + 1));
   if (d.asmline != 0 && p.assembled.stop) {
-    j["asmColumn"] = columnof(toolchain::textline(p.compiled.text, d.asmline), p.assembled.stop->token);
+    const std::string line = toolchain::textline(p.compiled.text, d.asmline);
+    j["asmColumn"] = editorcolumn(line, columnof(line, p.assembled.stop->token) + 1);
   }
   return j;
 }
@@ -528,7 +542,7 @@ std::string statejson() {
   if (state.breakpoint) st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
   state.texts = Texts{};
   state.steps = 0;
-  return st.dump();
+  return reply(st);
 }
 
 // An error as the page receives it.
@@ -560,14 +574,14 @@ std::string build(const std::string& name, const std::string& text) {
     result["assembly"] = latin1(assembly);
     result["diagnostics"].push_back(failure(p));
     state.code = CodeView{};
-    return result.dump();
+    return reply(result);
   }
   state.code = codeview(p);
   if (const std::optional<std::string> refused = startrun()) {
     const std::string_view message = lastline(*refused);
     result["diagnostics"].push_back(tojson(toolchain::loaddiagnostic(p, message), "load", message));
     state.texts = Texts{};
-    return result.dump();
+    return reply(result);
   }
   result["ok"] = true;
   result["assembly"] = latin1(state.code.text);
@@ -575,7 +589,7 @@ std::string build(const std::string& name, const std::string& text) {
   result["listingLines"] = listinglines(p, state.code.text);
   result["sourceLines"] = sourcelines(p, linecount(state.code.text));
   result["globals"] = globals(p);
-  return result.dump();
+  return reply(result);
 }
 
 // The seed of the random schedule from its decimal digits (0 to 2^64 - 1), or nothing.

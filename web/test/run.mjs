@@ -228,6 +228,8 @@ test('a build error is shown at its line, with the caret at its token', async (t
   const cases = [
     { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5',
       words: "missing '(' after print", printed: "compile printed: line 2 near '5' : missing tkLPAREN" },
+    { name: 'compile: after letters of two bytes', kind: 'vn', text: 'main()\n  print("grüße", 5 5)\n', line: 2, token: '5)',
+      words: "missing ')' to close the items of print", printed: "compile printed: line 2 near '5' : missing tkRPAREN" },
     { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3,
       token: 'a_name_that_is_much_too_long_for_vorn', words: 'is longer than 31 characters',
       printed: "compile printed: line 3 near 'a_name_that_is_much_too_long_for_vorn' : name too long" },
