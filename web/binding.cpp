@@ -218,7 +218,7 @@ std::vector<std::string_view> splitlines(std::string_view text) {
 // For each line of the listing ("ADDR: text of the line"), the assembly line it lists: the
 // line of its address, or for a label listed with the address of the instruction after it,
 // the label's own line above that one.
-std::vector<int> listinglines(const Program& p, std::string_view assembly) {
+std::vector<int> listedlines(const Program& p, std::string_view assembly) {
   const std::vector<std::string_view> lines = splitlines(assembly);
   const auto lineat = [&](int n) {
     std::string_view l = n >= 1 && static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n) - 1] : "";
@@ -586,7 +586,7 @@ std::string build(const std::string& name, const std::string& text) {
   result["ok"] = true;
   result["assembly"] = latin1(state.code.text);
   result["addresses"] = state.code.lines;
-  result["listingLines"] = listinglines(p, state.code.text);
+  result["listingLines"] = listedlines(p, state.code.text);
   result["sourceLines"] = sourcelines(p, linecount(state.code.text));
   result["globals"] = globals(p);
   return reply(result);

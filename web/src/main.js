@@ -113,7 +113,6 @@ class Studio {
     this.timings.build = performance.now() - t0;
     this.result = r;
     this.asmlines = new Map();  // assembly line -> its addresses
-    this.addrline = new Map(r.addresses);
     for (const [a, line] of r.addresses) {
       if (!this.asmlines.has(line)) this.asmlines.set(line, []);
       this.asmlines.get(line).push(a);
