@@ -1,6 +1,7 @@
 // vornbench [runs] | vornbench --inputs DIR | vornbench --against DIR [runs]: times compile, vornax and vornsim on the
 // largest input each accepts, against the start-up of `trivial` (a program that does nothing, linked the same way), and
-// the compiler on sources of growing size. Prints the figures as Markdown tables: the median
+// the compiler on sources of growing size, and vorn trace (when vorn is built) of the run that vornsim times. Prints
+// the figures as Markdown tables: the median
 // wall time of `runs` runs (default 201) after a few warm-up runs.
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,26 +60,26 @@ std::string readfile(const fs::path& path) {
 
 void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// One run's wall time in microseconds; the run must succeed. It writes its standard output
+// One run's wall time in microseconds; the run must end with the status expected. It writes its standard output
 // to a new file: the previous run's output is removed before the clock starts, as emptying
 // it would charge the run with freeing the file's blocks (costly on a file system that
 // discards freed blocks at once), which no program of ours does.
-double timedrun(const std::vector<std::string>& args) {
+double timedrun(const std::vector<std::string>& args, int expected = 0) {
   const fs::path out = workdir / "stdout.txt";
   std::error_code ignored;
   fs::remove(out, ignored);
   const auto start = std::chrono::steady_clock::now();
   const int status = spawn(args, out);
   const auto end = std::chrono::steady_clock::now();
-  if (status != 0) die(args[0] + " failed:\n" + readfile(out));
+  if (status != expected) die(args[0] + " failed:\n" + readfile(out));
   return std::chrono::duration<double, std::micro>(end - start).count();
 }
 
 // Median wall time of `runs` runs, after a few warm-up runs.
-double median(const std::vector<std::string>& args) {
+double median(const std::vector<std::string>& args, int expected = 0) {
   std::vector<double> times;
   for (int i = -5; i < runs; ++i) {
-    const double t = timedrun(args);
+    const double t = timedrun(args, expected);
     if (i >= 0) times.push_back(t);
   }
   std::sort(times.begin(), times.end());
@@ -268,6 +270,20 @@ int main(int argc, char** argv) {
   std::printf("| program | largest input | median (us) | ratio to trivial |\n|---|---|---:|---:|\n");
   for (const Row& r : rows)
     std::printf("| %s | %s | %.0f | %.2f |\n", r.name, r.input.c_str(), r.micros, r.micros / trivial);
+
+  // vorn trace of the same run, each step a line (or a JSON object) written to a file; the
+  // instruction limit ends the run, vorn's status 4.
+  if (fs::exists(program("vorn"))) {
+    std::printf("\nvorn trace of both cores to the instruction limit (20002 steps), written to a file:\n\n");
+    std::printf("| command | output bytes | median (us) |\n|---|---:|---:|\n");
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args{program("vorn"), "trace", obj.string()};
+      if (json) args.emplace_back("--json");
+      const double t = median(args, 4);
+      std::printf("| vorn trace%s | %ju | %.0f |\n", json ? " --json" : "",
+                  static_cast<std::uintmax_t>(fs::file_size(workdir / "stdout.txt")), t);
+    }
+  }
 
   std::printf("\nThe compiler on growing sources (same shape, fewer statements):\n\n");
   std::printf("| statements | source bytes | median (us) | above trivial (us) | per statement (us) |\n");

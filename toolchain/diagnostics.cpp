@@ -350,16 +350,6 @@ std::string shown(std::string_view bytes) {
   return out;
 }
 
-std::string regname(int r) {
-  switch (r) {
-    case isa::regFP: return "fp";
-    case isa::regSP: return "sp";
-    case isa::regRETVAL: return "retval";
-    case isa::regRADS: return "rads";
-    default: return std::string(1, 'r').append(std::to_string(r));
-  }
-}
-
 Diagnostic builddiagnostic(const Program& p) {
   if (p.failed == Stage::compile && p.compiled.stop) return compilediagnostic(p);
   if (p.failed == Stage::assemble && p.assembled.stop) return assemblediagnostic(p);

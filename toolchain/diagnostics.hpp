@@ -46,7 +46,4 @@ std::string render(const Diagnostic& d);
 // Text from the input made safe for a terminal, as render shows it.
 std::string shown(std::string_view bytes);
 
-// The register names of the calling convention: fp, sp, retval, rads, r0..r26, r31.
-std::string regname(int r);
-
 }  // namespace toolchain

@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+
+#include "isa.hpp"
 
 namespace vorn {
 
@@ -13,7 +16,7 @@ constexpr const char* version = "vorn 1.0";
 
 constexpr const char* statuses =
     "Exit status:\n"
-    "  0  every core that ran stopped (check: no errors; dis: the file was shown)\n"
+    "  0  every core that ran stopped (check: no errors; dis: the file was shown; race: every seed ran)\n"
     "  1  a compile error, an error of the checks, or a warning under --werror\n"
     "  2  an assembly error\n"
     "  3  a run-time error\n"
@@ -38,11 +41,34 @@ std::optional<std::pair<int, int>> addressrange(const std::string& text) {
   }
 }
 
-// The options every command that runs a program shares.
-void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
+// "FIRST-LAST": two unsigned 64-bit numbers, FIRST not above LAST.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> seedrange(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    try {
+      return std::stoull(digits);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  if (dash == std::string::npos) return std::nullopt;
+  const auto first = number(text.substr(0, dash));
+  const auto last = number(text.substr(dash + 1));
+  if (!first || !last || *first > *last) return std::nullopt;
+  return std::make_pair(*first, *last);
+}
+
+// The program and the limit: what every command that runs a program takes.
+void programoptions(CLI::App* cmd, RunArgs& a) {
   cmd->add_option("FILE", a.file, "the program: a source (.vn), assembly text (.s) or object file (.obj)")->required();
   cmd->add_option("--limit", a.run.limit, "instructions each core may execute (default 10000)")
       ->check(CLI::Range(0, 1 << 30));
+}
+
+// The options of the commands that run a program once: the program, the limit, the schedule.
+void runoptions(CLI::App* cmd, RunArgs& a, std::string& schedule) {
+  programoptions(cmd, a);
   cmd->add_option("--schedule", schedule,
                   "how the two cores take turns: alternate (vornsim's order, the default) or random")
       ->check(CLI::IsMember({"alternate", "random"}));
@@ -114,16 +140,22 @@ Parsed parsecommandline(int argc, char** argv) {
       "  vorn trace racy.vn --schedule random --seed 17 --json\n");
 
   apps.dis = app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
-  apps.dis->add_option("FILE", c.disargs.file, "an object file (.obj)")->required();
-  apps.dis->footer("\nExit status 0, or 5 for a file vornsim refuses.\n\nExample:\n  vorn dis prog.obj > again.s\n");
+  apps.dis->add_option("FILE", c.disargs.file,
+                       "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
+      ->required();
+  apps.dis->footer(
+      "\nExit status 0; 1 or 2 when a source or assembly text does not build; 5 for a file vornsim refuses.\n\n"
+      "Example:\n  vorn dis prog.obj > again.s\n");
 
   apps.race = app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
-  runoptions(apps.race, c.runargs, schedule);
+  programoptions(apps.race, c.runargs);
   apps.race->add_option("--seeds", seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   apps.race->add_option("--jobs", c.runargs.jobs, "worker processes (default: one per processor)")
       ->check(CLI::Range(1, 1024));
   apps.race->footer(
       "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
+      "Exit status 0 once every seed ran, whatever the runs gave; 1 or 2 when the program does not build;\n"
+      "5 for a bad command line, a file that is missing or refused, or a worker that failed.\n\n"
       "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
 
   apps.grade = gradeoptions(app, c.gradeargs);
@@ -132,38 +164,65 @@ Parsed parsecommandline(int argc, char** argv) {
   apps.help->add_option("COMMAND", helpfor, "a command");
   apps.help->footer("\nExample:\n  vorn help run\n");
 
+  const std::vector<CLI::App*> commands = {apps.run, apps.check, apps.trace, apps.dis, apps.race, apps.grade, apps.help};
+  // vorn's own help, whatever command was read: CLI11's help() passes on to the command.
+  const auto tophelp = [&app] { return app.get_formatter()->make_help(&app, "vorn", CLI::AppFormatMode::Normal); };
+  const auto known = [&commands](const std::string& name) {
+    return std::any_of(commands.begin(), commands.end(), [&name](const CLI::App* sub) { return sub->get_name() == name; });
+  };
+  constexpr const char* commandlist = "the commands are run, check, trace, dis, race, grade and help";
+  // What comes before the command is read here: CLI11 would only say that a command is missing.
+  const std::string first = argc > 1 ? argv[1] : "";
+  std::string wrong;
+  if (first.empty()) {
+    wrong = "no command given; ";
+  } else if (first[0] != '-' && !known(first)) {
+    wrong = "no command '" + first + "'; ";
+  } else if (first[0] == '-' && first != "-h" && first != "--help" && first != "--version") {
+    wrong = "no option '" + first + "' before the command; ";
+  }
+  if (!wrong.empty()) {
+    std::cerr << "vorn: " << wrong << commandlist << "\n"
+              << "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n";
+    return Parsed{std::nullopt, statusUsage};
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    // Help asked of a subcommand ("vorn run --help") is that subcommand's.
+    // Help asked of a command ("vorn run --help") is that command's.
     for (CLI::App* sub : app.get_subcommands()) {
-      std::cout << sub->help();
+      std::cout << sub->help("vorn");
       return Parsed{std::nullopt, statusOk};
     }
-    std::cout << app.help();
+    std::cout << tophelp();
     return Parsed{std::nullopt, statusOk};
   } catch (const CLI::CallForVersion&) {
     std::cout << version << "\n";
     return Parsed{std::nullopt, statusOk};
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vorn: " << e.what() << "\n"
-              << "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n";
+    const std::vector<CLI::App*> read = app.get_subcommands();
+    std::cerr << (read.empty() ? std::string("vorn: ") : "vorn " + read.front()->get_name() + ": ") << e.what() << "\n";
+    if (read.empty()) {
+      std::cerr << "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n";
+    } else {
+      std::cerr << "Run 'vorn help " << read.front()->get_name() << "' for its options.\n";
+    }
     return Parsed{std::nullopt, statusUsage};
   }
 
   if (apps.help->parsed()) {
     if (helpfor.empty()) {
-      std::cout << app.help();
+      std::cout << tophelp();
       return Parsed{std::nullopt, statusOk};
     }
-    for (CLI::App* sub : {apps.run, apps.check, apps.trace, apps.dis, apps.race, apps.grade, apps.help}) {
+    for (CLI::App* sub : commands) {
       if (sub->get_name() == helpfor) {
-        std::cout << sub->help();
+        std::cout << sub->help("vorn");
         return Parsed{std::nullopt, statusOk};
       }
     }
-    std::cerr << "vorn: no command '" << helpfor
-              << "'; the commands are run, check, trace, dis, race, grade and help\n";
+    std::cerr << "vorn: no command '" << helpfor << "'; " << commandlist << "\n";
     return Parsed{std::nullopt, statusUsage};
   }
 
@@ -173,8 +232,8 @@ Parsed parsecommandline(int argc, char** argv) {
     c.runargs.seeded = apps.run->count("--seed") > 0;
     if (!dumpmem.empty()) {
       c.runargs.dumpmem = addressrange(dumpmem);
-      if (!c.runargs.dumpmem) {
-        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses with FROM not above TO\n";
+      if (!c.runargs.dumpmem || c.runargs.dumpmem->first < 0 || c.runargs.dumpmem->second >= isa::memSize) {
+        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO\n";
         return Parsed{std::nullopt, statusUsage};
       }
     }
@@ -191,13 +250,14 @@ Parsed parsecommandline(int argc, char** argv) {
     c.which = Command::race;
     c.runargs.run.schedule = toolchain::Schedule::random;
     if (!seeds.empty()) {
-      const auto range = addressrange(seeds);
-      if (!range || range->first < 0) {
-        std::cerr << "vorn: --seeds takes FIRST-LAST, two numbers with FIRST not above LAST\n";
+      const auto range = seedrange(seeds);
+      if (!range) {
+        std::cerr << "vorn: --seeds takes FIRST-LAST, two numbers from 0 to 18446744073709551615 with FIRST not "
+                     "above LAST\n";
         return Parsed{std::nullopt, statusUsage};
       }
-      c.runargs.firstseed = static_cast<std::uint64_t>(range->first);
-      c.runargs.lastseed = static_cast<std::uint64_t>(range->second);
+      c.runargs.firstseed = range->first;
+      c.runargs.lastseed = range->second;
     }
   }
   return Parsed{c, statusOk};

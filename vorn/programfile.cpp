@@ -2,35 +2,50 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 
 #include "assembler/outfile.hpp"
+#include "checks.hpp"
 
 namespace vorn {
 
 namespace {
 
-// A file's whole text; nothing when it cannot be read (a folder neither).
+// The system's words for an error, as they read inside a sentence.
+std::string reason(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// A file's whole text; nothing when it cannot be read (a folder neither), and why.
 std::optional<std::string> readtext(const std::string& path, std::string& why) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    why = std::strerror(errno);
+    why = reason(errno);
     return std::nullopt;
   }
   if (S_ISDIR(info.st_mode)) {
     why = "it is a folder";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) {
+    why = reason(errno);
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) text.append(buf, n);
+  if (std::ferror(f.get()) != 0) {
+    why = reason(errno);
+    return std::nullopt;
+  }
+  return text;
 }
 
 // Writes text to path the way vornax writes its files: into a new file beside it, renamed
@@ -86,6 +101,27 @@ bool keepfiles(const toolchain::Program& p) {
   ok = writebeside(toolchain::listingname(asmpath), p.assembled.listing) && ok;
   if (p.failed == toolchain::Stage::none) ok = writebeside(toolchain::objectname(asmpath), p.object) && ok;
   return ok;
+}
+
+int prepare(const toolchain::Program& p, bool werror) {
+  const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
+  const toolchain::Counts counts = toolchain::count(found);
+  report(found);
+  if (p.failed == toolchain::Stage::compile) {
+    report(toolchain::builddiagnostic(p));
+    return statusCompile;
+  }
+  if (counts.errors > 0 || (werror && counts.warnings > 0)) return statusCompile;
+  if (p.failed == toolchain::Stage::assemble) {
+    report(toolchain::builddiagnostic(p));
+    return statusAssemble;
+  }
+  return statusOk;
+}
+
+int refused(const toolchain::Program& p, const std::string& message) {
+  report(toolchain::loaddiagnostic(p, message));
+  return statusUsage;
 }
 
 void report(const toolchain::Diagnostic& d) { std::cerr << toolchain::render(d); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commandline.hpp"
 #include "diagnostics.hpp"
 #include "program.hpp"
 
@@ -20,6 +21,14 @@ std::optional<toolchain::Program> loadprogram(const std::string& path);
 // its message), the .obj and the listing under the names vornax gives that .s. Says on
 // standard error what it could not write; false then.
 bool keepfiles(const toolchain::Program& p);
+
+// The checks and the stages before a program runs: prints their findings and diagnostics on
+// standard error, and gives the status to end with (statusOk when the program is ready): an
+// error of the checks, or a warning under werror, stops it before the assembler speaks.
+int prepare(const toolchain::Program& p, bool werror);
+
+// vornsim's refusal of the program's object file, as a diagnostic; gives statusUsage.
+int refused(const toolchain::Program& p, const std::string& message);
 
 // Prints diagnostics on standard error.
 void report(const std::vector<toolchain::Diagnostic>& ds);

@@ -1,12 +1,12 @@
 // vorn run FILE: the checks, the stages the file needs, and the run, in one process. What
 // the program prints through traps 1 to 3 goes to standard output and nothing else; how each
 // core's run ended, the checks' findings and every diagnostic go to standard error.
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 
-#include "checks.hpp"
+#include "clockseed.hpp"
 #include "commands.hpp"
+#include "dumps.hpp"
 #include "programfile.hpp"
 #include "session.hpp"
 
@@ -17,8 +17,7 @@ namespace {
 // The seed of a random run: the one given, or one from the clock, told on standard error.
 std::uint64_t seedof(const RunArgs& a, bool quiet) {
   if (a.run.schedule != toolchain::Schedule::random || a.seeded) return a.run.seed;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seed = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+  const std::uint64_t seed = toolchain::clockseed();
   if (!quiet) std::cerr << "seed " << seed << "\n";
   return seed;
 }
@@ -94,25 +93,9 @@ int runcommand(const RunArgs& a) {
   if (a.keep && !keepfiles(p)) return statusUsage;
   if (a.raw) return raw(a, p);
 
-  // The checks come first: an error of theirs stops the run before the assembler speaks.
-  const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
-  const toolchain::Counts counts = toolchain::count(found);
-  report(found);
-  if (p.failed == toolchain::Stage::compile) {
-    report(toolchain::builddiagnostic(p));
-    return statusCompile;
-  }
-  if (counts.errors > 0 || (a.werror && counts.warnings > 0)) return statusCompile;
-  if (p.failed == toolchain::Stage::assemble) {
-    report(toolchain::builddiagnostic(p));
-    return statusAssemble;
-  }
-
+  if (const int status = prepare(p, a.werror); status != statusOk) return status;
   toolchain::Session s(stdout, nullptr);
-  if (const std::optional<std::string> refused = s.load(p.object)) {
-    report(toolchain::loaddiagnostic(p, *refused));
-    return statusUsage;
-  }
+  if (const std::optional<std::string> message = s.load(p.object)) return refused(p, *message);
   toolchain::RunOptions options = a.run;
   options.seed = seedof(a, false);
   s.start(options);
@@ -123,6 +106,7 @@ int runcommand(const RunArgs& a) {
   }
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
+  printdumps(a, p, stderr);
   return runstatus(s);
 }
 

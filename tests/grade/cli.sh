@@ -31,7 +31,7 @@ expect 5 "cannot read the test file" grade nosuch.toml "$course/submissions/refe
 expect 5 "name at least one submission" grade "$course/tests.toml"
 expect 5 "takes the test file alone" grade --gradescope="$out" "$course/tests.toml" x
 expect 5 "one reference solution" grade --check "$course/tests.toml"
-expect 5 "vorn: " grade --jobs 0 "$course/tests.toml" x
+expect 5 "vorn grade: --jobs" grade --jobs 0 "$course/tests.toml" x
 
 # A missing submission loses its points; a submission given as a file is that file.
 status=0

@@ -1,0 +1,184 @@
+// vorn dis, vorn race and vorn run's schedules and dumps as a user runs them. dis shows every
+// example's object file as the disassembler writes it (whose round trip through vornax
+// disassemble_test checks), and the object file a source or assembly text builds into; it
+// refuses what vornsim refuses. race finds the racy example's results whatever
+// the number of workers. run --raw prints vornsim's transcript byte for byte on every
+// example.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disassemble.hpp"
+#include "spawn.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using spawn::Folder;
+using spawn::Ran;
+
+const std::string vorn = VORN_PATH;
+const fs::path examples = SOURCE_DIR "/examples";
+
+Ran vornin(const Folder& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{vorn};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return spawn::run(argv, dir);
+}
+
+// The examples of the given kinds, by file name.
+std::vector<fs::path> examplefiles(const std::vector<std::string>& kinds) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(examples)) {
+    for (const std::string& k : kinds) {
+      if (e.path().extension() == k) files.push_back(e.path());
+    }
+  }
+  return files;
+}
+
+TEST(DisCli, EveryExampleObjectFileAsTheDisassemblerWritesIt) {
+  for (const fs::path& obj : examplefiles({".obj"})) {
+    Folder dir;
+    const std::string name = obj.filename().string();
+    fs::copy_file(obj, dir / name);
+    const Ran r = vornin(dir, {"dis", name});
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(r.out, toolchain::disassemble(spawn::readfile(obj)).text) << name;
+  }
+}
+
+TEST(DisCli, ASourceOrAssemblyTextIsShownAsTheObjectFileItBuildsInto) {
+  Folder dir;
+  fs::copy_file(examples / "factorial.vn", dir / "factorial.vn");
+  fs::copy_file(examples / "asm-fact.s", dir / "asm-fact.s");
+  for (const std::string name : {"factorial.vn", "asm-fact.s"}) {
+    std::string asmfile = name;
+    if (name == std::string("factorial.vn")) {
+      asmfile = "factorial.s";
+      dir.write(asmfile, spawn::run({COMPILE_PATH, name}, dir).out);
+    }
+    ASSERT_EQ(spawn::run({VORNAX_PATH, asmfile}, dir).status, 0);
+    const std::string obj = fs::path(asmfile).stem().string() + ".obj";
+    const Ran r = vornin(dir, {"dis", name});
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out, toolchain::disassemble(spawn::readfile(dir / obj)).text) << name;
+  }
+}
+
+TEST(DisCli, WhatItCannotShowEndsWithItsStatusAndMessage) {
+  Folder dir;
+  dir.write("text.obj", ".symbol\n.code 100\n");
+  dir.write("short.obj", "586417, 100, 3, 1, 2");
+  dir.write("bad.vn", "main(\n");
+  dir.write("bad.s", ".code 100\n");
+  fs::create_directory(dir / "folder.obj");
+  struct Case {
+    std::string file;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"text.obj", 5, "text.obj: error: the file is not an object file [not vorn object]\n"},
+      {"short.obj", 5, "short.obj: error: the object file is damaged: "},
+      {"missing.obj", 5, "vorn: cannot read missing.obj: no such file or directory\n"},
+      {"folder.obj", 5, "vorn: cannot read folder.obj: it is a folder\n"},
+      {"prog.o", 5, "vorn: prog.o: not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n"},
+      {"bad.vn", 1, "bad.vn:1:6: error: missing ')' to close the parameter list [missing tkRPAREN]\n"},
+      {"bad.s", 2, "bad.s:1:1: error: the assembly text does not begin with .symbol [expect .symbol]\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = vornin(dir, {"dis", c.file});
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.file << ": " << r.err;
+  }
+  EXPECT_EQ(vornin(dir, {"dis"}).status, 5);
+}
+
+TEST(RaceCli, TheRacyExampleGivesMoreThanOneResultWhateverTheWorkers) {
+  Folder dir;
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  const Ran one = vornin(dir, {"race", "race.vn", "--seeds", "1-200", "--jobs", "1"});
+  const Ran many = vornin(dir, {"race", "race.vn", "--seeds", "1-200", "--jobs", "6"});
+  const Ran all = vornin(dir, {"race", "race.vn", "--seeds", "1-200"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, "");  // no progress where standard error is no terminal
+  EXPECT_EQ(one.out, many.out);
+  EXPECT_EQ(one.out, all.out);
+  ASSERT_EQ(one.out.rfind("seeds 1 to 200: 200 runs, ", 0), 0u) << one.out;
+  const std::size_t results = std::stoul(one.out.substr(std::string("seeds 1 to 200: 200 runs, ").size()));
+  EXPECT_GT(results, 1u);
+  EXPECT_NE(one.out.find("\n  runs  first seed  core 0   core 1   output\n"), std::string::npos);
+  EXPECT_NE(one.out.find("stopped  stopped  \"count = "), std::string::npos);
+  EXPECT_NE(one.out.find("\nreplay one: vorn trace race.vn --schedule random --seed S\n"), std::string::npos);
+}
+
+TEST(RaceCli, WhatRaceRefusesEndsWithItsStatus) {
+  Folder dir;
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  dir.write("bad.vn", "main(\n");
+  dir.write("empty.obj", "");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"race", "bad.vn"}, 1},
+      {{"race", "empty.obj"}, 5},
+      {{"race", "missing.vn"}, 5},
+      {{"race", "race.vn", "--seeds", "9-3"}, 5},
+      {{"race", "race.vn", "--seeds", "-3-9"}, 5},
+      {{"race", "race.vn", "--seeds", "1-18446744073709551616"}, 5},
+      {{"race", "race.vn", "--seed", "4"}, 5},
+      {{"race", "race.vn", "--schedule", "random"}, 5},
+      {{"race", "race.vn", "--jobs", "0"}, 5},
+  };
+  for (const Case& c : cases) {
+    const Ran r = vornin(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
+    EXPECT_NE(r.err, "") << c.args.back();
+  }
+}
+
+// vorn run --raw --schedule alternate prints what vornsim prints, its load line naming the
+// program's object file as vorn names it.
+TEST(RunCli, RawAlternatePrintsVornsimsTranscriptOnEveryExample) {
+  for (const fs::path& file : examplefiles({".vn", ".s", ".obj"})) {
+    Folder dir;
+    const std::string name = file.filename().string();
+    fs::copy_file(file, dir / name);
+    const Ran r = vornin(dir, {"run", "--raw", "--schedule", "alternate", name});
+      const std::string out = spawn::readfile(fs::path(file).replace_extension(".out"));
+    const std::string transcript = out.substr(out.find('\n') + 1);
+    ASSERT_EQ(r.out.rfind("load ", 0), 0u) << name << r.out;
+    const std::size_t feed = r.out.find('\n');
+    ASSERT_NE(feed, std::string::npos) << name;
+    EXPECT_EQ(r.out.substr(feed + 1), transcript) << name;
+    EXPECT_EQ(r.err, "") << name;
+  }
+}
+
+// vorn run's dumps come after its report, on standard error.
+TEST(RunCli, TheDumpsFollowTheRunOnStandardError) {
+  Folder dir;
+  fs::copy_file(examples / "sieve.vn", dir / "sieve.vn");
+  for (const char* bad : {"5000", "9-3", "19999-20000", "-1-5", "a-b"}) {
+    const Ran r = vornin(dir, {"run", "sieve.vn", "--dump-mem", bad});
+    EXPECT_EQ(r.status, 5) << bad;
+    EXPECT_NE(r.err.find("--dump-mem takes FROM-TO"), std::string::npos) << bad << r.err;
+  }
+  const Ran r = vornin(dir, {"run", "sieve.vn", "--dump-regs", "--dump-mem", "5000-5009", "--dump-globals"});
+  EXPECT_EQ(r.status, 0);
+  const std::size_t regs = r.err.find("registers of core 0: pc ");
+  const std::size_t mem = r.err.find("memory 5000 to 5009:\n");
+  const std::size_t globals = r.err.find("globals:\n");
+  EXPECT_NE(regs, std::string::npos) << r.err;
+  EXPECT_GT(mem, regs);
+  EXPECT_GT(globals, mem);
+  EXPECT_NE(globals, std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// vorn race: a program under the random schedule of every seed of a range, in worker
+// processes on every processor; then each distinct result, the bytes printed and how each
+// core ended, with how many seeds gave it and the first that did, so that a student can
+// replay it with vorn trace.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "commands.hpp"
+#include "pool.hpp"
+#include "programfile.hpp"
+#include "quoted.hpp"
+#include "race.hpp"
+
+namespace vorn {
+
+namespace {
+
+// Draws the progress of the seeds on a terminal's standard error, at most once a percent.
+class Progress {
+ public:
+  explicit Progress(std::uint64_t total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
+  void operator()(std::uint64_t done) {
+    if (!shown_) return;
+    const std::uint64_t width = 40;
+    const std::uint64_t filled = total_ == 0 ? width : done * width / total_;
+    const std::uint64_t percent = total_ == 0 ? 100 : done * 100 / total_;
+    if (percent == percent_ && done != total_) return;
+    percent_ = percent;
+    std::fprintf(stderr, "\rrace [%s%s] %llu/%llu", std::string(filled, '#').c_str(),
+                 std::string(width - filled, ' ').c_str(), static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total_));
+    std::fflush(stderr);
+  }
+  // Takes the bar off the terminal.
+  void clear() const {
+    if (shown_) std::fprintf(stderr, "\r%s\r", std::string(80, ' ').c_str());
+  }
+
+ private:
+  std::uint64_t total_;
+  bool shown_;
+  std::uint64_t percent_ = 101;
+};
+
+std::string number(std::uint64_t n) { return std::to_string(n); }
+
+// The table of results: runs, first seed, each core's end, the output.
+std::string table(const toolchain::RaceReport& r) {
+  std::size_t wide[2] = {6, 6};
+  int seedwide = 10;
+  for (const auto& res : r.results) {
+    for (std::size_t c = 0; c < 2; ++c) wide[c] = std::max(wide[c], res.outcome.ends[c].size());
+    seedwide = std::max(seedwide, static_cast<int>(number(res.firstseed).size()));
+  }
+  std::string text;
+  const auto row = [&text, &wide, seedwide](const std::string& runs, const std::string& seed,
+                                            const std::string& zero, const std::string& one,
+                                            const std::string& output) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%6s  %*s  ", runs.c_str(), seedwide, seed.c_str());
+    text += head;
+    text += zero + std::string(wide[0] - zero.size() + 2, ' ');
+    text += one + std::string(wide[1] - one.size() + 2, ' ');
+    text += output;
+    text += '\n';
+  };
+  row("runs", "first seed", "core 0", "core 1", "output");
+  for (const auto& res : r.results) {
+    row(number(res.runs), number(res.firstseed), res.outcome.ends[0], res.outcome.ends[1],
+        toolchain::quoted(res.outcome.output));
+  }
+  return text;
+}
+
+}  // namespace
+
+int racecommand(const RunArgs& a) {
+  const std::optional<toolchain::Program> built = loadprogram(a.file);
+  if (!built) return statusUsage;
+  const toolchain::Program& p = *built;
+  if (const int status = prepare(p, a.werror); status != statusOk) return status;
+  if (const auto message = toolchain::Session(nullptr, nullptr).load(p.object)) {
+    return refused(p, *message);
+  }
+  const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit,
+                                       a.jobs > 0 ? a.jobs : grader::processors()};
+  Progress progress(a.lastseed - a.firstseed + 1);
+  const toolchain::RaceReport report =
+      toolchain::race(p.object, options, [&progress](std::uint64_t done) { progress(done); });
+  progress.clear();
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "vorn race: %s; the results stand for %llu seeds\n", report.error.c_str(),
+                 static_cast<unsigned long long>(report.runs));
+  }
+  const std::size_t n = report.results.size();
+  std::printf("seeds %llu to %llu: %llu %s, %zu %s\n", static_cast<unsigned long long>(a.firstseed),
+              static_cast<unsigned long long>(a.lastseed), static_cast<unsigned long long>(report.runs),
+              report.runs == 1 ? "run" : "runs", n, n == 1 ? "result" : "different results");
+  std::fputs(table(report).c_str(), stdout);
+  std::printf("replay one: vorn trace %s --schedule random --seed S\n", p.path.c_str());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "vorn race: cannot write standard output\n");
+    return statusUsage;
+  }
+  return report.error.empty() ? statusOk : statusUsage;
+}
+
+}  // namespace vorn
