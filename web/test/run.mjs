@@ -1,12 +1,11 @@
 // The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
 // the built page folder served on 127.0.0.1 by this script (and opened from disk once).
 //
-//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn vorn] [--helper studio_vorn] [--out DIR]
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn vorn] [--out DIR]
 //
-// The page is held against the command line on the same toolchain library: vorn's run
-// --raw, and until vorn has them, the trace --json and dis of studio_vorn (web/test/vorn.cpp),
-// which takes vorn's command lines. A missing Chromium or npm package fails the run. Each
-// case leaves a screenshot in --out.
+// The page is held against the command line on the same toolchain library: vorn run --raw,
+// vorn trace --json and vorn dis. A missing Chromium or npm package fails the run. Each case
+// leaves a screenshot in --out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -22,9 +21,6 @@ const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
 const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
 const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
 const vornpath = path.resolve(args.vorn ?? path.join(here, '../../build/studio/bin/vorn'));
-const helperpath = path.resolve(args.helper ?? path.join(here, '../../build/studio/studio_vorn'));
-// Which program answers each command: vorn trace and vorn dis are not in vorn yet.
-const commandline = { run: vornpath, trace: helperpath, dis: helperpath };
 
 // The options after the page folder: --name value.
 function parseargs(list) {
@@ -369,19 +365,19 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
 
 // What the command line prints for a command (run, trace, dis) on a file, with its status.
 function vorn(command, file, options = []) {
-  const program = commandline[command];
-  assert.ok(fs.existsSync(program), `no ${program}: build it with cmake --workflow --preset web`);
+  assert.ok(fs.existsSync(vornpath), `no ${vornpath}: build it with cmake --workflow --preset web`);
   try {
-    return { out: execFileSync(program, [command, file, ...options], { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] }), status: 0 };
+    return { out: execFileSync(vornpath, [command, file, ...options], { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] }), status: 0 };
   } catch (e) {
     if (typeof e.status !== 'number') throw e;
     return { out: e.stdout, status: e.status };
   }
 }
 
-// The steps of the command line's trace of a file, one object each.
+// The steps of the command line's trace of a file, one object each, without its summary.
 function tracesteps(file, count, options = []) {
-  return vorn('trace', file, ['--json', '--to', String(count), ...options]).out.trim().split('\n').map((l) => JSON.parse(l));
+  const lines = vorn('trace', file, ['--json', '--to', String(count), ...options]).out.trim().split('\n');
+  return lines.map((l) => JSON.parse(l)).filter((s) => s.step !== undefined);
 }
 
 // What a run prints on the command line, without a load line of vornsim's if it has one.
@@ -413,8 +409,9 @@ test('the first 50 steps of a two-core program are those of the command line\'s 
         }
         assert.deepEqual(st.cores.map((c) => c.regs), regs, where);
         const write = st.cores[step.core].write;
-        assert.deepEqual(write && { addr: write.address, old: write.old, new: write.value }, step.mem, where);
+        assert.deepEqual(write ? [[write.address, write.old, write.value]] : [], step.mem, where);
         assert.equal(st.output, step.out, where);
+        assert.equal(st.notes, step.note, where);
       }
       if (trace.length < 50) {  // the whole run: the page's ends there too
         await page.click('#step');
