@@ -10,15 +10,6 @@ namespace grader {
 
 namespace {
 
-// The last line a stage printed, for a message.
-std::string lastline(const std::string& text) {
-  const std::size_t end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "";
-  const std::size_t start = text.rfind('\n', end);
-  const std::size_t from = start == std::string::npos ? 0 : start + 1;
-  return text.substr(from, end - from + 1);
-}
-
 // The first line of a diagnostic: where and what, in plain words, with the stage's message.
 std::string headline(const toolchain::Diagnostic& d) {
   const std::string text = toolchain::render(d);
@@ -68,14 +59,15 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
   }
   // The warnings are the submission's own, whatever main a test gives it.
   if (mainsource) b.warnings = warningcount(toolchain::build(path, kind, source));
-  b.program = toolchain::build(path, kind, source,
-                               mainsource ? std::optional<std::string_view>(*mainsource) : std::nullopt);
+  b.program =
+      toolchain::build(path, kind, source, mainsource ? std::optional<std::string_view>(*mainsource) : std::nullopt);
   toolchain::Program& p = b.program;
   if (!mainsource) b.warnings = warningcount(p);
   if (p.failed == toolchain::Stage::compile) {
     const bool driver = p.compiled.stop && p.compiled.stop->driver;
     // The test's main is the teacher's text, not the submission's: it keeps compile's words.
-    b.message = driver ? "the test's main does not compile with the submission: " + lastline(p.compiled.text)
+    b.message = driver ? "the test's main does not compile with the submission: " +
+                             std::string(toolchain::lastline(p.compiled.text))
                        : "the submission does not compile: " + headline(toolchain::builddiagnostic(p));
     return b;
   }

@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "bytechars.hpp"
+
 namespace grader {
 
-// A submission's bytes as UTF-8 text, each byte the character of its number (for JSON).
-std::string bytechars(std::string_view bytes);
+using toolchain::bytechars;  // a submission's bytes in the JSON reports
 
 // A submission's bytes as XML or HTML text, fit for an element or a quoted attribute.
 std::string xmlbytes(std::string_view bytes);

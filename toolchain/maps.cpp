@@ -52,4 +52,10 @@ std::string textline(std::string_view text, int line) {
   return std::string(text.substr(start, end - start));
 }
 
+std::string_view lastline(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const std::size_t feed = text.rfind('\n');
+  return feed == std::string_view::npos ? text : text.substr(feed + 1);
+}
+
 }  // namespace toolchain

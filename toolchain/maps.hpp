@@ -31,4 +31,7 @@ std::string functionat(const Program& p, std::int32_t addr);
 // A line of a text by its number, from 1, without its line end ("" past the end).
 std::string textline(std::string_view text, int line);
 
+// A text's last line without its line end: a stage's message, after what it wrote before.
+std::string_view lastline(std::string_view text);
+
 }  // namespace toolchain

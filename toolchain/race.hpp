@@ -4,8 +4,8 @@
 // its own); each tallies its results and sends them, with its progress, through a pipe.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <compare>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +20,13 @@ namespace toolchain {
 struct RaceOutcome {
   std::string output;
   std::array<std::string, isa::coreCount> ends;  // coreend of each core
-  auto operator<=>(const RaceOutcome&) const = default;
+  bool operator==(const RaceOutcome&) const = default;
+  // An order for the tallies' map (written out: the C++ library of some toolchains gives
+  // std::string no operator<=>).
+  bool operator<(const RaceOutcome& o) const {
+    if (output != o.output) return output < o.output;
+    return std::lexicographical_compare(ends.begin(), ends.end(), o.ends.begin(), o.ends.end());
+  }
 };
 
 // A distinct outcome, how many seeds gave it and the lowest of them.

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "bytechars.hpp"
 #include "clockseed.hpp"
 #include "commands.hpp"
 #include "disassemble.hpp"
-#include "escape.hpp"
 #include "joined.hpp"
 #include "programfile.hpp"
 #include "quoted.hpp"
@@ -158,7 +158,7 @@ std::string textsummary(const toolchain::Tracer& t) {
 // ---------------------------------------------------------------- JSON
 
 // A name or printed bytes as a JSON string: each byte the character of its number.
-ordered_json bytes(std::string_view b) { return grader::bytechars(b); }
+ordered_json bytes(std::string_view b) { return toolchain::bytechars(b); }
 
 // One step as a JSON object.
 std::string jsonline(const TracedStep& s, const toolchain::Program& p, const toolchain::CodeMap& map) {

@@ -1,380 +1,287 @@
-// The studio's binding: the one layer between the page and the three programs' libraries,
-// compiled with them to WebAssembly. The page calls these functions through embind; each
-// takes and gives plain values or JSON text. web/README.md describes every call and field.
+// The studio's binding: the one layer between the page and the toolchain library, compiled
+// with it to WebAssembly. It builds with toolchain::build, maps lines with toolchain's maps,
+// shows object files through toolchain::disassemble and runs with toolchain::Session, so the
+// page runs the same code as the command line. The page calls these functions through
+// embind; each takes and gives plain values or JSON text. web/README.md describes every
+// call and field.
 //
 //   build(name, text)          compile (.vn), assemble (.s) or take (.obj) a program, load it
-//   reset(options)             reload the last program: {"limit": N, "schedule": "alternate"}
+//   reset(options)             reload it: {"limit": N, "schedule": "random", "seed": "S"}
 //   step(count)                count instructions, as the schedule picks the cores
-//   stepLine(core, breaks)     instructions until the core reaches another line of the program
-//   run(maxSteps, breaks)      up to maxSteps instructions, stopping at a breakpoint address
+//   stepLine(core, breaks)     instructions until the core stands on another statement
+//   run(maxSteps, breaks)      up to maxSteps instructions, stopping where a core reaches a breakpoint
 //   state()                    the machine as it stands
 //   memory(from, count)        words of memory
-//
-// The machine calls give the state: the cores, what the program printed since the last call,
-// and how the run stands (its outcome).
 #include <emscripten/bind.h>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <optional>
-#include <utility>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-// By folder: the compiler and the assembler both have a symtab.hpp.
-#include "assembler/asmerror.hpp"
 #include "assembler/asmstate.hpp"
-#include "assembler/listing.hpp"
-#include "assembler/objfile.hpp"
-#include "assembler/passes.hpp"
-#include "assembler/symtab.hpp"
-#include "exit.hpp"  // common/; isa.hpp through the folder the build puts first
-#include "isa.hpp"
-#include "compiler/driver.hpp"
-#include "compiler/lexer.hpp"
-#include "compiler/output.hpp"
-#include "compiler/symtab.hpp"
-#include "simulator/loader.hpp"
+#include "bytechars.hpp"
+#include "diagnostics.hpp"
+#include "disassemble.hpp"
+#include "maps.hpp"
+#include "program.hpp"
+#include "session.hpp"
 #include "simulator/machine.hpp"
-#include "simulator/run.hpp"
-
-namespace compiler {}  // the compiler's names (they stand in namespace compiler)
-using namespace compiler;
 
 namespace studio {
 
 using nlohmann::json;
-using Registers = std::array<std::int32_t, isa::regCount>;
+using toolchain::Kind;
+using toolchain::Program;
 
-// ---------------------------------------------------------------- streams over strings
+// ---------------------------------------------------------------- text plumbing
 
-// Where a stream's bytes go: its own text, and a second text that several streams share.
+// Where a stream's bytes go: its own text, and the transcript that both of the run's
+// streams share, so that the program's output and the machine's lines keep their order.
 struct Sink {
   std::string* own;
-  std::string* shared;  // nullptr: none
+  std::string* shared;
 };
 
 // Appends what a stream writes to its sink's texts.
 ssize_t sinkwrite(void* cookie, const char* buf, std::size_t size) {
   const Sink* sink = static_cast<const Sink*>(cookie);
   sink->own->append(buf, size);
-  if (sink->shared != nullptr) sink->shared->append(buf, size);
+  sink->shared->append(buf, size);
   return static_cast<ssize_t>(size);
 }
 
-// Frees a writer's sink when its stream is closed.
-int sinkclose(void* cookie) {
-  delete static_cast<Sink*>(cookie);
-  return 0;
-}
-
-// An output stream into own (and shared). Unbuffered ones keep the order of writes across
-// streams that share a text.
-std::FILE* openwriter(std::string& own, std::string* shared, bool unbuffered) {
-  std::FILE* f = fopencookie(new Sink{&own, shared}, "w", cookie_io_functions_t{nullptr, sinkwrite, nullptr, sinkclose});
-  if (unbuffered) std::setvbuf(f, nullptr, _IONBF, 0);
+// An unbuffered output stream into own and shared, open for the module's life.
+std::FILE* openwriter(std::string& own, std::string& shared) {
+  std::FILE* f = fopencookie(new Sink{&own, &shared}, "w", cookie_io_functions_t{nullptr, sinkwrite, nullptr, nullptr});
+  std::setvbuf(f, nullptr, _IONBF, 0);
   return f;
 }
 
-// A text read from its start.
-struct Source {
-  std::string_view text;
-  std::size_t pos = 0;
+// The number of lines of a text (a last line without its line end counts).
+int linecount(std::string_view text) {
+  const auto feeds = std::count(text.begin(), text.end(), '\n');
+  return static_cast<int>(feeds) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// A text without its last line: what compile wrote before its message.
+std::string_view beforelastline(std::string_view text) {
+  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const std::size_t feed = text.rfind('\n');
+  return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
+}
+
+// Where token stands in line, letters compared without case; 0 when it does not.
+std::size_t columnof(std::string_view line, std::string_view token) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  const auto at = std::search(line.begin(), line.end(), token.begin(), token.end(),
+                              [&](char a, char b) { return upper(a) == upper(b); });
+  return token.empty() || at == line.end() ? 0 : static_cast<std::size_t>(at - line.begin());
+}
+
+// A result as the page receives it. Every text in it is valid UTF-8; should one not be, its
+// bad bytes become U+FFFD rather than ending the module with an exception.
+std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// ---------------------------------------------------------------- diagnostics
+
+// A column of the toolchain's (the byte from 1; 0 for none) as the editor counts it: UTF-16
+// code units from 0, so that a letter of two or more bytes counts one (or two, beyond U+FFFF).
+std::size_t editorcolumn(std::string_view line, std::size_t column) {
+  std::size_t units = 0;
+  for (std::size_t k = 0; k + 1 < column && k < line.size(); ++k) {
+    const auto b = static_cast<unsigned char>(line[k]);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;  // a sequence's first byte
+  }
+  return units;
+}
+
+// A diagnostic of the toolchain as the page receives it: where it stands in the program
+// (and, for an assembly message about compiled code, in the assembly), its words, and its
+// text as vorn prints it, with the line the stage itself printed. The toolchain's words are
+// UTF-8 already (it shows other bytes as \xHH); the stage's line is bytes, one character each.
+json tojson(const toolchain::Diagnostic& d, const char* stage, std::string_view printed) {
+  return json{{"stage", stage},
+              {"line", d.line},
+              {"column", editorcolumn(d.source, d.column)},
+              {"message", d.message},
+              {"hint", d.hint},
+              {"notes", d.notes},
+              {"asmLine", d.asmline},
+              {"text", toolchain::render(d)},
+              {"printed", toolchain::bytechars(printed)}};
+}
+
+// The diagnostic of a build that stopped in compile or vornax. An assembly message about a
+// compiled program is shown in the assembly too: at its token, which vornax names in upper case.
+json failure(const Program& p) {
+  const toolchain::Diagnostic d = toolchain::builddiagnostic(p);
+  if (p.failed == toolchain::Stage::compile) return tojson(d, "compile", toolchain::lastline(p.compiled.text));
+  const std::string_view messages = p.assembled.messages;
+  json j = tojson(d, "assemble", messages.substr(0, messages.find_last_not_of('\n') + 1));
+  if (d.asmline != 0 && p.assembled.stop) {
+    const std::string line = toolchain::textline(p.compiled.text, d.asmline);
+    j["asmColumn"] = editorcolumn(line, columnof(line, p.assembled.stop->token) + 1);
+  }
+  return j;
+}
+
+// ---------------------------------------------------------------- the code pane's lines
+
+// The code pane's text and the line of each code address in it: the assembly text of a
+// source or an assembly program, the disassembly of an object file.
+struct CodeView {
+  std::string text;
+  std::vector<std::pair<std::int32_t, int>> lines;  // (address, line) of every code word
 };
 
-// Hands a reader the next characters of its text.
-ssize_t sourceread(void* cookie, char* buf, std::size_t size) {
-  Source* source = static_cast<Source*>(cookie);
-  const std::size_t n = std::min(size, source->text.size() - source->pos);
-  std::memcpy(buf, source->text.data() + source->pos, n);
-  source->pos += n;
-  return static_cast<ssize_t>(n);
-}
-
-// Frees a reader's text position when its stream is closed.
-int sourceclose(void* cookie) {
-  delete static_cast<Source*>(cookie);
-  return 0;
-}
-
-// An input stream over a text that outlives it; an empty text is an empty stream.
-std::FILE* openreader(std::string_view text) {
-  return fopencookie(new Source{text}, "r", cookie_io_functions_t{sourceread, nullptr, nullptr, sourceclose});
-}
-
-// Bytes as the code points U+0000..U+00FF, so that JSON carries any byte a program prints.
-std::string latin1(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      text.push_back(ch);
-    } else {
-      text.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      text.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-    }
+// The disassembly's line of each code word, read from the address that ends each statement
+// line of its code section ("  mov r1 #5   ; 100"); labels and data words are left out.
+std::vector<std::pair<std::int32_t, int>> disassemblylines(std::string_view text) {
+  std::vector<std::pair<std::int32_t, int>> lines;
+  bool code = false;
+  for (int n = 1; !text.empty(); ++n) {
+    const std::size_t feed = text.find('\n');
+    const std::string_view line = text.substr(0, feed);
+    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    if (line.starts_with(".")) code = line.starts_with(".code");
+    const std::size_t comment = line.find("; ");
+    if (!code || !line.starts_with("  ") || comment == std::string_view::npos) continue;
+    std::int32_t addr = 0;
+    const char* first = line.data() + comment + 2;
+    if (std::from_chars(first, line.data() + line.size(), addr).ec == std::errc()) lines.emplace_back(addr, n);
   }
-  return text;
+  return lines;
 }
 
-// ---------------------------------------------------------------- texts by line
+// The code pane of a built program.
+CodeView codeview(const Program& p) {
+  CodeView v;
+  if (p.kind == Kind::object) {
+    v.text = toolchain::disassemble(p.object).text;
+    v.lines = disassemblylines(v.text);
+    return v;
+  }
+  v.text = p.kind == Kind::source ? p.compiled.text : p.text;
+  const toolchain::Assembled& a = p.assembled;
+  for (std::size_t k = 0; k < a.lines.size(); ++k) {
+    const std::int32_t addr = a.codestart + static_cast<std::int32_t>(k);
+    v.lines.emplace_back(addr, toolchain::asmline(p, addr));
+  }
+  return v;
+}
 
 // The lines of a text, without their line ends.
 std::vector<std::string_view> splitlines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string_view::npos) {
-      lines.push_back(text);
-      break;
-    }
-    lines.push_back(text.substr(0, end));
-    text.remove_prefix(end + 1);
+    const std::size_t feed = text.find('\n');
+    lines.push_back(text.substr(0, feed));
+    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
   }
   return lines;
 }
 
-// A line without the carriage return of a CR LF line end.
-std::string_view withoutcr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
-// Where token stands in line, letters compared without case; 0 when it does not.
-std::size_t columnof(std::string_view line, std::string_view token) {
-  if (token.empty() || token.size() > line.size()) return 0;
-  const auto same = [](char a, char b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return upper(a) == upper(b);
+// For each line of the listing ("ADDR: text of the line"), the assembly line it lists: the
+// line of its address, or for a label listed with the address of the instruction after it,
+// the label's own line above that one.
+std::vector<int> listedlines(const Program& p, std::string_view assembly) {
+  const std::vector<std::string_view> lines = splitlines(assembly);
+  const auto lineat = [&](int n) {
+    std::string_view l = n >= 1 && static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n) - 1] : "";
+    if (l.ends_with('\r')) l.remove_suffix(1);
+    return l;
   };
-  const auto at = std::search(line.begin(), line.end(), token.begin(), token.end(), same);
-  return at == line.end() ? 0 : static_cast<std::size_t>(at - line.begin());
-}
-
-// The number at the start of text, and the rest after it; nothing when text starts with no digit.
-std::optional<int> leadingnumber(std::string_view& text) {
-  int value = 0;
-  std::size_t k = 0;
-  for (; k < text.size() && k < 9 && text[k] >= '0' && text[k] <= '9'; ++k) value = value * 10 + (text[k] - '0');
-  if (k == 0) return std::nullopt;
-  text.remove_prefix(k);
-  return value;
-}
-
-// ---------------------------------------------------------------- diagnostics
-
-// A message of one of the programs, placed in the text it is about.
-struct Diagnostic {
-  std::string stage;    // "compile", "assemble" or "load"
-  std::string message;  // the program's message line, as it printed it
-  int line = 0;         // 1-based line of the text the stage read; 0: the message names none
-  std::size_t column = 0;
-};
-
-// Where a compile message points: "line N near 'T' : ..." names the line (clamped to the
-// source, since errors found after the last line report the line after it) and the token,
-// looked up on that line. The other messages name no line: the reader's line stands for it.
-// Waits for the toolchain library's wording table, which also says what a message means.
-Diagnostic compilediagnostic(std::string_view message, std::string_view source) {
-  Diagnostic d{"compile", std::string(message), lineno, 0};
-  std::string_view rest = message;
-  std::string_view token;
-  if (rest.starts_with("line ")) {
-    rest.remove_prefix(5);
-    if (const std::optional<int> n = leadingnumber(rest)) d.line = *n;
-    if (rest.starts_with(" near '")) {
-      rest.remove_prefix(7);
-      token = rest.substr(0, rest.find("' : "));
-    }
-  }
-  const std::vector<std::string_view> lines = splitlines(source);
-  d.line = std::clamp(d.line, 1, std::max(1, static_cast<int>(lines.size())));
-  if (!lines.empty()) d.column = columnof(lines[static_cast<std::size_t>(d.line - 1)], token);
-  return d;
-}
-
-// Where an assembler message points: "line N error: ... symbol T" names the line and the
-// token; the messages of pass 2 and the file messages name no line.
-Diagnostic assemblydiagnostic(std::string_view message, std::string_view text) {
-  Diagnostic d{"assemble", std::string(message), 0, 0};
-  std::string_view rest = message;
-  if (!rest.starts_with("line ")) return d;
-  rest.remove_prefix(5);
-  const std::optional<int> n = leadingnumber(rest);
-  if (!n) return d;
-  d.line = *n;
-  const std::vector<std::string_view> lines = splitlines(text);
-  const std::size_t symbol = rest.rfind(" symbol ");
-  if (d.line >= 1 && static_cast<std::size_t>(d.line) <= lines.size() && symbol != std::string_view::npos) {
-    d.column = columnof(lines[static_cast<std::size_t>(d.line - 1)], rest.substr(symbol + 8));
-  }
-  return d;
-}
-
-// A diagnostic as the page receives it.
-json tojson(const Diagnostic& d) {
-  return json{{"stage", d.stage}, {"message", latin1(d.message)}, {"line", d.line}, {"column", d.column}};
-}
-
-// The last line of a program's output: its message.
-std::string_view lastline(std::string_view text) {
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-  const std::size_t start = text.rfind('\n');
-  return start == std::string_view::npos ? text : text.substr(start + 1);
-}
-
-// ---------------------------------------------------------------- the three stages
-
-struct Stage {
-  bool ok = true;
-  std::string output;  // what the program printed: the assembly text (compile), messages
-};
-
-// compile in-process: the assembly text, or the text written so far and the message.
-Stage compileprogram(const std::string& source) {
-  Stage result;
-  std::FILE* out = openwriter(result.output, nullptr, false);
-  std::FILE* in = openreader(source);
-  setoutput(out);
-  resetcompiler();
-  try {
-    compilesource(in);
-  } catch (const vorn::Exit&) {
-    result.ok = false;
-  }
-  std::fclose(in);
-  std::fclose(out);
-  setoutput(nullptr);
-  return result;
-}
-
-struct Assembly {
-  bool ok = true;
-  std::string messages;
-  std::string listing;
-  std::string object;
-};
-
-// vornax in-process, with the listing and the object file in memory.
-Assembly assembleprogram(const std::string& text) {
-  Assembly result;
-  std::FILE* out = openwriter(result.messages, nullptr, false);
-  std::FILE* listing = openwriter(result.listing, nullptr, false);
-  vornax::asmreset(out);
-  vornax::as.input = openreader(text);
-  vornax::as.listing = listing;
-  try {
-    vornax::assemble();
-    vornax::flushlisting();
-    std::FILE* object = openwriter(result.object, nullptr, false);
-    vornax::writeobject(object);
-    std::fclose(object);
-  } catch (const vorn::Exit&) {
-    result.ok = false;
-  }
-  std::fclose(vornax::as.input);
-  std::fclose(listing);
-  std::fclose(out);
-  vornax::as.input = nullptr;
-  vornax::as.listing = nullptr;
-  vornax::as.out = nullptr;
-  return result;
-}
-
-// ---------------------------------------------------------------- line maps
-
-// Where the listing's entries lie in the assembly text.
-struct ListingLines {
-  std::vector<int> asmline = std::vector<int>(isa::memSize, 0);  // address -> assembly line, 0: none
-  std::vector<int> entries;  // listing line -> assembly line, 0: not found
-};
-
-// For each listing entry "ADDR: LINE", the line of the assembly text it lists: entries come
-// in the order of the text, so each is looked for from the line of the one before (a line
-// with two statements is listed twice). An address takes the last line listed for it: a
-// label is listed with the address of the instruction after it. Waits for the toolchain
-// library's line map, which records the lines as the assembler reads them.
-ListingLines listinglines(std::string_view listing, std::string_view text) {
-  ListingLines result;
-  const std::vector<std::string_view> lines = splitlines(text);
-  std::size_t cursor = 0;
-  for (std::string_view entry : splitlines(listing)) {
-    int found = 0;
-    const std::optional<int> addr = leadingnumber(entry);
-    if (addr && entry.starts_with(": ") && *addr < isa::memSize) {
-      entry = withoutcr(entry.substr(2));
-      for (std::size_t k = cursor; k < lines.size(); ++k) {
-        if (withoutcr(lines[k]).starts_with(entry)) {
-          found = static_cast<int>(k) + 1;
-          result.asmline[static_cast<std::size_t>(*addr)] = found;
-          cursor = k;
-          break;
-        }
+  std::vector<int> result;
+  std::string_view listing = p.assembled.listing;
+  while (!listing.empty()) {
+    const std::size_t feed = listing.find('\n');
+    const std::string_view entry = listing.substr(0, feed);
+    listing.remove_prefix(feed == std::string_view::npos ? listing.size() : feed + 1);
+    std::int32_t addr = -1;
+    const auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), addr);
+    int line = ec == std::errc() ? toolchain::asmline(p, addr) : 0;
+    const std::string_view listed = ec == std::errc() ? entry.substr(static_cast<std::size_t>(end - entry.data())) : "";
+    const std::string_view text = listed.starts_with(": ") ? listed.substr(2) : listed;
+    for (int above = line; above > 0 && above > line - 8; --above) {
+      if (lineat(above) == text) {
+        line = above;
+        break;
       }
     }
-    result.entries.push_back(found);
+    result.push_back(line);
   }
   return result;
+}
+
+// For each line of the code pane, the line of the program's own text it comes from (0:
+// none): a compiled line's statement, an assembly program's line itself; null for an
+// object file, whose own text is not linked to its disassembly.
+json sourcelines(const Program& p, int codelines) {
+  if (p.kind == Kind::object) return nullptr;
+  json lines = json::array();
+  for (int k = 1; k <= codelines; ++k) {
+    const auto& origins = p.compiled.origins;
+    if (p.kind == Kind::assembly) {
+      lines.push_back(k);
+    } else {
+      lines.push_back(static_cast<std::size_t>(k) <= origins.size() ? origins[static_cast<std::size_t>(k) - 1].place.line : 0);
+    }
+  }
+  return lines;
 }
 
 // ---------------------------------------------------------------- globals
 
-struct Global {
-  std::string name;
-  std::int32_t address;
-  std::int32_t words;
-};
-
-// The compiled program's global variables and arrays, from the compiler's symbol table.
-std::vector<Global> compiledglobals() {
-  std::vector<Global> globals;
-  for (int i = 1; i <= nglobal; ++i) {
-    if (symtype(i) == symSCALAR || symtype(i) == symARRAY) {
-      globals.push_back(Global{std::string(symname(i)), symref(i), std::max(1, symarity(i))});
+// The globals as the page receives them: a compiled program's from the compiler; an
+// assembly program's names whose values lie in its data section or in the area compiled
+// programs keep their globals in, each taken to run up to the next one. The names of an
+// assembly text are read from vornax's symbol table after the build, until the toolchain's
+// Assembled keeps them.
+json globals(const Program& p) {
+  json list = json::array();
+  if (p.kind == Kind::source) {
+    for (const toolchain::Global& g : p.compiled.globals) {
+      list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", std::max(1, g.words)}});
     }
+    return list;
   }
-  return globals;
-}
-
-// The names of an assembly program whose values lie in its data section or in the area of
-// compiled programs' globals, each taken to run up to the next one or the section's end.
-std::vector<Global> assemblyglobals() {
-  using namespace vornax;
-  const auto isdata = [](std::int32_t v) {
+  if (p.kind != Kind::assembly) return list;
+  const vornax::AsmState& as = vornax::as;
+  const auto isdata = [&](std::int32_t v) {
     return (v >= as.datastart && v < as.dataloc) || (v >= isa::dataStart && v < isa::stackStart);
   };
-  std::vector<Global> globals;
-  for (const AsmSymbol& s : as.table) {
-    if (s.namelen > 0 && s.tag == tagName && s.value != NOVALUE && isdata(s.value)) {
-      globals.push_back(Global{std::string(s.view()), s.value, 1});
+  std::vector<std::pair<std::int32_t, std::string>> named;
+  for (const vornax::AsmSymbol& s : as.table) {
+    if (s.namelen > 0 && s.tag == vornax::tagName && s.value != vornax::NOVALUE && isdata(s.value)) {
+      named.emplace_back(s.value, std::string(s.view()));
     }
   }
-  std::sort(globals.begin(), globals.end(), [](const Global& a, const Global& b) { return a.address < b.address; });
-  for (std::size_t k = 0; k < globals.size(); ++k) {
-    const std::int32_t end = k + 1 < globals.size() ? globals[k + 1].address
-                             : globals[k].address < as.dataloc ? as.dataloc
-                                                               : globals[k].address + 1;
-    globals[k].words = std::max(1, end - globals[k].address);
+  std::sort(named.begin(), named.end());
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    const std::int32_t a = named[k].first;
+    const std::int32_t end = k + 1 < named.size() ? named[k + 1].first : a < as.dataloc ? as.dataloc : a + 1;
+    list.push_back(json{{"name", named[k].second}, {"address", a}, {"words", std::max(1, end - a)}});
   }
-  return globals;
+  return list;
 }
 
 // ---------------------------------------------------------------- the session
 
-enum class Kind { source, assembly, object };
-
 // How the run stands after a call.
 enum class Outcome { none, ready, paused, breakpoint, stopped, limit, fault };
 
-// An outcome as the page receives it.
 const char* outcomename(Outcome o) {
   switch (o) {
     case Outcome::none: return "none";
@@ -388,13 +295,11 @@ const char* outcomename(Outcome o) {
   return "none";
 }
 
-// Whether a run with this outcome has ended.
-bool isover(Outcome o) { return o == Outcome::stopped || o == Outcome::limit || o == Outcome::fault; }
-
-struct Fault {
-  std::string message;  // "divide by zero", ...
-  std::int32_t address = 0;
-  int core = 0;
+// What the page sets breakpoints on: code addresses (lines of the code pane and the
+// listing), and lines of the program's own text (its statements).
+struct Breaks {
+  std::bitset<isa::memSize> addresses;
+  std::set<int> lines;
 };
 
 struct Stop {
@@ -402,416 +307,366 @@ struct Stop {
   std::int32_t address;
 };
 
-using Breaks = std::bitset<isa::memSize>;
+// The text the run's two streams write into, since the last call, and the transcript.
+struct Texts {
+  std::string output, notes, transcript;
+};
 
-// Everything the machine calls keep between them: the program last built, the run's
-// options, the place of the schedule in its pass, and what the last steps did.
-struct Session {
-  Kind kind = Kind::source;
-  std::string object;  // the object file the machine was loaded from
-  std::vector<int> asmline = std::vector<int>(isa::memSize, 0);  // address -> line of the assembly pane, 0: none
-  std::int32_t limit = vornsim::instructionLimit;
-  int phase = 0;  // 0: core 0's turn in the pass, 1: core 1's
-  Outcome outcome = Outcome::none;
-  std::optional<Fault> fault;
-  std::optional<Stop> breakpoint;  // where the last run stopped before executing
-  std::array<std::vector<int>, isa::coreCount> changed;          // registers each core's last instruction changed
-  std::array<std::optional<vornsim::MemWrite>, isa::coreCount> wrote;  // the word it wrote
-  std::string output, notes, transcript;  // since the last call
+// Everything the calls keep between them: the program last built, the run, each core's last
+// step, and the texts the run wrote.
+struct State {
+  Program program;
+  CodeView code;
+  bool loadable = false;  // the program built and the machine took its object file
+  toolchain::RunOptions options;
+  Texts texts;
   std::FILE* out = nullptr;
-  std::FILE* notefile = nullptr;
+  std::FILE* notes = nullptr;
+  std::unique_ptr<toolchain::Session> session;
+  Outcome outcome = Outcome::none;
+  std::array<std::optional<toolchain::StepRecord>, isa::coreCount> last;  // each core's last step
+  std::optional<toolchain::StepRecord> latest;                             // the run's last step
+  std::optional<Stop> breakpoint;
   long steps = 0;  // executed by the current call
 };
 
-Session session;
+State state;
 
-// Points the machine's two sinks at the session's texts: the program's output and the
-// simulator's own lines apart, and both in order in the transcript.
-void opensinks() {
-  if (session.out != nullptr) std::fclose(session.out);
-  if (session.notefile != nullptr) std::fclose(session.notefile);
-  session.out = openwriter(session.output, &session.transcript, true);
-  session.notefile = openwriter(session.notes, &session.transcript, true);
+// The run's two streams, opened once.
+void openstreams() {
+  if (state.out != nullptr) return;
+  state.out = openwriter(state.texts.output, state.texts.transcript);
+  state.notes = openwriter(state.texts.notes, state.texts.transcript);
 }
 
-// Loads the session's object file into a fresh machine and starts core 0, as vornsim does
-// before its run loop. False, with the loader's message in notes, for a bad object file.
-bool loadmachine() {
-  opensinks();
-  vornsim::resetmachine(session.out, session.notefile);
-  session.phase = 0;
-  session.fault.reset();
-  session.breakpoint.reset();
-  for (auto& c : session.changed) c.clear();
-  for (auto& w : session.wrote) w.reset();
-  std::FILE* in = openreader(session.object);
-  bool ok = true;
-  try {
-    vornsim::loadfile(in);
-    vornsim::startstate();
-    vornsim::sim.core[0].active = true;
-    vornsim::sim.core[1].active = false;
-  } catch (const vorn::Exit&) {
-    ok = false;
+// The statement a code address belongs to: its place in a source, its line in an assembly
+// text or a disassembly; line 0 for none.
+compiler::Place statementof(std::int32_t addr) {
+  const Program& p = state.program;
+  if (p.kind == Kind::source) return toolchain::sourceof(p, addr).place;
+  if (p.kind == Kind::assembly) return compiler::Place{toolchain::asmline(p, addr), 0};
+  const auto& lines = state.code.lines;  // an object file's words, in the order of their addresses
+  const std::int64_t k = lines.empty() ? -1 : static_cast<std::int64_t>(addr) - lines.front().first;
+  if (k < 0 || k >= static_cast<std::int64_t>(lines.size())) return {};
+  return compiler::Place{lines[static_cast<std::size_t>(k)].second, 0};
+}
+
+// Whether two places are the same statement's.
+bool same(const compiler::Place& a, const compiler::Place& b) { return a.line == b.line && a.column == b.column; }
+
+// The line of the code pane that holds the instruction at addr; 0: none.
+int codelineof(std::int32_t addr) {
+  if (state.program.kind != Kind::object) return toolchain::asmline(state.program, addr);
+  return statementof(addr).line;
+}
+
+// The line of the program's own text that holds the instruction at addr; 0: none.
+int sourcelineof(std::int32_t addr) { return state.program.kind == Kind::object ? 0 : statementof(addr).line; }
+
+// Loads the built program into a fresh machine and starts it with the options: nothing,
+// or the loader's message.
+std::optional<std::string> startrun() {
+  openstreams();
+  state.session = std::make_unique<toolchain::Session>(state.out, state.notes);
+  state.last = {};
+  state.latest.reset();
+  state.breakpoint.reset();
+  std::optional<std::string> refused = state.session->load(state.program.object);
+  if (refused) {
+    state.outcome = Outcome::none;
+    return refused;
   }
-  std::fclose(in);
-  session.outcome = ok ? Outcome::ready : Outcome::none;
-  return ok;
+  state.session->start(state.options);
+  state.outcome = Outcome::ready;
+  return std::nullopt;
 }
 
-// ---------------------------------------------------------------- the schedule
-
-// Ends a pass of the alternate schedule: the run ends once a core has passed the limit.
-void endpass() {
-  session.phase = 0;
-  const auto& c = vornsim::sim.core;
-  if (c[0].icount > session.limit || c[1].icount > session.limit) session.outcome = Outcome::limit;
+// The outcome of a run that has ended, from its exit status.
+Outcome endof(const toolchain::Session& s) {
+  return s.status() == 3 ? Outcome::fault : s.status() == 4 ? Outcome::limit : Outcome::stopped;
 }
 
-// The core whose instruction comes next in vornsim's strict alternation (core 0, then core
-// 1, each while active, the limit checked after each pass); -1 when the run is over. Asking
-// twice gives the same core.
-int nextcore() {
-  const auto& c = vornsim::sim.core;
-  while (!isover(session.outcome) && session.outcome != Outcome::none) {
-    if (session.phase == 0) {
-      if (!c[0].active && !c[1].active) {
-        session.outcome = Outcome::stopped;
-        break;
-      }
-      if (c[0].active) return 0;
-      session.phase = 1;
-    }
-    if (c[1].active) return 1;
-    endpass();
-  }
-  return -1;
+// Whether a core stands where a breakpoint stops it after a step: on a breakpoint's
+// address, or on the first instruction of a statement on a breakpoint's line that it has
+// just entered (each round of a loop enters it anew).
+bool atbreak(const Breaks& breaks, std::int32_t from, std::int32_t pc) {
+  if (pc >= 0 && pc < isa::memSize && breaks.addresses.test(static_cast<std::size_t>(pc))) return true;
+  if (breaks.lines.empty()) return false;
+  const compiler::Place now = statementof(pc);
+  return now.line != 0 && breaks.lines.count(now.line) != 0 && !same(now, statementof(from));
 }
 
-// The schedule after core n executed an instruction.
-void executed(int n) {
-  if (n == 0) {
-    session.phase = 1;
-  } else {
-    endpass();
-  }
-}
-
-// Runs the next instruction the schedule picks. False when the run is over, or when the
-// core that is next stands at a breakpoint (unless the last run stopped there already).
+// Runs the next instruction; false when the run is over or a core reached a breakpoint.
 bool stepone(const Breaks* breaks) {
-  const int n = nextcore();
-  if (n < 0) return false;
-  vornsim::Core& core = vornsim::sim.core[static_cast<std::size_t>(n)];
-  const std::int32_t pc = core.pc;
-  if (breaks != nullptr && pc >= 0 && pc < isa::memSize && breaks->test(static_cast<std::size_t>(pc))) {
-    const bool resumed = session.breakpoint && session.breakpoint->core == n && session.breakpoint->address == pc;
-    if (!resumed) {
-      session.breakpoint = Stop{n, pc};
-      session.outcome = Outcome::breakpoint;
-      return false;
-    }
+  toolchain::Session& s = *state.session;
+  const auto& cores = vornsim::sim.core;
+  const bool wasactive = cores[1].active;
+  toolchain::StepRecord r;
+  if (!s.step(&r)) {
+    state.outcome = endof(s);
+    return false;
   }
-  session.breakpoint.reset();
-  const Registers before = core.reg;
-  vornsim::MemWrite write{};
-  bool wrote = false;
-  try {
-    wrote = vornsim::executewatched(n, write);
-  } catch (const vorn::Exit&) {
-    session.fault = Fault{vornsim::sim.error.text != nullptr ? vornsim::sim.error.text : "", vornsim::sim.error.at, n};
-    session.outcome = Outcome::fault;
+  ++state.steps;
+  state.last[static_cast<std::size_t>(r.core)] = r;
+  state.latest = r;
+  state.breakpoint.reset();
+  state.outcome = Outcome::paused;
+  if (s.ended()) {
+    state.outcome = endof(s);
+    return false;
   }
-  ++session.steps;
-  std::vector<int>& changed = session.changed[static_cast<std::size_t>(n)];
-  changed.clear();
-  for (int r = 0; r < isa::regCount; ++r) {
-    if (before[static_cast<std::size_t>(r)] != core.reg[static_cast<std::size_t>(r)]) changed.push_back(r);
+  // A run whose every core has stopped is over: the session ends it without executing.
+  if (!cores[0].active && !cores[1].active) {
+    s.step();
+    state.outcome = endof(s);
+    return false;
   }
-  session.wrote[static_cast<std::size_t>(n)] = wrote ? std::optional(write) : std::nullopt;
-  if (session.outcome == Outcome::fault) return false;
-  session.outcome = Outcome::paused;
-  executed(n);
+  if (breaks == nullptr) return true;
+  const vornsim::Core& c = cores[static_cast<std::size_t>(r.core)];
+  if (c.active && atbreak(*breaks, r.pc, c.pc)) {
+    state.breakpoint = Stop{r.core, c.pc};
+  } else if (!wasactive && cores[1].active && atbreak(*breaks, -1, cores[1].pc)) {
+    state.breakpoint = Stop{1, cores[1].pc};  // core 1 was started on a breakpoint
+  }
+  if (state.breakpoint) state.outcome = Outcome::breakpoint;
+  return !state.breakpoint;
+}
+
+// Before the first instruction, core 0 stands at a breakpoint on its first address.
+bool breaksatstart(const Breaks& breaks) {
+  if (state.outcome != Outcome::ready || !atbreak(breaks, -1, vornsim::sim.core[0].pc)) return false;
+  state.breakpoint = Stop{0, vornsim::sim.core[0].pc};
+  state.outcome = Outcome::breakpoint;
   return true;
 }
 
-// The breakpoint addresses of a JSON array.
+// The breakpoints of {"addresses": [...], "lines": [...]}.
 Breaks parsebreaks(const std::string& text) {
   Breaks breaks;
-  const json list = json::parse(text, nullptr, false);
-  if (!list.is_array()) return breaks;
-  for (const json& a : list) {
+  const json b = json::parse(text, nullptr, false);
+  if (!b.is_object()) return breaks;
+  for (const json& a : b.value("addresses", json::array())) {
     if (a.is_number_integer() && a.get<long>() >= 0 && a.get<long>() < isa::memSize) {
-      breaks.set(static_cast<std::size_t>(a.get<long>()));
+      breaks.addresses.set(static_cast<std::size_t>(a.get<long>()));
     }
+  }
+  for (const json& l : b.value("lines", json::array())) {
+    if (l.is_number_integer() && l.get<long>() > 0 && l.get<long>() < 1000000000L) breaks.lines.insert(l.get<int>());
   }
   return breaks;
 }
 
 // ---------------------------------------------------------------- state as JSON
 
-// The line of the assembly pane that holds the instruction at addr; 0: none.
-int asmlineof(std::int32_t addr) {
-  return addr >= 0 && addr < isa::memSize ? session.asmline[static_cast<std::size_t>(addr)] : 0;
+// The registers a step changed.
+std::vector<int> changedby(const toolchain::StepRecord& r) {
+  std::vector<int> changed;
+  for (std::size_t k = 0; k < r.before.size(); ++k) {
+    if (r.before[k] != r.after[k]) changed.push_back(static_cast<int>(k));
+  }
+  return changed;
 }
 
-// The line of the program's own text that an assembly line belongs to; 0: not known. An
-// assembly program is its own text. For a compiled program this waits for the toolchain
-// library's line map of statements to assembly lines.
-int sourcelineofasm(int line) { return session.kind == Kind::assembly ? line : 0; }
-
-// The line of the program's own text that holds the instruction at addr; 0: not known.
-int sourcelineof(std::int32_t addr) { return sourcelineofasm(asmlineof(addr)); }
-
-// Whether the program's own lines are known for its addresses.
-bool hassourcelines() { return session.kind == Kind::assembly; }
+// The statement of the instruction word at addr, as the machine's trace shows it.
+std::string wordtext(std::int32_t addr) {
+  if (addr < 0 || addr >= isa::memSize) return "";
+  return toolchain::instructiontext(isa::decode(vornsim::sim.mem[static_cast<std::size_t>(addr)]));
+}
 
 // One core as the page receives it.
 json corejson(int n) {
   const vornsim::Core& c = vornsim::sim.core[static_cast<std::size_t>(n)];
+  const auto& last = state.last[static_cast<std::size_t>(n)];
   json write = nullptr;
-  if (const auto& w = session.wrote[static_cast<std::size_t>(n)]) {
-    write = json{{"address", w->addr}, {"old", w->old}, {"value", w->value}};
-  }
+  if (last && last->wrote) write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
   return json{{"pc", c.pc},
               {"active", c.active},
               {"icount", c.icount},
               {"regs", c.reg},
-              {"changed", session.changed[static_cast<std::size_t>(n)]},
+              {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
-              {"asmLine", asmlineof(c.pc)},
+              {"next", wordtext(c.pc)},
+              {"function", toolchain::functionat(state.program, c.pc)},
+              {"asmLine", codelineof(c.pc)},
               {"sourceLine", sourcelineof(c.pc)}};
 }
 
 // The machine as it stands, with what was printed since the last call, which it hands over.
 std::string statejson() {
-  if (session.outcome != Outcome::none) nextcore();  // a run whose last core stopped is over now
-  json state{{"outcome", outcomename(session.outcome)},
-             {"steps", session.steps},
-             {"cores", json::array({corejson(0), corejson(1)})},
-             {"output", latin1(session.output)},
-             {"notes", latin1(session.notes)},
-             {"transcript", latin1(session.transcript)},
-             {"heap", vornsim::sim.heapptr},
-             {"limit", session.limit},
-             {"fault", nullptr},
-             {"breakpoint", nullptr}};
-  if (session.fault) {
-    state["fault"] = json{{"message", session.fault->message},
-                          {"address", session.fault->address},
-                          {"core", session.fault->core},
-                          {"asmLine", asmlineof(session.fault->address)},
-                          {"sourceLine", sourcelineof(session.fault->address)}};
+  json st{{"outcome", outcomename(state.outcome)},
+          {"steps", state.steps},
+          {"cores", json::array({corejson(0), corejson(1)})},
+          {"output", toolchain::bytechars(state.texts.output)},
+          {"notes", toolchain::bytechars(state.texts.notes)},
+          {"transcript", toolchain::bytechars(state.texts.transcript)},
+          {"heap", vornsim::sim.heapptr},
+          {"limit", state.options.limit},
+          {"schedule", std::string(toolchain::schedulename(state.options.schedule))},
+          {"seed", std::to_string(state.options.seed)},
+          {"last", nullptr},
+          {"fault", nullptr},
+          {"breakpoint", nullptr}};
+  if (state.latest) st["last"] = json{{"core", state.latest->core}, {"pc", state.latest->pc}, {"number", state.latest->number}};
+  if (state.session && state.session->fault()) {
+    const toolchain::Fault& f = *state.session->fault();
+    const toolchain::Diagnostic d = toolchain::faultdiagnostic(state.program, *state.session);
+    st["fault"] = json{{"message", f.text},
+                       {"address", f.at},
+                       {"core", f.core},
+                       {"asmLine", codelineof(f.at)},
+                       {"sourceLine", state.program.kind == Kind::object ? 0 : d.line},
+                       {"diagnostic", tojson(d, "run", f.text + " at " + std::to_string(f.at))}};
   }
-  if (session.breakpoint && session.outcome == Outcome::breakpoint) {
-    state["breakpoint"] = json{{"core", session.breakpoint->core}, {"address", session.breakpoint->address}};
-  }
-  session.output.clear();
-  session.notes.clear();
-  session.transcript.clear();
-  session.steps = 0;
-  return state.dump();
+  if (state.breakpoint) st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
+  state.texts = Texts{};
+  state.steps = 0;
+  return reply(st);
 }
+
+// An error as the page receives it.
+std::string error(const char* text) { return json{{"error", text}}.dump(); }
+
+// Whether the machine can run instructions now.
+bool canrun() { return state.session && state.outcome != Outcome::none && !state.session->ended(); }
 
 // ---------------------------------------------------------------- the calls
 
-// The kind of a program by its name's extension.
-Kind kindof(std::string_view name) {
-  if (name.ends_with(".s")) return Kind::assembly;
-  if (name.ends_with(".obj")) return Kind::object;
-  return Kind::source;
-}
-
-// The globals as the page receives them.
-json globalsjson(const std::vector<Global>& globals) {
-  json list = json::array();
-  for (const Global& g : globals) list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", g.words}});
-  return list;
-}
-
-// The addresses of the code and the assembly line each lies on, as pairs.
-json addressjson() {
-  json pairs = json::array();
-  for (int a = 0; a < isa::memSize; ++a) {
-    if (const int line = asmlineof(a); line > 0) pairs.push_back(json::array({a, line}));
-  }
-  return pairs;
-}
-
-// For each assembly line, the line of the program's own text it belongs to (0: none), from
-// line 1 on; null while they are not known.
-json sourcelinesjson(std::size_t asmlines) {
-  if (!hassourcelines()) return nullptr;
-  json lines = json::array();
-  for (std::size_t k = 1; k <= asmlines; ++k) lines.push_back(sourcelineofasm(static_cast<int>(k)));
-  return lines;
-}
-
-// The code words of an object file, one line each: its address, then the four numbers of
-// its object line (op, r1, r2, imm) as the loaded word holds them. Each address's line is
-// noted in asmline. The object file's own lines need not follow its words, so the words
-// are shown from memory. Waits for the toolchain library's disassembler.
-std::string objectcodewords() {
-  std::FILE* in = openreader(session.object);
-  vornsim::readnum(in);  // the magic number, which the loader checked
-  const std::int32_t start = vornsim::readnum(in).value_or(0);
-  const std::int32_t count = vornsim::readnum(in).value_or(0);
-  std::fclose(in);
-  std::string text;
-  for (std::int32_t k = 0; k < count && start + k < isa::memSize; ++k) {
-    const std::int32_t addr = start + k;
-    const isa::Fields f = isa::decode(vornsim::sim.mem[static_cast<std::size_t>(addr)]);
-    text += std::to_string(addr) + ": " + std::to_string(f.op) + " " + std::to_string(f.r1) + " " +
-            std::to_string(f.r2) + " " + std::to_string(f.imm) + "\n";
-    session.asmline[static_cast<std::size_t>(addr)] = static_cast<int>(k) + 1;
-  }
-  return text;
-}
-
 // A kind as the page receives it.
-const char* kindname(Kind k) {
-  return k == Kind::source ? "source" : k == Kind::assembly ? "assembly" : "object";
-}
+const char* kindname(Kind k) { return k == Kind::source ? "source" : k == Kind::assembly ? "assembly" : "object"; }
 
-// The compile stage of a build: the assembly text, or nothing after noting the assembly
-// written up to compile's message and the message itself in the result.
-std::optional<std::string> compilestage(const std::string& text, json& result) {
-  const Stage compiled = compileprogram(text);
-  if (compiled.ok) return compiled.output;
-  const std::string_view message = lastline(compiled.output);
-  const auto before = static_cast<std::size_t>(message.data() - compiled.output.data());
-  result["assembly"] = latin1(std::string_view(compiled.output).substr(0, before));
-  result["diagnostics"].push_back(tojson(compilediagnostic(message, text)));
-  return std::nullopt;
-}
-
-// The assemble stage of a build: the listing and its lines in the result, and the object
-// file in the session; false after noting vornax's message.
-bool assemblestage(const std::string& assembly, json& result) {
-  const Assembly assembled = assembleprogram(assembly);
-  result["listing"] = latin1(assembled.listing);
-  if (!assembled.ok) {
-    json entry = tojson(assemblydiagnostic(lastline(assembled.messages), assembly));
-    const std::string_view messages = assembled.messages;
-    entry["message"] = latin1(messages.substr(0, messages.find_last_not_of('\n') + 1));  // all of its lines
-    result["diagnostics"].push_back(entry);
-    return false;
-  }
-  session.object = assembled.object;
-  ListingLines lines = listinglines(assembled.listing, assembly);
-  session.asmline = std::move(lines.asmline);
-  result["listingLines"] = lines.entries;
-  return true;
-}
-
-// The load stage of a build: the machine loaded, and what the page shows of the code;
-// false after noting the loader's message.
-bool loadstage(json& result) {
-  if (!loadmachine()) {
-    result["diagnostics"].push_back(json{{"stage", "load"}, {"message", latin1(session.notes)}, {"line", 0}, {"column", 0}});
-    session.notes.clear();
-    session.transcript.clear();
-    return false;
-  }
-  if (session.kind == Kind::object) result["assembly"] = objectcodewords();
-  result["addresses"] = addressjson();
-  result["sourceLines"] = sourcelinesjson(splitlines(result["assembly"].get_ref<const std::string&>()).size());
-  return true;
-}
-
-// Compiles, assembles and loads a program named by its kind's file extension, into a fresh
-// machine when all stages succeed.
+// Builds a program named by its kind's file extension (a source without one), and loads it
+// into a fresh machine when every stage succeeds.
 std::string build(const std::string& name, const std::string& text) {
-  session.kind = kindof(name);
-  session.outcome = Outcome::none;
-  session.object.clear();
-  std::fill(session.asmline.begin(), session.asmline.end(), 0);
-  json result{{"kind", kindname(session.kind)}, {"ok", false}, {"assembly", ""}, {"listing", ""}, {"object", ""},
-              {"diagnostics", json::array()}, {"addresses", json::array()}, {"listingLines", json::array()},
-              {"sourceLines", nullptr}, {"globals", json::array()}};
-  std::string assembly = text;
-  if (session.kind == Kind::source) {
-    std::optional<std::string> compiled = compilestage(text, result);
-    if (!compiled) return result.dump();
-    assembly = std::move(*compiled);
-    result["globals"] = globalsjson(compiledglobals());
+  const Kind kind = toolchain::kindof(name).value_or(Kind::source);
+  state.program = toolchain::build(name, kind, text);
+  state.session.reset();
+  state.outcome = Outcome::none;
+  const Program& p = state.program;
+  json result{{"kind", kindname(kind)}, {"ok", false}, {"assembly", ""}, {"listing", toolchain::bytechars(p.assembled.listing)},
+              {"object", toolchain::bytechars(p.object)}, {"diagnostics", json::array()}, {"addresses", json::array()},
+              {"listingLines", json::array()}, {"sourceLines", nullptr}, {"globals", json::array()}};
+  if (p.failed != toolchain::Stage::none) {
+    const std::string_view assembly = p.failed == toolchain::Stage::compile ? beforelastline(p.compiled.text)
+                                      : p.kind == Kind::source              ? std::string_view(p.compiled.text)
+                                                                            : std::string_view(p.text);
+    result["assembly"] = toolchain::bytechars(assembly);
+    result["diagnostics"].push_back(failure(p));
+    state.code = CodeView{};
+    return reply(result);
   }
-  if (session.kind == Kind::object) {
-    session.object = text;
-  } else {
-    result["assembly"] = latin1(assembly);
-    if (!assemblestage(assembly, result)) return result.dump();
-    if (session.kind == Kind::assembly) result["globals"] = globalsjson(assemblyglobals());
+  state.code = codeview(p);
+  if (const std::optional<std::string> refused = startrun()) {
+    const std::string_view message = toolchain::lastline(*refused);
+    result["diagnostics"].push_back(tojson(toolchain::loaddiagnostic(p, message), "load", message));
+    state.texts = Texts{};
+    return reply(result);
   }
-  result["object"] = latin1(session.object);
-  result["ok"] = loadstage(result);
-  return result.dump();
+  result["ok"] = true;
+  result["assembly"] = toolchain::bytechars(state.code.text);
+  result["addresses"] = state.code.lines;
+  result["listingLines"] = listedlines(p, state.code.text);
+  result["sourceLines"] = sourcelines(p, linecount(state.code.text));
+  result["globals"] = globals(p);
+  return reply(result);
 }
 
-// Reloads the last program into a fresh machine with new options; gives the state or an error.
-std::string reset(const std::string& options) {
-  const json o = json::parse(options, nullptr, false);
-  if (o.is_object()) {
-    const json limit = o.value("limit", json(session.limit));
-    if (!limit.is_number_integer() || limit.get<long>() < 0 || limit.get<long>() > 2000000000L) {
-      return json{{"error", "the instruction limit must be a number from 0 to 2000000000"}}.dump();
+// The seed of the random schedule from its decimal digits (0 to 2^64 - 1), or nothing.
+std::optional<std::uint64_t> seedof(const json& seed) {
+  if (seed.is_number_unsigned()) return seed.get<std::uint64_t>();
+  if (!seed.is_string()) return std::nullopt;
+  const std::string& digits = seed.get_ref<const std::string&>();
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// Reloads the last program into a fresh machine with the options of {limit, schedule,
+// seed}; those left out stay as they were. Gives the state or {error}.
+std::string reset(const std::string& text) {
+  const json o = json::parse(text, nullptr, false);
+  if (!o.is_object()) return error("the options are not a JSON object");
+  toolchain::RunOptions options = state.options;
+  if (o.contains("limit")) {
+    const json& limit = o["limit"];
+    if (!limit.is_number_integer() || limit.get<long long>() < 0 || limit.get<long long>() > 2000000000LL) {
+      return error("the instruction limit must be a whole number from 0 to 2000000000");
     }
-    const std::string schedule = o.value("schedule", std::string("alternate"));
-    if (schedule != "alternate") return json{{"error", "this build runs the cores in alternation only"}}.dump();
-    session.limit = static_cast<std::int32_t>(limit.get<long>());
+    options.limit = static_cast<int>(limit.get<long long>());
   }
-  if (session.object.empty() || !loadmachine()) return json{{"error", "no program is loaded"}}.dump();
+  if (o.contains("schedule")) {
+    const std::optional<toolchain::Schedule> s =
+        o["schedule"].is_string() ? toolchain::schedulenamed(o["schedule"].get<std::string>()) : std::nullopt;
+    if (!s) return error("the schedule is alternate or random");
+    options.schedule = *s;
+  }
+  if (o.contains("seed")) {
+    const std::optional<std::uint64_t> seed = seedof(o["seed"]);
+    if (!seed) return error("the seed must be a whole number from 0 to 18446744073709551615");
+    options.seed = *seed;
+  }
+  state.options = options;
+  if (state.program.failed != toolchain::Stage::none || state.program.object.empty()) return error("no program is loaded");
+  if (startrun()) return error("the machine refused the program");
+  state.texts = Texts{};
   return statejson();
 }
 
 // Runs count instructions, breakpoints aside.
 std::string step(int count) {
-  for (int k = 0; k < count && stepone(nullptr); ++k) {
+  for (int k = 0; k < count && canrun() && stepone(nullptr); ++k) {
   }
   return statejson();
 }
 
-// Runs instructions until the chosen core stands on another line of the program's text, on
-// its first instruction after core 1 was started, or back where it began (one round of a
-// loop on one line); a breakpoint and the end of the run stop it too.
+// The most instructions one step of a line runs before it gives up (a core that waits for
+// ever for the other, or one not started that never is).
+constexpr long lineStepsMax = 1000000;
+
+// Runs instructions until the chosen core stands on the first instruction of another
+// statement (code without a statement, such as the start-up code, is passed through), on
+// its first instruction after core 1 was started, or back where it began (once round a loop
+// within one statement); a breakpoint and the end of the run stop it too.
 std::string stepline(int n, const std::string& breaktext) {
-  if (n < 0 || n >= isa::coreCount) return json{{"error", "no such core"}}.dump();
-  if (!hassourcelines()) return json{{"error", "the lines of this program are not known for its addresses"}}.dump();
+  if (n < 0 || n >= isa::coreCount) return error("no such core");
   const Breaks breaks = parsebreaks(breaktext);
   const vornsim::Core& core = vornsim::sim.core[static_cast<std::size_t>(n)];
   const bool wasactive = core.active;
   const std::int32_t startpc = core.pc;
-  const int startline = sourcelineof(startpc);
-  const long cap = 2L * session.limit + 2;
-  for (long k = 0; k < cap && stepone(&breaks); ++k) {
+  const compiler::Place start = statementof(startpc);
+  for (long k = 0; k < lineStepsMax && canrun() && stepone(&breaks); ++k) {
+    if (state.latest->core != n && wasactive) continue;
     if (!wasactive) {
       if (core.active) break;
       continue;
     }
     if (!core.active || core.pc == startpc) break;
-    if (const int line = sourcelineof(core.pc); line != 0 && line != startline) break;
+    const compiler::Place now = statementof(core.pc);
+    if (now.line != 0 && !same(now, start)) break;
   }
   return statejson();
 }
 
-// Runs up to maxsteps instructions, stopping at a breakpoint.
+// Runs up to maxsteps instructions, stopping where a core reaches a breakpoint.
 std::string run(int maxsteps, const std::string& breaktext) {
   const Breaks breaks = parsebreaks(breaktext);
-  for (int k = 0; k < maxsteps && stepone(&breaks); ++k) {
+  if (canrun() && breaksatstart(breaks)) return statejson();
+  for (int k = 0; k < maxsteps && canrun() && stepone(&breaks); ++k) {
   }
   return statejson();
 }
 
 // The state, changing nothing.
-std::string state() { return statejson(); }
+std::string getstate() { return statejson(); }
 
 // Words of memory from an address, those that lie in memory.
 std::string memory(int from, int count) {
   json words = json::array();
-  for (int a = std::max(0, from); a < std::min(isa::memSize, from + std::max(0, count)); ++a) {
+  const int first = std::max(0, from);
+  for (int a = first; a < std::min(isa::memSize, from + std::max(0, count)); ++a) {
     words.push_back(vornsim::sim.mem[static_cast<std::size_t>(a)]);
   }
-  return json{{"from", std::max(0, from)}, {"words", words}}.dump();
+  return json{{"from", first}, {"words", words}}.dump();
 }
 
 }  // namespace studio
@@ -822,6 +677,6 @@ EMSCRIPTEN_BINDINGS(vorn_studio) {
   emscripten::function("step", &studio::step);
   emscripten::function("stepLine", &studio::stepline);
   emscripten::function("run", &studio::run);
-  emscripten::function("state", &studio::state);
+  emscripten::function("state", &studio::getstate);
   emscripten::function("memory", &studio::memory);
 }

@@ -1,7 +1,7 @@
 # Included at the top-level project() by the web preset (CMAKE_PROJECT_TOP_LEVEL_INCLUDES).
 # The top-level project then builds the three programs natively, as always, while web/ is
 # built as a project of its own with the Emscripten toolchain, and the browser tests are
-# registered with CTest, with a native helper that traces a run for them.
+# registered with CTest, held against the natively built vorn.
 include(ExternalProject)
 
 set(VORN_WEB_OUT "${CMAKE_BINARY_DIR}/page" CACHE PATH "The page's folder: index.html and what it loads")
@@ -22,15 +22,9 @@ ExternalProject_Add(studio
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON)
 
-# The native trace of a run, which the browser tests hold the page's steps against.
-add_executable(studio_trace ${CMAKE_CURRENT_LIST_DIR}/test/trace.cpp)
-set_target_properties(studio_trace PROPERTIES CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
-target_compile_options(studio_trace PRIVATE -Wall -Wextra -Werror -Wconversion -Wsign-conversion -Wshadow)
-target_link_libraries(studio_trace PRIVATE vornsim_lib)
-
 enable_testing()
 get_filename_component(vorn_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 add_test(NAME studio.browser
   COMMAND ${VORN_NODE} ${CMAKE_CURRENT_LIST_DIR}/test/run.mjs ${VORN_WEB_OUT}
-    --examples ${vorn_root}/examples --trace $<TARGET_FILE:studio_trace> --out ${CMAKE_BINARY_DIR}/test-output)
+    --examples ${vorn_root}/examples --vorn $<TARGET_FILE:vorn> --out ${CMAKE_BINARY_DIR}/test-output)
 set_tests_properties(studio.browser PROPERTIES LABELS browser TIMEOUT 600)

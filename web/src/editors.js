@@ -205,7 +205,8 @@ export class Pane {
     const doc = this.view.state.doc;
     const diagnostics = list.filter((d) => d.line >= 1 && d.line <= doc.lines).map((d) => {
       const line = doc.line(d.line);
-      const from = Math.min(line.from + d.column, line.to);
+      // A place at the end of the line marks its last character, so that it shows.
+      const from = Math.max(line.from, Math.min(line.from + d.column, line.to - 1));
       const word = /^[^\s]*/.exec(line.text.slice(from - line.from))[0];
       return { from, to: Math.min(from + Math.max(word.length, 1), line.to), severity: 'error', message: d.message };
     });

@@ -22,6 +22,7 @@ class CoreView {
     this.box = element('section', { class: 'core', 'aria-labelledby': `core${n}-title` });
     this.title = element('h3', { id: `core${n}-title` }, `core ${n}`);
     this.facts = element('p', { class: 'facts', id: `core${n}-facts` });
+    this.next = element('p', { class: 'next', id: `core${n}-next` });
     const table = element('table', { class: 'regs', id: `core${n}-regs` });
     table.append(element('caption', {}, `registers of core ${n}`));
     this.cells = [];
@@ -37,13 +38,14 @@ class CoreView {
       }
       table.append(tr);
     }
-    this.box.append(this.title, this.facts, table);
+    this.box.append(this.title, this.facts, this.next, table);
     parent.append(this.box);
   }
 
   clear() {
     this.title.textContent = `core ${this.n}: no program loaded`;
     this.facts.textContent = '';
+    this.next.textContent = '';
     for (const cell of this.cells) {
       cell.textContent = '';
       cell.classList.remove('changed');
@@ -55,7 +57,9 @@ class CoreView {
   update(core, ran, selected, faulted) {
     const status = faulted ? 'stopped by the error' : core.active ? 'running' : core.icount > 0 ? 'stopped' : 'not started';
     this.title.textContent = `core ${this.n}: ${status}`;
-    this.facts.textContent = `pc ${core.pc} · ${core.icount} instructions · active ${core.active ? 'yes' : 'no'}`;
+    const where = core.function ? ` in ${core.function}` : '';
+    this.facts.textContent = `pc ${core.pc}${where} · ${core.icount} instructions · active ${core.active ? 'yes' : 'no'}`;
+    this.next.textContent = core.active && !faulted && core.next ? `next: ${core.next}` : '';
     this.box.classList.toggle('selected', selected);
     const changed = new Set(ran ? core.changed : []);
     core.regs.forEach((v, r) => {

@@ -113,7 +113,6 @@ class Studio {
     this.timings.build = performance.now() - t0;
     this.result = r;
     this.asmlines = new Map();  // assembly line -> its addresses
-    this.addrline = new Map(r.addresses);
     for (const [a, line] of r.addresses) {
       if (!this.asmlines.has(line)) this.asmlines.set(line, []);
       this.asmlines.get(line).push(a);
@@ -121,11 +120,13 @@ class Studio {
     this.listingaddr = r.listing.split('\n').map((l) => { const m = /^(\d+): /.exec(l); return m ? Number(m[1]) : -1; });
     this.assembly.settext(r.assembly, this.kind === 'obj' ? 'obj' : 's', true);
     this.listing.settext(r.listing, 's', true);
-    $('assembly-title').textContent = this.kind === 'obj' ? 'Code words (address: op r1 r2 imm)' : 'Assembly';
+    $('assembly-title').textContent = this.kind === 'obj' ? 'Disassembly' : 'Assembly';
 
-    const mine = r.diagnostics.filter((d) => d.stage === 'compile' || d.stage === 'load' || this.kind === 's');
-    this.source.diagnose(mine.filter((d) => d.stage !== 'load'));
-    this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble'));
+    // A message stands in the program where the mistake is; an assembly message about
+    // compiled code in the assembly too, at the line vornax read.
+    this.source.diagnose(r.diagnostics.filter((d) => d.stage !== 'load'));
+    this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble').map((d) =>
+      (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
     this.showdiagnostics(r.diagnostics);
     if (r.ok) {
       this.reset();
@@ -137,35 +138,34 @@ class Studio {
     }
   }
 
-  // The messages of a failed build, each with its line and a caret under its place.
+  // The messages of a failed build or a run-time error: each as vorn prints it (in plain
+  // words, the line with a caret under the place, what to do), and the line the program
+  // itself printed.
   showdiagnostics(list) {
     const box = $('messages');
     box.replaceChildren();
-    const texts = { compile: this.source.text(), assemble: this.result.assembly, load: '' };
+    const said = { compile: 'compile', assemble: 'vornax', load: 'vornsim', run: 'vornsim' };
     for (const d of list) {
       const item = document.createElement('div');
       item.className = 'diagnostic';
-      const where = d.line ? (d.stage === 'assemble' && this.kind === 'vn' ? `assembly line ${d.line}` : `line ${d.line}`) : '';
-      const head = document.createElement('p');
-      head.textContent = `${d.stage}: ${d.message}${where ? ` (${where})` : ''}`;
-      item.append(head);
-      const line = d.line ? (texts[d.stage] ?? '').split('\n')[d.line - 1] : undefined;
-      if (line !== undefined) {
-        const snippet = document.createElement('pre');
-        snippet.textContent = `${String(d.line).padStart(4)} | ${line}\n     | ${' '.repeat(d.column)}^`;
-        item.append(snippet);
-      }
+      const text = document.createElement('pre');
+      text.textContent = d.text.replace(/\n$/, '');
+      const printed = document.createElement('p');
+      printed.className = 'printed';
+      printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
+      item.append(text, printed);
       box.append(item);
     }
   }
 
   // ---------------------------------------------------------------- the machine
 
-  // The run's options; a limit that is no whole number is vornsim's.
+  // The run's options; a limit that is no whole number is vornsim's. The seed goes as its
+  // digits: a number of JavaScript holds only 53 of its 64 bits.
   options() {
     const limit = Number($('limit').value);
     return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : 10000,
-      schedule: $('schedule').value, seed: Number($('seed').value) };
+      schedule: $('schedule').value, seed: $('seed').value.trim() };
   }
 
   // Loads the built program afresh with the options of the controls.
@@ -186,6 +186,8 @@ class Studio {
     this.blocked = '';
     this.previous = null;
     this.state = null;
+    this.shownfault = null;
+    this.showdiagnostics([]);
     this.take(st);
     this.render();
   }
@@ -213,7 +215,7 @@ class Studio {
   // Runs to the next line of the program on the chosen core.
   stepline() {
     if (this.running || this.over() || this.blocked) return;
-    const st = JSON.parse(this.vorn.stepLine(this.core(), JSON.stringify([...this.breakaddresses()])));
+    const st = JSON.parse(this.vorn.stepLine(this.core(), this.breakpoints()));
     if (st.error) {
       this.status(st.error);
       return;
@@ -229,7 +231,7 @@ class Studio {
     this.running = true;
     this.controls();
     this.status('running');
-    const breaks = JSON.stringify(withbreaks ? [...this.breakaddresses()] : []);
+    const breaks = withbreaks ? this.breakpoints() : '{}';
     let slice = 1000;
     let drawn = performance.now();
     try {
@@ -259,25 +261,25 @@ class Studio {
   // The core chosen in the machine panel.
   core() { return Number($('core').value); }
 
-  // The addresses of every breakpoint: on assembly and listing lines through their
-  // addresses, on the program's lines through the assembly lines that belong to them.
+  // The addresses of the breakpoints on lines of the assembly and the listing.
   breakaddresses() {
     const addrs = new Set();
-    const sourcelines = this.result?.sourceLines;
-    const asmbreaks = new Set(this.assembly.breaks());
-    if (sourcelines) {
-      const lines = this.source.breaks();
-      sourcelines.forEach((s, k) => { if (lines.has(s)) asmbreaks.add(k + 1); });
-    }
-    for (const line of asmbreaks) for (const a of this.asmlines?.get(line) ?? []) addrs.add(a);
+    for (const line of this.assembly.breaks()) for (const a of this.asmlines?.get(line) ?? []) addrs.add(a);
     for (const line of this.listing.breaks()) if (this.listingaddr?.[line - 1] >= 0) addrs.add(this.listingaddr[line - 1]);
     return addrs;
   }
 
-  // Says on the run-to-breakpoint control how many addresses it stops at.
+  // Every breakpoint, as the binding takes them: the addresses of the assembly's and the
+  // listing's, and the program's own lines, which the binding finds through its line maps.
+  breakpoints() {
+    const lines = this.result?.sourceLines ? [...this.source.breaks()] : [];
+    return JSON.stringify({ addresses: [...this.breakaddresses()], lines });
+  }
+
+  // Says on the run-to-breakpoint control how many breakpoints it stops at.
   showbreaks() {
-    const n = this.breakaddresses().size;
-    $('continue').title = `Run to the next breakpoint (F8): ${n} address${n === 1 ? '' : 'es'} set`;
+    const n = this.breakaddresses().size + (this.result?.sourceLines ? this.source.breaks().size : 0);
+    $('continue').title = `Run to the next breakpoint (F8): ${n} breakpoint${n === 1 ? '' : 's'} set`;
   }
 
   // ---------------------------------------------------------------- showing it
@@ -301,6 +303,10 @@ class Studio {
       this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });
     });
     const f = st.fault;
+    if (f && this.shownfault !== f.diagnostic.text) {
+      this.shownfault = f.diagnostic.text;
+      this.showdiagnostics([f.diagnostic]);
+    }
     this.source.markall({ pc0: pcs[0], pc1: pcs[1], fault: f?.sourceLine ? [f.sourceLine] : [] });
     this.assembly.markall({ pc0: asmpcs[0], pc1: asmpcs[1], fault: f?.asmLine ? [f.asmLine] : [] });
     this.listing.markall({ pc0: listpcs[0], pc1: listpcs[1] });
@@ -336,7 +342,7 @@ class Studio {
   describe(st) {
     const icounts = st.cores.map((c) => c.icount).join(' + ');
     switch (st.outcome) {
-      case 'ready': return 'ready: core 0 at 100';
+      case 'ready': return st.schedule === 'random' ? `ready: core 0 at 100, random schedule with seed ${st.seed}` : 'ready: core 0 at 100';
       case 'paused': return this.running ? `running: ${icounts} instructions` : `paused after ${icounts} instructions`;
       case 'breakpoint': return `breakpoint: core ${st.breakpoint.core} at ${st.breakpoint.address}`;
       case 'stopped': return `stopped after ${icounts} instructions`;
@@ -357,10 +363,7 @@ class Studio {
   // that moving through the page by keyboard always reaches all of them.
   controls() {
     const can = !this.running && !this.over() && !this.blocked;
-    for (const id of ['step', 'continue', 'run']) enable(id, can);
-    enable('step-line', can && !!this.result?.sourceLines);
-    $('step-line').title = this.result?.sourceLines ? 'Run to the next line of the program (F11)'
-      : 'Step line needs the lines of the program for its addresses, which this build knows for assembly programs';
+    for (const id of ['step', 'step-line', 'continue', 'run']) enable(id, can);
     enable('pause', this.running);
   }
 

@@ -1,9 +1,11 @@
 // The studio's tests in a real browser: headless Chromium driven by puppeteer-core, against
 // the built page folder served on 127.0.0.1 by this script (and opened from disk once).
 //
-//   node web/test/run.mjs PAGEDIR [--examples DIR] [--trace studio_trace] [--out DIR]
+//   node web/test/run.mjs PAGEDIR [--examples DIR] [--vorn vorn] [--out DIR]
 //
-// A missing Chromium or npm package fails the run. Each case leaves a screenshot in --out.
+// The page is held against the command line on the same toolchain library: vorn run --raw,
+// vorn trace --json and vorn dis. A missing Chromium or npm package fails the run. Each case
+// leaves a screenshot in --out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -18,7 +20,7 @@ const args = parseargs(process.argv.slice(2));
 const pagedir = path.resolve(args._[0] ?? path.join(here, '../../build/web'));
 const examplesdir = path.resolve(args.examples ?? path.join(here, '../../examples'));
 const outdir = path.resolve(args.out ?? path.join(pagedir, '../web-test-output'));
-const tracer = path.resolve(args.trace ?? path.join(here, '../../build/studio/studio_trace'));
+const vornpath = path.resolve(args.vorn ?? path.join(here, '../../build/studio/bin/vorn'));
 
 // The options after the page folder: --name value.
 function parseargs(list) {
@@ -217,12 +219,24 @@ test('every example prints in the page what it prints on the command line', asyn
 });
 
 test('a build error is shown at its line, with the caret at its token', async (t) => {
+  // Each: where the page marks it in the program (line, token) and in the assembly (asm),
+  // the toolchain's words, and the line the stage itself printed.
   const cases = [
-    { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5', message: "line 2 near '5' : missing tkLPAREN" },
-    { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3, token: 'a_name_that_is_much_too_long_for_vorn', message: 'name too long' },
-    { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: '', message: 'expect variable' },
-    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0, token: '', message: 'bad object file' },
-    { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n', line: 4, token: 'movv', message: 'undefined op symbol MOVV' },
+    { name: 'compile: a missing parenthesis', kind: 'vn', text: 'main()\n  print 5\n', line: 2, token: '5',
+      words: "missing '(' after print", printed: "compile printed: line 2 near '5' : missing tkLPAREN" },
+    { name: 'compile: after letters of two bytes', kind: 'vn', text: 'main()\n  print("grüße", 5 5)\n', line: 2, token: '5)',
+      words: "missing ')' to close the items of print", printed: "compile printed: line 2 near '5' : missing tkRPAREN" },
+    { name: 'compile: a name too long', kind: 'vn', text: 'main()\n  x = 1\n  a_name_that_is_much_too_long_for_vorn = 1\n', line: 3,
+      token: 'a_name_that_is_much_too_long_for_vorn', words: 'is longer than 31 characters',
+      printed: "compile printed: line 3 near 'a_name_that_is_much_too_long_for_vorn' : name too long" },
+    { name: 'compile: found after the last line', kind: 'vn', text: 'def N 4\n\nmain()\n  N = 5\n', line: 4, token: 'N',
+      words: 'something that is no variable', printed: "compile printed: line 5 near '5' : expect variable" },
+    { name: 'load: an object file cut short', kind: 'obj', text: '586417,\n100, 2,\n15, 1, 0, 5,\n', line: 0,
+      words: 'the object file is damaged', printed: 'vornsim printed: bad object file' },
+    { name: 'assemble: a misspelt mnemonic', kind: 's', text: '.symbol\n.code 100\n  mov r1 #1\n  movv r2 #2\n  trap r0 #0\n.data 5000\n.end\n',
+      line: 4, token: 'movv', words: "'movv' is no instruction", printed: 'vornax printed: line 4 error: undefined op symbol MOVV' },
+    { name: 'assemble: inline assembly of a compiled program', kind: 'vn', text: 'asm()\nmain()\n  x = 1\n  asm("movv r1 r2")\n',
+      line: 4, asm: { line: 19, token: 'movv' }, words: "'movv' is no instruction", printed: 'vornax printed: line 19 error: undefined op symbol MOVV' },
   ];
   const page = await open();
   for (const c of cases) {
@@ -230,22 +244,36 @@ test('a build error is shown at its line, with the caret at its token', async (t
       await page.select('#kind', c.kind);
       await edit(page, c.text);
       const shown = await page.evaluate(() => {
-        const range = document.querySelector('#source .cm-lintRange-error');
-        const lines = [...document.querySelectorAll('#source .cm-line')];
+        const marked = (pane) => {
+          const range = document.querySelector(`#${pane} .cm-lintRange-error`);
+          const view = window.studio[pane].view;
+          return range ? { line: view.state.doc.lineAt(view.posAtDOM(range)).number, token: range.textContent } : { line: 0 };
+        };
         return {
-          line: range ? lines.indexOf(range.closest('.cm-line')) + 1 : 0,
-          token: range?.textContent ?? '',
+          source: marked('source'),
+          assembly: marked('assembly'),
           messages: document.getElementById('messages').textContent,
+          text: document.querySelector('#messages pre')?.textContent ?? '',
           status: document.getElementById('status').textContent,
         };
       });
-      assert.equal(shown.line, c.line);
-      if (c.token) assert.equal(shown.token, c.token);
-      assert.match(shown.messages, new RegExp(c.message.replace(/[()]/g, '\\$&')));
-      if (c.line) assert.match(shown.messages, new RegExp(`\\s${c.line} \\| `));
+      assert.equal(shown.source.line, c.line);
+      if (c.token) assert.equal(shown.source.token, c.token);
+      if (c.asm) assert.deepEqual(shown.assembly, c.asm);
+      assert.ok(shown.messages.includes(c.words), shown.messages);
+      assert.ok(shown.messages.includes(c.printed), shown.messages);
+      if (c.line) {
+        // The program's line as vorn shows it, and under it the caret at the marked place.
+        const lines = shown.text.split('\n');
+        const at = lines.indexOf(c.text.split('\n')[c.line - 1]);
+        assert.ok(at > 0, shown.text);
+        const column = await page.evaluate(() => window.studio.result.diagnostics[0].column);
+        assert.equal(lines[at + 1], `${' '.repeat(column)}^`);
+        if (c.token) assert.equal(lines[at].slice(column, column + c.token.length), c.token);
+      }
       assert.match(shown.status, /failed/);
       const assembly = await page.evaluate(() => window.studio.assembly.text());
-      assert.ok(!assembly.includes(c.message), 'the assembly pane holds what compile wrote before its message');
+      assert.ok(!assembly.includes(c.printed.replace(/^\w+ printed: /, '')), 'the assembly pane holds what compile wrote before its message');
       if (c.name.includes('after the last line')) assert.match(assembly, /^\.symbol\n fp 30\n/);
       assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: no program loaded');
       assert.equal(await page.$eval('#run', (b) => b.getAttribute('aria-disabled')), 'true');
@@ -292,6 +320,26 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     assert.equal(await outcome(page), 'stopped');
     assert.equal(await consoletext(page), outputof('asm-loop.s'));
   });
+  await t.test('a line of a compiled program, entered in every round of its loop by core 1', async () => {
+    await loadexample(page, 'dualcore.vn');
+    await clickline(page, '#source', 21);  // s = s + i, in worker's loop over 1 to 10
+    const pcs = new Set();
+    for (let round = 1; round <= 10; round++) {
+      await page.click('#continue');
+      assert.equal(await outcome(page), 'breakpoint', `round ${round}`);
+      const st = await page.evaluate(() => window.studio.state);
+      assert.equal(st.breakpoint.core, 1);
+      assert.equal(st.cores[1].sourceLine, 21);
+      assert.equal(st.cores[1].function, 'worker');
+      pcs.add(st.cores[1].pc);
+      if (round === 3) await shot(page, 'breakpoint-dualcore-line');
+    }
+    assert.equal(pcs.size, 1, 'each round stops at the statement\'s first instruction');
+    await page.click('#continue');
+    assert.equal(await outcome(page), 'stopped', 'the loop ran 10 rounds');
+    assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
+    await clickline(page, '#source', 21);  // cleared again
+  });
   await t.test('an assembly line of a compiled program that only core 1 runs', async () => {
     await loadexample(page, 'dualcore.vn');
     const line = await page.evaluate(() => window.studio.assembly.text().split('\n').indexOf('st r1 done') + 1);
@@ -313,36 +361,121 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
   await close(page);
 });
 
-// The native simulator's first steps of an object file: who ran, then pc and registers of both cores.
-function nativetrace(object, count) {
-  assert.ok(fs.existsSync(tracer), `no ${tracer}: build it with cmake --workflow --preset web`);
-  return execFileSync(tracer, [String(count)], { input: object, encoding: 'latin1' }).trim().split('\n').map((line) => {
-    const n = line.split(' ').map(Number);
-    return { core: n[0], cores: [{ pc: n[1], regs: n.slice(2, 34) }, { pc: n[34], regs: n.slice(35, 67) }] };
-  });
+// ---------------------------------------------------------------- the command line
+
+// What the command line prints for a command (run, trace, dis) on a file, with its status.
+function vorn(command, file, options = []) {
+  assert.ok(fs.existsSync(vornpath), `no ${vornpath}: build it with cmake --workflow --preset web`);
+  try {
+    return { out: execFileSync(vornpath, [command, file, ...options], { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] }), status: 0 };
+  } catch (e) {
+    if (typeof e.status !== 'number') throw e;
+    return { out: e.stdout, status: e.status };
+  }
 }
 
-test('the first 50 steps of a two-core program match the native simulator', async (t) => {
+// The steps of the command line's trace of a file, one object each, without its summary.
+function tracesteps(file, count, options = []) {
+  const lines = vorn('trace', file, ['--json', '--to', String(count), ...options]).out.trim().split('\n');
+  return lines.map((l) => JSON.parse(l)).filter((s) => s.step !== undefined);
+}
+
+// What a run prints on the command line, without a load line of vornsim's if it has one.
+function rawrun(file, options = []) {
+  return vorn('run', file, ['--raw', ...options]).out.replace(/^load [^\n]*\n/, '');
+}
+
+test('the first 50 steps of a two-core program are those of the command line\'s trace', async (t) => {
   const page = await open();
   for (const file of ['dualcore.vn', 'asm-twocores.s', 'twocores.obj']) {
     await t.test(file, async () => {
       await loadexample(page, file);
-      const object = await page.evaluate(() => window.studio.result.object);
-      const expected = nativetrace(object, 50);
-      assert.ok(expected.some((s) => s.core === 1), 'core 1 runs within the steps');
-      const steps = [];
-      for (let k = 0; k < expected.length; k++) {
+      const trace = tracesteps(path.join(examplesdir, file), 50);
+      assert.ok(trace.length > 0);
+      assert.ok(trace.some((s) => s.core === 1), 'core 1 runs within the steps');
+      // The registers of both cores as the trace leaves them, from the machine's start: each
+      // step's old values are the registers before it, its new ones after it.
+      const start = await page.evaluate(() => window.studio.state.cores.map((c) => c.regs));
+      const regs = start.map((r) => [...r]);
+      for (const step of trace) {
         await page.click('#step');
-        steps.push(await page.evaluate(() => {
-          const { state, previous } = window.studio;
-          const core = state.cores.findIndex((c, n) => c.icount !== previous.cores[n].icount);
-          return { core, cores: state.cores.map((c) => ({ pc: c.pc, regs: c.regs })) };
-        }));
+        const st = await page.evaluate(() => window.studio.state);
+        const where = `step ${step.step} (core ${step.core} at ${step.pc}: ${step.text})`;
+        assert.deepEqual(st.last, { core: step.core, pc: step.pc, number: step.step }, where);
+        for (const [name, [old, now]] of Object.entries(step.regs)) {
+          const r = Number(name.slice(1));
+          assert.equal(regs[step.core][r], old, `${where}: ${name} before it`);
+          regs[step.core][r] = now;
+        }
+        assert.deepEqual(st.cores.map((c) => c.regs), regs, where);
+        const write = st.cores[step.core].write;
+        assert.deepEqual(write ? [[write.address, write.old, write.value]] : [], step.mem, where);
+        assert.equal(st.output, step.out, where);
+        assert.equal(st.notes, step.note, where);
       }
-      assert.deepEqual(steps, expected);
+      if (trace.length < 50) {  // the whole run: the page's ends there too
+        await page.click('#step');
+        assert.equal(await page.evaluate(() => window.studio.state.outcome), 'stopped');
+      }
       await shot(page, `trace-${file}`);
     });
   }
+  await close(page);
+});
+
+// Two cores that print as they count: the random schedule interleaves their letters.
+const racy = '.symbol\n.code 100\n  trap r0 #15\n  mov r1 #97\n  mov r2 #12\n:a trap r1 #2\n  sub r2 r2 #1\n  jt r2 a\n' +
+  '  trap r0 #0\n:b mov r1 #98\n  mov r2 #12\n:c trap r1 #2\n  sub r2 r2 #1\n  jt r2 c\n  trap r0 #0\n.data 20\n  b\n.end\n';
+
+test('a seeded random schedule gives the run of the command line with that seed', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-racy-'));
+  const file = path.join(dir, 'racy.s');
+  fs.writeFileSync(file, racy);
+  const page = await open();
+  await page.select('#kind', 's');
+  await edit(page, racy);
+  const outputs = new Set();
+  // The last seed is above 2^53: it must reach the binding digit for digit.
+  for (const seed of ['1', '2', '7', '18446744073709551557']) {
+    await t.test(`seed ${seed}`, async () => {
+      await page.select('#schedule', 'random');
+      await page.$eval('#seed', (e, v) => { e.value = v; e.dispatchEvent(new Event('change')); }, seed);
+      assert.equal(await page.evaluate(() => window.studio.state.seed), seed);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'stopped');
+      const transcript = await page.evaluate(() => window.studio.transcript);
+      assert.equal(transcript, rawrun(file, ['--schedule', 'random', '--seed', seed]));
+      outputs.add(await consoletext(page));
+      await shot(page, `random-seed-${seed}`);
+    });
+  }
+  await t.test('the seeds interleave the cores differently, and alternate as vornsim', async () => {
+    assert.ok(outputs.size > 1, 'every seed gave the same interleaving');
+    await page.select('#schedule', 'alternate');
+    await page.click('#run');
+    assert.equal(await outcome(page), 'stopped');
+    assert.equal(await page.evaluate(() => window.studio.transcript), rawrun(file));
+    assert.equal([...await consoletext(page)].sort().join(''), 'a'.repeat(12) + 'b'.repeat(12));
+  });
+  await close(page);
+  fs.rmSync(dir, { recursive: true });
+});
+
+test('an object file is shown as the disassembler gives it, linked to its addresses', async () => {
+  const page = await open();
+  for (const file of programs.filter((f) => f.endsWith('.obj'))) {
+    await loadexample(page, file);
+    const text = await page.evaluate(() => window.studio.assembly.text());
+    assert.equal(text, vorn('dis', path.join(examplesdir, file)).out, file);
+  }
+  await loadexample(page, 'twocores.obj');
+  await page.click('#step');
+  const st = await page.evaluate(() => window.studio.state);
+  const line = await page.evaluate((n) => window.studio.assembly.text().split('\n')[n - 1], st.cores[0].asmLine);
+  assert.match(line, new RegExp(`; ${st.cores[0].pc}$`), 'the pc\'s line is the one that lists its address');
+  assert.ok(await linehas(page, 'assembly', st.cores[0].asmLine, 'pc0'));
+  assert.equal(await page.$eval('#assembly-title', (e) => e.textContent), 'Disassembly');
+  await shot(page, 'object-disassembled');
   await close(page);
 });
 
@@ -360,6 +493,17 @@ test('stepping: one instruction, one line, and the registers it changed', async 
     assert.equal(st.cores[0].sourceLine, line);
   }
   await shot(page, 'step-line');
+  // A compiled program: each step ends on the first instruction of the next statement the
+  // core reaches, into a call and out of it through the code that returns, which belongs to
+  // the function's first line; the start-up code has no statement and is passed through.
+  await loadexample(page, 'factorial.vn');
+  const lines = [];
+  for (let k = 0; k < 14; k++) {
+    await page.click('#step-line');
+    lines.push(await page.evaluate(() => window.studio.state.cores[0].sourceLine));
+  }
+  assert.deepEqual(lines, [25, 26, 27, 28, 20, 21, 22, 20, 28, 29, 27, 28, 20, 21]);
+  await shot(page, 'step-line-compiled');
   await close(page);
 });
 
@@ -439,21 +583,42 @@ test('memory: globals by name, the word just written, and any address', async ()
   await close(page);
 });
 
-test('a run-time error is shown at its line with the registers', async () => {
+test('a run-time error is shown at its line with the registers', async (t) => {
+  const cases = [
+    { name: 'assembly', kind: 's', text: '.symbol\n.code 100\n  mov r1 #7\n  mov r2 #0\n  div r3 r1 r2\n  trap r0 #0\n.data 5000\n.end\n',
+      fault: { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 },
+      status: 'error: divide by zero at 102 (core 0, line 5)', registers: 'registers of core 0: fp 0, sp 0, retval 0, rads 0; r1 7' },
+    { name: 'compiled', kind: 'vn', text: 'f(a, b)\n  return a / b\n\nmain()\n  print(f(7, 0))\n', line: 2,
+      registers: 'locals: a (r1) 7, b (r2) 0' },
+  ];
   const page = await open();
-  await page.select('#kind', 's');
-  await edit(page, '.symbol\n.code 100\n  mov r1 #7\n  mov r2 #0\n  div r3 r1 r2\n  trap r0 #0\n.data 5000\n.end\n');
-  await page.click('#run');
-  assert.equal(await outcome(page), 'fault');
-  const st = await page.evaluate(() => window.studio.state);
-  assert.deepEqual(st.fault, { message: 'divide by zero', address: 102, core: 0, asmLine: 5, sourceLine: 5 });
-  assert.equal(await page.$eval('#status', (e) => e.textContent), 'error: divide by zero at 102 (core 0, line 5)');
-  assert.ok(await linehas(page, 'source', 5, 'fault'));
-  assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
-  assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
-  assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
-  assert.equal(await page.evaluate(() => window.studio.transcript), 'error: divide by zero at 102\n');
-  await shot(page, 'runtime-error');
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.select('#kind', c.kind);
+      await edit(page, c.text);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'fault');
+      const { fault } = await page.evaluate(() => window.studio.state);
+      const line = c.fault?.sourceLine ?? c.line;
+      if (c.fault) assert.deepEqual({ ...fault, diagnostic: undefined }, { ...c.fault, diagnostic: undefined });
+      if (c.status) assert.equal(await page.$eval('#status', (e) => e.textContent), c.status);
+      assert.equal(fault.sourceLine, line);
+      assert.ok(await linehas(page, 'source', line, 'fault'));
+      assert.ok(await linehas(page, 'assembly', fault.asmLine, 'fault'));
+      assert.deepEqual(await lineswith(page, 'source', 'pc0'), [], 'no next instruction is marked after the error');
+      assert.equal(await page.$eval('#core0-title', (e) => e.textContent), 'core 0: stopped by the error');
+      assert.equal(await page.$eval('#core0-regs td[data-reg="1"]', (e) => e.textContent), '7');
+      // The error in plain words at its line, with the registers by name.
+      const messages = await page.$eval('#messages', (e) => e.textContent);
+      assert.ok(messages.includes(`:${line}: run-time error: division by zero`), messages);
+      assert.ok(messages.includes(c.registers), messages);
+      assert.ok(messages.includes(`vornsim printed: divide by zero at ${fault.address}`), messages);
+      assert.equal(await page.evaluate(() => window.studio.transcript), `error: divide by zero at ${fault.address}\n`);
+      await shot(page, `runtime-error-${c.name}`);
+      await page.click('#reset');
+      assert.equal(await page.$eval('#messages', (e) => e.textContent), '', 'a reset clears the error');
+    });
+  }
   await close(page);
 });
 
@@ -572,54 +737,77 @@ test('while a long run goes on the page answers within 100 ms, and Pause stops i
   await close(page);
 });
 
-test('speed: compile, assemble and run in the page', async () => {
-  // A source near every stage's limits: two functions of 1990 one-instruction statements
-  // (a block holds about 2000, the compiler's tree store about 4200), some 4000 code words of
-  // the 4900 the code section has, and a loop that prints.
-  const body = Array.from({ length: 1990 }, () => '  n = n + 1').join('\n');
-  const large = `total\n\nf0(n)\n${body}\n  return n\n\nf1(n)\n${body}\n  return n\n\n` +
-    'main()\n  n = 0\n  n = f0(n)\n  n = f1(n)\n  i = 0\n  while (i < 100)\n    total = total + i\n    i = i + 1\n' +
-    '  print(n, " ", total, "\\n")\n';
+test('speed: compile, assemble and run in the page, each within 50 ms', async () => {
+  // bench/studio-large.vn stands at the limits of all three stages (see its header).
+  const largefile = path.join(here, '../../bench/studio-large.vn');
+  const large = fs.readFileSync(largefile, 'latin1');
+  const largeout = rawrun(largefile).replace(/stop, core \d execute \d+ inst\.\n/g, '');
+  assert.equal(largeout, '3834 4950 100\n', 'the command line runs it as its header says');
+  const inputs = [...programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), ['studio-large.vn', large]];
+  const largest = programs.reduce((a, b) => (fs.statSync(path.join(examplesdir, b)).size > fs.statSync(path.join(examplesdir, a)).size ? b : a));
   const page = await open();
-  const figures = await page.evaluate((list, big) => {
+  // The binding's work: build (compile, assemble, load) and run to the end, 11 times each.
+  const figures = await page.evaluate((list) => {
     const vorn = window.studio.vorn;
-    const time = (name, text) => {
+    return list.map(([name, text]) => {
       const runs = [];
       let output = '';
-      let first = 0;
-      for (let k = 0; k < 7; k++) {
+      for (let k = 0; k < 11; k++) {
         const t0 = performance.now();
         const built = JSON.parse(vorn.build(name, text));
-        const st = JSON.parse(vorn.run(1e9, '[]'));
+        const st = JSON.parse(vorn.run(2000000000, '{}'));
         runs.push(performance.now() - t0);
-        if (k === 0) first = runs[0];
-        output = built.ok ? st.output : built.diagnostics[0].message;
+        output = built.ok ? st.output : built.diagnostics[0].text;
       }
+      const first = runs[0];
       runs.sort((a, b) => a - b);
-      return { name, bytes: text.length, first, median: runs[3], worst: runs[6], output };
-    };
-    return [...list.map(([n, t]) => time(n, t)), time('large.vn', big)];
-  }, programs.map((f) => [f, fs.readFileSync(path.join(examplesdir, f), 'latin1')]), large);
-  // The same through the page: the build, the three panes and the machine drawn, the run.
-  for (const [name, text] of [['escapes.vn', fs.readFileSync(path.join(examplesdir, 'escapes.vn'), 'latin1')], ['large.vn', large]]) {
+      return { name, bytes: text.length, first, median: runs[5], worst: runs[10], output };
+    });
+  }, inputs);
+  for (const f of figures) {
+    console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
+    assert.equal(f.output, f.name === 'studio-large.vn' ? largeout : outputof(f.name), f.name);
+  }
+  for (const name of [largest, 'studio-large.vn']) {
+    const f = figures.find((x) => x.name === name);
+    assert.ok(f.median < 50, `${name}: build and run take ${f.median.toFixed(1)} ms`);
+  }
+  // The same through the page: the build, the panes and the machine drawn, the run to its end.
+  for (const [name, text] of [[largest, fs.readFileSync(path.join(examplesdir, largest), 'latin1')], ['studio-large.vn', large]]) {
     const ms = await page.evaluate(async (n, t) => {
       const runs = [];
-      for (let k = 0; k < 5; k++) {
+      for (let k = 0; k < 7; k++) {
         const t0 = performance.now();
         window.studio.load(t, n);
         await window.studio.run(false);
         runs.push(performance.now() - t0);
       }
-      return runs.sort((a, b) => a - b)[2];
+      return runs.sort((a, b) => a - b)[3];
     }, name, text);
-    assert.equal(await consoletext(page), name === 'large.vn' ? '3980 4950\n' : outputof(name));
-    figures.push({ name: `${name} in the page`, bytes: text.length, median: ms });
+    assert.equal(await consoletext(page), name === 'studio-large.vn' ? largeout : outputof(name));
+    figures.push({ name: `${name} through the page`, bytes: text.length, median: ms });
     console.log(`# speed ${name} through the page: median ${ms.toFixed(2)} ms`);
   }
   fs.writeFileSync(path.join(outdir, 'speed.json'), JSON.stringify(figures, null, 2));
-  for (const f of figures.filter((x) => x.first !== undefined)) console.log(`# speed ${f.name}: ${f.bytes} bytes, first ${f.first.toFixed(2)} ms, median ${f.median.toFixed(2)} ms, worst ${f.worst.toFixed(2)} ms`);
-  const big = figures.find((f) => f.name === 'large.vn');
-  assert.equal(big.output, '3980 4950\n', 'the large source builds and runs');
-  for (const f of figures.filter((x) => programs.includes(x.name))) assert.equal(f.output, outputof(f.name));
+  await close(page);
+});
+
+test('the picture of the studio for the README: a two-core program stopped at a breakpoint', async () => {
+  const page = await open(base, { width: 1366, height: 860 });
+  await loadexample(page, 'dualcore.vn');
+  await clickline(page, '#source', 21);
+  for (let round = 0; round < 3; round++) await page.click('#continue');
+  assert.equal(await outcome(page), 'breakpoint');
+  assert.deepEqual(await page.evaluate(() => window.studio.state.breakpoint.core), 1);
+  // The breakpoint's line in the middle of the program's pane, scrolled before the pointer
+  // comes, as the editor scrolls at its next drawing.
+  await page.evaluate(async () => {
+    const view = window.studio.source.view;
+    view.dispatch({ effects: view.constructor.scrollIntoView(view.state.doc.line(21).from, { y: 'center' }) });
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50)));
+  });
+  await hover(page, 'source', 21);
+  assert.ok((await lineswith(page, 'assembly', 'link')).length > 0, 'the line lights up its assembly');
+  await page.screenshot({ path: path.join(outdir, 'studio.png') });
   await close(page);
 });
