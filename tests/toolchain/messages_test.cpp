@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "matches.hpp"
 #include "messages.hpp"
 
 namespace {
@@ -25,11 +25,9 @@ std::string readfile(const fs::path& path) {
 // Every match of a pattern's first group (and second, if any) in the .cpp and .hpp files of a folder.
 std::set<std::pair<std::string, std::string>> found(const char* folder, const std::string& pattern) {
   std::set<std::pair<std::string, std::string>> all;
-  const std::regex re(pattern);
   for (const auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / folder)) {
-    const std::string text = readfile(e.path());
-    for (std::sregex_iterator m(text.begin(), text.end(), re), end; m != end; ++m) {
-      all.emplace((*m)[1].str(), m->size() > 2 ? (*m)[2].str() : "");
+    for (const std::vector<std::string>& m : matches(readfile(e.path()), pattern)) {
+      all.emplace(m[1], m.size() > 2 ? m[2] : "");
     }
   }
   return all;
@@ -59,10 +57,10 @@ std::set<std::pair<std::string, std::string>> rows(Tool tool, bool withsite) {
 // The parser's sites by name, read from parser.hpp's enumeration in its order.
 std::string sitenumber(const std::string& name) {
   const std::string header = readfile(fs::path(SOURCE_DIR) / "compiler/parser.hpp");
-  const std::regex re("\\b(es[A-Za-z]+),");
   int n = 0;
-  for (std::sregex_iterator m(header.begin(), header.end(), re), end; m != end; ++m, ++n) {
-    if ((*m)[1] == name) return n == 0 ? "" : std::to_string(n);
+  for (const std::vector<std::string>& m : matches(header, "\\b(es[A-Za-z]+),")) {
+    if (m[1] == name) return n == 0 ? "" : std::to_string(n);
+    ++n;
   }
   return "unknown site " + name;
 }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "matches.hpp"
 #include "spawn.hpp"
 
 namespace {
@@ -38,11 +38,11 @@ std::vector<std::string> filesin(const Folder& dir) {
 // stop and error lines. The stop lines go to `stops` as "core N stopped after K".
 std::string printed(const std::string& transcript, std::vector<std::string>& stops) {
   std::string text = transcript.substr(transcript.find('\n') + 1);
-  static const std::regex stop("stop, core ([0-9]+) execute ([0-9]+) inst\\.\n");
-  for (std::sregex_iterator m(text.begin(), text.end(), stop), end; m != end; ++m) {
-    stops.push_back("core " + (*m)[1].str() + " stopped after " + (*m)[2].str());
+  for (const std::vector<std::string>& m : matches(text, "stop, core ([0-9]+) execute ([0-9]+) inst\\.\n")) {
+    stops.push_back("core " + m[1] + " stopped after " + m[2]);
+    text.erase(text.find(m[0]), m[0].size());
   }
-  return std::regex_replace(text, stop, "");
+  return text;
 }
 
 TEST(RunCli, EveryExamplePrintsWhatItsProgramPrintsAndLeavesNoFile) {
@@ -193,12 +193,13 @@ TEST(RunCli, ARandomScheduleToldBySeedRunsAgainTheSame) {
   Folder dir;
   fs::copy_file(examples / "dualcore.vn", dir / "dualcore.vn");
   const Ran first = vornin(dir, {"run", "--schedule", "random", "dualcore.vn"});
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(first.err, m, std::regex("(^|\n)seed ([0-9]+)\n"))) << first.err;
-  const Ran again = vornin(dir, {"run", "--schedule", "random", "--seed", m[2].str(), "dualcore.vn"});
+  const std::vector<std::vector<std::string>> told = matches(first.err, "(?m)^seed ([0-9]+)\n");
+  ASSERT_EQ(told.size(), 1u) << first.err;
+  const std::string seed = told[0][1];
+  const Ran again = vornin(dir, {"run", "--schedule", "random", "--seed", seed, "dualcore.vn"});
   EXPECT_EQ(again.out, first.out);
   EXPECT_EQ(again.status, first.status);
-  EXPECT_EQ(again.err.rfind("seed " + m[2].str() + "\n", 0), 0u) << "every random run tells its seed\n" << again.err;
+  EXPECT_EQ(again.err.rfind("seed " + seed + "\n", 0), 0u) << "every random run tells its seed\n" << again.err;
   const Ran raw = vornin(dir, {"run", "--raw", "--schedule", "random", "dualcore.vn"});
   EXPECT_EQ(raw.err, "");
 }
