@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "disassemble.hpp"
+#include "habits.hpp"
 #include "isa.hpp"
 #include "maps.hpp"
 #include "simulator/machine.hpp"
@@ -246,6 +249,9 @@ Diagnostic compilediagnostic(const Program& p) {
     place(d, p.text, lineend(p.text, at));
   } else {
     place(d, p.text, at);
+  }
+  if (!s.generating) {
+    if (std::optional<std::string> hint = habithint(d.source, d.column)) d.hint = std::move(*hint);
   }
   if (s.driver) d.file = "the test's main";
   return d;

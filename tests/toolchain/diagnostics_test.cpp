@@ -166,6 +166,33 @@ TEST(Diagnostics, ABadRegisterInCodeAProgramWroteOverItself) {
           std::to_string(target) + "]");
 }
 
+// A habit of another language gets a hint of its own; any other mistake keeps the table's.
+TEST(Diagnostics, HabitsOfOtherLanguagesGetAHintOfTheirOwn) {
+  struct Habit {
+    const char* what;
+    std::string source;
+    std::string hint;  // how the help line begins
+  };
+  const Habit cases[] = {
+      {"a for loop", "main()\n  for (i = 0; i < 3; i = i + 1)\n    print(i)\n", "the language has no for loop"},
+      {"break", "main()\n  i = 0\n  while (1)\n    i = i + 1\n    break\n", "the language has no break"},
+      {"a character literal", "main()\n  c = 'A'\n  print(c)\n", "the language has no character literals"},
+      {"a quote escaped in a string", "main()\n  print(\"say \\\"hi\\\"\")\n", "a string cannot hold \\\""},
+      {"a hex number", "main()\n  x = 0x10\n  print(x)\n", "numbers are written in decimal"},
+      {"<> for not equal", "main()\n  x = 1\n  if (x <> 2)\n    print(x)\n", "'not equal' is written !="},
+      {"else on the line of its if", "main()\n  x = 1\n  if (x == 1) print(1) else print(2)\n",
+       "else starts a line of its own"},
+      {"none: a missing parenthesis", "main()\n  x = (3\n", "close it with ')'"},
+      {"none: a name after for", "main()\n  format = 1\n  format(2)\n", "define format above the call"},
+  };
+  for (const Habit& c : cases) {
+    const toolchain::Program p = built("prog.vn", c.source);
+    ASSERT_EQ(p.failed, toolchain::Stage::compile) << c.what;
+    EXPECT_EQ(toolchain::builddiagnostic(p).hint.rfind(c.hint, 0), 0u)
+        << c.what << ": " << toolchain::builddiagnostic(p).hint;
+  }
+}
+
 TEST(Diagnostics, ATerminalIsShownNoRawControlBytes) {
   EXPECT_EQ(toolchain::shown("a\tb"), "a\tb");
   EXPECT_EQ(toolchain::shown(std::string("\0\x1b[2J\x7f", 6)), "\\x00\\x1B[2J\\x7F");
