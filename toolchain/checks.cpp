@@ -161,6 +161,11 @@ void logic(const Program& p, std::vector<Diagnostic>& out) {
                      "'&&' and '||' share one priority and group from the left: a || b && c is (a || b) && c",
                      "add parentheses to say which comes first: a || (b && c)"));
   }
+  for (const ChainedComparison& c : p.compiled.facts.chained) {
+    out.push_back(at(p, c.place, Severity::warning,
+                     "comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c",
+                     "write each comparison and join them: a < b && b < c"));
+  }
 }
 
 }  // namespace

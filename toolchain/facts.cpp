@@ -69,8 +69,16 @@ std::vector<PieceStart> pieces(std::string_view source) {
   return piecestarts(in.file());
 }
 
+// Where the lexer's current token stands in the source.
+Place placeoftoken(const std::vector<PieceStart>& starts) {
+  const std::size_t piece = static_cast<std::size_t>(lineno);
+  const PieceStart s = piece < starts.size() ? starts[piece] : PieceStart{lineno, 0};
+  return Place{s.line, s.offset + tokcol};
+}
+
 // && and || at one depth of parentheses in one expression: they share one priority and
-// group from the left, which a reader of other languages does not expect.
+// group from the left, which a reader of other languages does not expect. And comparisons
+// in a chain at one depth without && or || between them: a < b < c compares a 0 or 1.
 void mixedlogic(std::string_view source, Facts& facts) {
   const std::vector<PieceStart> starts = pieces(source);
   const MemIn in(source);
@@ -78,6 +86,7 @@ void mixedlogic(std::string_view source, Facts& facts) {
   struct Level {
     bool andand = false;
     bool oror = false;
+    bool compared = false;  // a comparison since the last && or ||
   };
   std::vector<Level> levels(1);
   int line = -1;
@@ -94,15 +103,21 @@ void mixedlogic(std::string_view source, Facts& facts) {
         levels.pop_back();
       } else if (token == tkCOMMA) {
         levels.back() = Level{};
+      } else if (token == tkEQ) {
+        levels.back() = Level{};  // an assignment's value is an expression of its own
+      } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ ||
+                 token == tkNE) {
+        Level& l = levels.back();
+        if (l.compared) facts.chained.push_back(ChainedComparison{placeoftoken(starts)});
+        l.compared = true;
       } else if (token == tkANDAND || token == tkOROR) {
         Level& l = levels.back();
+        l.compared = false;
         const bool other = token == tkANDAND ? l.oror : l.andand;
         (token == tkANDAND ? l.andand : l.oror) = true;
         if (other) {
-          const std::size_t piece = static_cast<std::size_t>(lineno);
-          const PieceStart s = piece < starts.size() ? starts[piece] : PieceStart{lineno, 0};
-          facts.mixed.push_back(MixedLogic{Place{s.line, s.offset + tokcol}});
-          l = Level{token == tkANDAND, token == tkOROR};  // once for each meeting
+          facts.mixed.push_back(MixedLogic{placeoftoken(starts)});
+          l = Level{token == tkANDAND, token == tkOROR, false};  // once for each meeting
         }
       }
     }

@@ -2,7 +2,7 @@
 // each call with its count of arguments, each local that is assigned and never read or read
 // and never assigned, the
 // functions that hold inline assembly, and where && and || stand together without
-// parentheses. Collected right after a compilation, while the compiler's tables hold it.
+// parentheses, and comparisons written as a chain (a < b < c). Collected right after a compilation, while the compiler's tables hold it.
 #pragma once
 
 #include <cstddef>
@@ -37,12 +37,17 @@ struct MixedLogic {
   compiler::Place place;  // the operator that meets the other kind
 };
 
+struct ChainedComparison {
+  compiler::Place place;  // the second comparison's operator
+};
+
 struct Facts {
   std::vector<CallFact> calls;
   std::vector<UnreadLocal> unread;
   std::vector<UnsetLocal> unset;
   std::vector<int> asmfunctions;  // functions that call asm
   std::vector<MixedLogic> mixed;
+  std::vector<ChainedComparison> chained;
 };
 
 // The facts of the program just compiled from source.

@@ -120,7 +120,7 @@ Parsed parsecommandline(int argc, char** argv) {
 
   apps.check = app.add_subcommand("check",
                                   "the checks alone: names the assembler keeps, parameter counts, "
-                                  "unused locals, && mixed with ||, a byte-order mark");
+                                  "unused locals, && mixed with ||, chained comparisons, a byte-order mark");
   apps.check->add_option("FILE", c.checkargs.file, "a source (.vn)")->required();
   apps.check->add_flag("--werror", c.checkargs.werror, "treat warnings as errors");
   apps.check->footer(

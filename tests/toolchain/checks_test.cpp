@@ -103,6 +103,18 @@ TEST(Checks, AndAndOrOrWithoutParentheses) {
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
 }
 
+TEST(Checks, ComparisonsWrittenAsAChain) {
+  const Case cases[] = {
+      {"a range written as in mathematics", "main()\n  a = 5\n  if (1 < a < 3)\n    print(a)\n",
+       {"prog.vn:3:13: warning: comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c"}},
+      {"joined by &&", "main()\n  a = 5\n  if (1 < a && a < 3)\n    print(a)\n", {}},
+      {"parentheses say it is meant", "main()\n  a = 5\n  print((a < 3) == 0)\n", {}},
+      {"apart in two arguments", "f(x, y)\n  return x\nmain()\n  a = 1\n  print(f(a < 2, a > 0))\n", {}},
+      {"an assignment of a comparison", "main()\n  a = 1\n  b = a < 2\n  print(b == 1)\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
+}
+
 TEST(Checks, AByteOrderMarkIsLeftOutWithAWarning) {
   const toolchain::Program p = toolchain::build("prog.vn", toolchain::Kind::source, "\xEF\xBB\xBFmain()\n  print(1)\n");
   EXPECT_EQ(p.failed, toolchain::Stage::none);
