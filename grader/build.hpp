@@ -20,10 +20,10 @@ struct Global {
 };
 
 struct Built {
-  toolchain::Program program;  // the stages as far as they went; program.object when it built
-  std::string message;         // why it did not build, in the grader's words; empty when it did
-  int warnings = 0;            // warningcount of the program
-  std::vector<Global> globals; // globalsof the program
+  toolchain::Program program;   // the stages as far as they went; program.object when it built
+  std::string message;          // why it did not build, in the grader's words; empty when it did
+  int warnings = 0;             // warningcount of the program
+  std::vector<Global> globals;  // globalsof the program
 };
 
 // A source built for a test: with no main source, exactly as toolchain::build builds it;

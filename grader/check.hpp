@@ -11,7 +11,7 @@
 namespace grader {
 
 struct CheckReport {
-  std::vector<std::string> findings;  // one line per test reported
+  std::vector<std::string> findings;     // one line per test reported
   std::vector<SubmissionResult> graded;  // the reference's results, then the stub's
 };
 

@@ -1,7 +1,7 @@
 #include "expect.hpp"
 
-#include <algorithm>
 #include <re2/re2.h>
+#include <algorithm>
 #include <vector>
 
 namespace grader {
@@ -30,7 +30,8 @@ std::string firstdifference(std::string_view expected, std::string_view got) {
   const auto e = lines(expected);
   const auto g = lines(got);
   for (std::size_t k = 0; k < std::max(e.size(), g.size()); ++k) {
-    if (k >= g.size()) return "line " + std::to_string(k + 1) + ": expected " + shown(e[k]) + ", the output ends before it";
+    if (k >= g.size())
+      return "line " + std::to_string(k + 1) + ": expected " + shown(e[k]) + ", the output ends before it";
     if (k >= e.size()) return "line " + std::to_string(k + 1) + ": " + shown(g[k]) + " after the expected output";
     if (e[k] != g[k]) return "line " + std::to_string(k + 1) + ": expected " + shown(e[k]) + ", got " + shown(g[k]);
   }
@@ -53,17 +54,16 @@ std::string trimmed(std::string_view text) {
 
 std::string mismatch(const Test& t, std::string_view output) {
   switch (t.match) {
-    case Match::none:
-      return "";
-    case Match::exact:
-      return output == t.expected ? "" : "the output differs: " + firstdifference(t.expected, output);
+    case Match::none: return "";
+    case Match::exact: return output == t.expected ? "" : "the output differs: " + firstdifference(t.expected, output);
     case Match::trimmed: {
       const std::string e = trimmed(t.expected);
       const std::string g = trimmed(output);
       return e == g ? "" : "the output differs: " + firstdifference(e, g);
     }
     case Match::contains:
-      return output.find(t.expected) != std::string_view::npos ? "" : "the output does not contain " + shown(t.expected);
+      return output.find(t.expected) != std::string_view::npos ? ""
+                                                               : "the output does not contain " + shown(t.expected);
     case Match::regex: {
       const RE2 re(t.expected, RE2::Quiet);
       return RE2::FullMatch(re2::StringPiece(output.data(), output.size()), re)

@@ -32,10 +32,11 @@ std::string globalsproblem(const std::map<std::string, Words>& wanted, const std
                            const char* what) {
   for (const auto& [name, words] : wanted) {
     const Global* g = findglobal(globals, name);
-    if (g == nullptr) return std::string("the test ") + what + " the global '" + name + "', which the program does not declare";
+    if (g == nullptr)
+      return std::string("the test ") + what + " the global '" + name + "', which the program does not declare";
     if (static_cast<std::int64_t>(words.size()) > g->words) {
-      return std::string("the test ") + what + " " + std::to_string(words.size()) + " words of '" + name + "', which has " +
-             std::to_string(g->words);
+      return std::string("the test ") + what + " " + std::to_string(words.size()) + " words of '" + name +
+             "', which has " + std::to_string(g->words);
     }
   }
   return "";

@@ -36,8 +36,8 @@ void histogram(std::ostream& out, const Report& r) {
   const int width = 44;
   const int height = 160;
   const int svgwidth = static_cast<int>(bars.size()) * width + 40;
-  out << "<svg id=\"histogram\" role=\"img\" aria-label=\"histogram of scores\" width=\"" << svgwidth
-      << "\" height=\"" << height + 50 << "\" viewBox=\"0 0 " << svgwidth << ' ' << height + 50 << "\">\n";
+  out << "<svg id=\"histogram\" role=\"img\" aria-label=\"histogram of scores\" width=\"" << svgwidth << "\" height=\""
+      << height + 50 << "\" viewBox=\"0 0 " << svgwidth << ' ' << height + 50 << "\">\n";
   for (std::size_t k = 0; k < bars.size(); ++k) {
     const int h = static_cast<int>(static_cast<double>(bars[k].count) / static_cast<double>(most) * height);
     const int x = 30 + static_cast<int>(k) * width;

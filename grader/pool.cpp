@@ -92,17 +92,19 @@ SubmissionResult collect(const Assignment& a, const std::string& path, const Chi
     return failedsubmission(a, path, "the grading of this submission left no result");
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == memoryStatus) {
-    return failedsubmission(a, path, "the memory guard of " + std::to_string(g.memorymb) +
-                                         " MB stopped the grading of this submission");
+    return failedsubmission(
+        a, path, "the memory guard of " + std::to_string(g.memorymb) + " MB stopped the grading of this submission");
   }
   if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
-    return failedsubmission(a, path, "the CPU-time guard of " + std::to_string(g.cpuseconds) +
-                                         " s stopped the grading of this submission");
+    return failedsubmission(
+        a, path, "the CPU-time guard of " + std::to_string(g.cpuseconds) + " s stopped the grading of this submission");
   }
   if (WIFSIGNALED(status)) {
-    return failedsubmission(a, path, "the grading of this submission ended with signal " + std::to_string(WTERMSIG(status)));
+    return failedsubmission(a, path,
+                            "the grading of this submission ended with signal " + std::to_string(WTERMSIG(status)));
   }
-  return failedsubmission(a, path, "the grading of this submission failed with status " + std::to_string(WEXITSTATUS(status)));
+  return failedsubmission(a, path,
+                          "the grading of this submission failed with status " + std::to_string(WEXITSTATUS(status)));
 }
 
 }  // namespace

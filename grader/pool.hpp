@@ -15,7 +15,7 @@
 namespace grader {
 
 struct Guards {
-  int cpuseconds = 60;     // CPU time one submission's grading may take
+  int cpuseconds = 60;          // CPU time one submission's grading may take
   std::size_t memorymb = 1024;  // memory it may take beyond what the grader held when it began
 };
 

@@ -5,7 +5,7 @@
 #include "compiler/symtab.hpp"
 #include "stages.hpp"
 
-namespace compiler {}  // the compiler's names, whether or not its pieces stand in a namespace
+namespace compiler {}  // namespace compiler
 using namespace compiler;
 
 namespace grader {

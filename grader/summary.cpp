@@ -25,7 +25,8 @@ std::string summary(const Report& r) {
   std::size_t width = std::string("submission").size();
   for (const SubmissionResult& s : r.submissions) width = std::max(width, terminalbytes(s.path).size());
   const int w = static_cast<int>(width);
-  out << std::left << std::setw(w) << "submission" << "  " << std::right << std::setw(9) << "score"
+  out << std::left << std::setw(w) << "submission"
+      << "  " << std::right << std::setw(9) << "score"
       << "  tests (+ passed, - failed)\n";
   for (const SubmissionResult& s : r.submissions) {
     std::string marks;
@@ -36,7 +37,9 @@ std::string summary(const Report& r) {
   std::size_t namewidth = std::string("test").size();
   for (const Test& t : r.assignment.tests) namewidth = std::max(namewidth, t.name.size());
   const int nw = static_cast<int>(namewidth);
-  out << "\n" << std::left << std::setw(nw) << "test" << "  points  passed\n";
+  out << "\n"
+      << std::left << std::setw(nw) << "test"
+      << "  points  passed\n";
   for (std::size_t k = 0; k < r.assignment.tests.size(); ++k) {
     const Test& t = r.assignment.tests[k];
     out << std::left << std::setw(nw) << t.name << "  " << std::right << std::setw(6) << pointstext(t.points) << "  "
@@ -48,8 +51,9 @@ std::string summary(const Report& r) {
     const TestResult& t = s.tests[k];
     const Test& test = r.assignment.tests[k];
     if (t.passed && t.score == test.points) continue;
-    out << "\n" << (t.passed ? "passed with a warning: " : "failed: ") << test.name << " (" << pointstext(t.score)
-        << " of " << pointstext(test.points) << ")\n";
+    out << "\n"
+        << (t.passed ? "passed with a warning: " : "failed: ") << test.name << " (" << pointstext(t.score) << " of "
+        << pointstext(test.points) << ")\n";
     indented(out, t.passed ? "the program has " + std::to_string(t.warnings) + " warning(s) of the checks"
                            : terminalbytes(t.message));
   }

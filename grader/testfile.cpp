@@ -111,8 +111,9 @@ class Reader {
 };
 
 const std::set<std::string> assignmentKeys = {"file", "limit", "warning_points"};
-const std::set<std::string> testKeys = {"name",   "points", "visibility", "expect", "expect_trimmed", "expect_contains",
-                                        "expect_regex", "outcome", "budget", "call", "main", "set", "check"};
+const std::set<std::string> testKeys = {
+    "name",   "points", "visibility", "expect", "expect_trimmed", "expect_contains", "expect_regex", "outcome",
+    "budget", "call",   "main",       "set",    "check"};
 
 // The expect keys and the comparison each stands for.
 const std::vector<std::pair<std::string, Match>> expectKeys = {
@@ -168,11 +169,13 @@ Test readtest(const std::string& path, const toml::table& table, std::size_t ind
   for (const auto& [key, match] : expectKeys) {
     const auto text = r.text(key);
     if (!text) continue;
-    if (t.match != Match::none) r.fail(*r.get(key), "more than one of expect, expect_trimmed, expect_contains, expect_regex");
+    if (t.match != Match::none)
+      r.fail(*r.get(key), "more than one of expect, expect_trimmed, expect_contains, expect_regex");
     t.match = match;
     t.expected = *text;
     if (match == Match::regex) {
-      if (const std::string why = regexerror(*text); !why.empty()) r.fail(*r.get(key), "'expect_regex' is no pattern: " + why);
+      if (const std::string why = regexerror(*text); !why.empty())
+        r.fail(*r.get(key), "'expect_regex' is no pattern: " + why);
     }
   }
   t.budget = r.integer("budget", 0, std::numeric_limits<std::int32_t>::max());
@@ -207,7 +210,8 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
   }
   for (const auto& [key, value] : root) {
     if (key.str() != "assignment" && key.str() != "test") {
-      throw TestFileError(where(path, value) + "unknown key '" + std::string(key.str()) + "' (the file holds [assignment] and [[test]])");
+      throw TestFileError(where(path, value) + "unknown key '" + std::string(key.str()) +
+                          "' (the file holds [assignment] and [[test]])");
     }
   }
   Assignment a;

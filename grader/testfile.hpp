@@ -54,8 +54,8 @@ struct Test {
 };
 
 struct Assignment {
-  std::string file;  // the file taken from a submission folder
-  int limit = 10000;  // instructions per core
+  std::string file;          // the file taken from a submission folder
+  int limit = 10000;         // instructions per core
   double warningpoints = 0;  // what a test whose program has a warning loses at most
   std::vector<Test> tests;
 

@@ -27,7 +27,7 @@ struct Walk {
   Facts& facts;
   const std::set<int>& macros;
   std::map<int, Place> assigned;  // each local assigned, at its first assignment
-  std::map<int, Place> read;  // each local read, at its first reading
+  std::map<int, Place> read;      // each local read, at its first reading
   bool hasasm = false;
 
   void tree(int t, Place at) {
@@ -105,8 +105,7 @@ void mixedlogic(std::string_view source, Facts& facts) {
         levels.back() = Level{};
       } else if (token == tkEQ) {
         levels.back() = Level{};  // an assignment's value is an expression of its own
-      } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ ||
-                 token == tkNE) {
+      } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ || token == tkNE) {
         Level& l = levels.back();
         if (l.compared) facts.chained.push_back(ChainedComparison{placeoftoken(starts)});
         l.compared = true;

@@ -2,7 +2,8 @@
 // each call with its count of arguments, each local that is assigned and never read or read
 // and never assigned, the
 // functions that hold inline assembly, and where && and || stand together without
-// parentheses, and comparisons written as a chain (a < b < c). Collected right after a compilation, while the compiler's tables hold it.
+// parentheses, and comparisons written as a chain (a < b < c). Collected right after a compilation, while the
+// compiler's tables hold it.
 #pragma once
 
 #include <cstddef>

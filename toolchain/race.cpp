@@ -10,8 +10,8 @@
 #include <map>
 #include <optional>
 
-#include "outbuffer.hpp"
 #include "joined.hpp"
+#include "outbuffer.hpp"
 
 namespace toolchain {
 

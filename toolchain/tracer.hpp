@@ -21,11 +21,11 @@ namespace toolchain {
 // One executed instruction as a trace shows it.
 struct TracedStep {
   StepRecord record;
-  std::string out;        // what the program printed (traps 1 to 3)
-  std::string note;       // vornsim's own line: a stop line, a run-time error
-  bool fault = false;     // the instruction ended the run with a run-time error
-  bool outside = false;   // ... because its address lies outside memory: no word was fetched
-  int line = 0;           // CodeMap::line of its address
+  std::string out;           // what the program printed (traps 1 to 3)
+  std::string note;          // vornsim's own line: a stop line, a run-time error
+  bool fault = false;        // the instruction ended the run with a run-time error
+  bool outside = false;      // ... because its address lies outside memory: no word was fetched
+  int line = 0;              // CodeMap::line of its address
   std::size_t function = 0;  // CodeMap::function of its address
 };
 

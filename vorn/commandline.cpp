@@ -140,8 +140,9 @@ Parsed parsecommandline(int argc, char** argv) {
       "  vorn trace racy.vn --schedule random --seed 17 --json\n");
 
   apps.dis = app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
-  apps.dis->add_option("FILE", c.disargs.file,
-                       "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
+  apps.dis
+      ->add_option("FILE", c.disargs.file,
+                   "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
       ->required();
   apps.dis->footer(
       "\nExit status 0; 1 or 2 when a source or assembly text does not build; 5 for a file vornsim refuses.\n\n"
@@ -164,11 +165,13 @@ Parsed parsecommandline(int argc, char** argv) {
   apps.help->add_option("COMMAND", helpfor, "a command");
   apps.help->footer("\nExample:\n  vorn help run\n");
 
-  const std::vector<CLI::App*> commands = {apps.run, apps.check, apps.trace, apps.dis, apps.race, apps.grade, apps.help};
+  const std::vector<CLI::App*> commands = {apps.run,  apps.check, apps.trace, apps.dis,
+                                           apps.race, apps.grade, apps.help};
   // vorn's own help, whatever command was read: CLI11's help() passes on to the command.
   const auto tophelp = [&app] { return app.get_formatter()->make_help(&app, "vorn", CLI::AppFormatMode::Normal); };
   const auto known = [&commands](const std::string& name) {
-    return std::any_of(commands.begin(), commands.end(), [&name](const CLI::App* sub) { return sub->get_name() == name; });
+    return std::any_of(commands.begin(), commands.end(),
+                       [&name](const CLI::App* sub) { return sub->get_name() == name; });
   };
   constexpr const char* commandlist = "the commands are run, check, trace, dis, race, grade and help";
   // What comes before the command is read here: CLI11 would only say that a command is missing.

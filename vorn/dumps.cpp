@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "registers.hpp"
 #include "joined.hpp"
+#include "registers.hpp"
 #include "simulator/machine.hpp"
 
 namespace vorn {
@@ -50,7 +50,8 @@ void dumpregs(std::FILE* err) {
 // column when there are several rows).
 void dumpmem(std::pair<int, int> range, std::FILE* err) {
   const auto [from, to] = range;
-  const auto words = std::span(sim.mem).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
+  const auto words =
+      std::span(sim.mem).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
   const int wide = widthof(words);
   const int addrwide = static_cast<int>(number(to).size());
   const std::size_t cells = std::min<std::size_t>(words.size(), wordsPerRow);

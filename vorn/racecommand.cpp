@@ -56,9 +56,8 @@ std::string table(const toolchain::RaceReport& r) {
     seedwide = std::max(seedwide, static_cast<int>(number(res.firstseed).size()));
   }
   std::string text;
-  const auto row = [&text, &wide, seedwide](const std::string& runs, const std::string& seed,
-                                            const std::string& zero, const std::string& one,
-                                            const std::string& output) {
+  const auto row = [&text, &wide, seedwide](const std::string& runs, const std::string& seed, const std::string& zero,
+                                            const std::string& one, const std::string& output) {
     char head[64];
     std::snprintf(head, sizeof head, "%6s  %*s  ", runs.c_str(), seedwide, seed.c_str());
     text += head;

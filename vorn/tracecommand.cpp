@@ -192,8 +192,8 @@ std::string jsonsummary(const toolchain::Tracer& t) {
   sum["status"] = s.status();
   sum["outcome"] = outcome(s);
   sum["schedule"] = std::string(toolchain::schedulename(s.options().schedule));
-  sum["seed"] = s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed)
-                                                                    : ordered_json(nullptr);
+  sum["seed"] =
+      s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed) : ordered_json(nullptr);
   sum["limit"] = s.options().limit;
   sum["steps"] = s.steps();
   constexpr const char* ends[] = {"none", "stopped", "limit", "error", "running"};
@@ -227,8 +227,9 @@ std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, co
   }
   if (!a.function) return f;
   if (p.kind == toolchain::Kind::object) {
-    error = "vorn trace: an object file has no functions; --function takes a source's function or an assembly "
-            "text's label";
+    error =
+        "vorn trace: an object file has no functions; --function takes a source's function or an assembly "
+        "text's label";
     return std::nullopt;
   }
   f.function = map.find(*a.function);

@@ -199,7 +199,8 @@ std::vector<std::string_view> splitlines(std::string_view text) {
 std::vector<int> listedlines(const Program& p, std::string_view assembly) {
   const std::vector<std::string_view> lines = splitlines(assembly);
   const auto lineat = [&](int n) {
-    std::string_view l = n >= 1 && static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n) - 1] : "";
+    std::string_view l =
+        n >= 1 && static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n) - 1] : "";
     if (l.ends_with('\r')) l.remove_suffix(1);
     return l;
   };
@@ -236,7 +237,8 @@ json sourcelines(const Program& p, int codelines) {
     if (p.kind == Kind::assembly) {
       lines.push_back(k);
     } else {
-      lines.push_back(static_cast<std::size_t>(k) <= origins.size() ? origins[static_cast<std::size_t>(k) - 1].place.line : 0);
+      lines.push_back(
+          static_cast<std::size_t>(k) <= origins.size() ? origins[static_cast<std::size_t>(k) - 1].place.line : 0);
     }
   }
   return lines;
@@ -325,7 +327,7 @@ struct State {
   std::unique_ptr<toolchain::Session> session;
   Outcome outcome = Outcome::none;
   std::array<std::optional<toolchain::StepRecord>, isa::coreCount> last;  // each core's last step
-  std::optional<toolchain::StepRecord> latest;                             // the run's last step
+  std::optional<toolchain::StepRecord> latest;                            // the run's last step
   std::optional<Stop> breakpoint;
   long steps = 0;  // executed by the current call
 };
@@ -478,7 +480,8 @@ json corejson(int n) {
   const vornsim::Core& c = vornsim::sim.core[static_cast<std::size_t>(n)];
   const auto& last = state.last[static_cast<std::size_t>(n)];
   json write = nullptr;
-  if (last && last->wrote) write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
+  if (last && last->wrote)
+    write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
   return json{{"pc", c.pc},
               {"active", c.active},
               {"icount", c.icount},
@@ -506,7 +509,8 @@ std::string statejson() {
           {"last", nullptr},
           {"fault", nullptr},
           {"breakpoint", nullptr}};
-  if (state.latest) st["last"] = json{{"core", state.latest->core}, {"pc", state.latest->pc}, {"number", state.latest->number}};
+  if (state.latest)
+    st["last"] = json{{"core", state.latest->core}, {"pc", state.latest->pc}, {"number", state.latest->number}};
   if (state.session && state.session->fault()) {
     const toolchain::Fault& f = *state.session->fault();
     const toolchain::Diagnostic d = toolchain::faultdiagnostic(state.program, *state.session);
@@ -517,7 +521,8 @@ std::string statejson() {
                        {"sourceLine", state.program.kind == Kind::object ? 0 : d.line},
                        {"diagnostic", tojson(d, "run", f.text + " at " + std::to_string(f.at))}};
   }
-  if (state.breakpoint) st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
+  if (state.breakpoint)
+    st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
   state.texts = Texts{};
   state.steps = 0;
   return reply(st);
@@ -542,9 +547,16 @@ std::string build(const std::string& name, const std::string& text) {
   state.session.reset();
   state.outcome = Outcome::none;
   const Program& p = state.program;
-  json result{{"kind", kindname(kind)}, {"ok", false}, {"assembly", ""}, {"listing", toolchain::bytechars(p.assembled.listing)},
-              {"object", toolchain::bytechars(p.object)}, {"diagnostics", json::array()}, {"addresses", json::array()},
-              {"listingLines", json::array()}, {"sourceLines", nullptr}, {"globals", json::array()}};
+  json result{{"kind", kindname(kind)},
+              {"ok", false},
+              {"assembly", ""},
+              {"listing", toolchain::bytechars(p.assembled.listing)},
+              {"object", toolchain::bytechars(p.object)},
+              {"diagnostics", json::array()},
+              {"addresses", json::array()},
+              {"listingLines", json::array()},
+              {"sourceLines", nullptr},
+              {"globals", json::array()}};
   if (p.failed != toolchain::Stage::none) {
     const std::string_view assembly = p.failed == toolchain::Stage::compile ? beforelastline(p.compiled.text)
                                       : p.kind == Kind::source              ? std::string_view(p.compiled.text)
@@ -606,7 +618,8 @@ std::string reset(const std::string& text) {
     options.seed = *seed;
   }
   state.options = options;
-  if (state.program.failed != toolchain::Stage::none || state.program.object.empty()) return error("no program is loaded");
+  if (state.program.failed != toolchain::Stage::none || state.program.object.empty())
+    return error("no program is loaded");
   if (startrun()) return error("the machine refused the program");
   state.texts = Texts{};
   return statejson();

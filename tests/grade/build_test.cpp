@@ -83,7 +83,8 @@ TEST(Build, ClashesAndErrorsSayWhoseTextIsWrong) {
     EXPECT_EQ(b.message, c.message);
     EXPECT_EQ(b.program.failed, toolchain::Stage::compile);
   }
-  const grader::Built asm_ = grader::buildfortest("s.vn", Kind::source, "add(x)\n  return x\nmain()\n  add(1)\n", std::nullopt);
+  const grader::Built asm_ =
+      grader::buildfortest("s.vn", Kind::source, "add(x)\n  return x\nmain()\n  add(1)\n", std::nullopt);
   EXPECT_EQ(asm_.program.failed, toolchain::Stage::assemble);
   // The checks name the cause that the assembler's "duplicate label" hides.
   EXPECT_EQ(asm_.message,
@@ -109,7 +110,8 @@ TEST(Build, GlobalsAndWarningsOfTheProgram) {
   const std::string warned = "f(a, b)\n  return a\nmain()\n  f(1)\n  f(1, 2)\n  print(f(1, 2, 3))\n";
   EXPECT_EQ(grader::buildfortest("s.vn", Kind::source, warned, std::nullopt).warnings, 2);
   EXPECT_EQ(grader::buildfortest("s.vn", Kind::source, "\xEF\xBB\xBF" + submission, std::nullopt).warnings, 1);
-  EXPECT_EQ(grader::buildfortest("s.vn", Kind::source, "\xEF\xBB\xBF" + submission, "main()\n  print(1)\n").warnings, 1);
+  EXPECT_EQ(grader::buildfortest("s.vn", Kind::source, "\xEF\xBB\xBF" + submission, "main()\n  print(1)\n").warnings,
+            1);
 }
 
 }  // namespace

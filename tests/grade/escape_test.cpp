@@ -10,8 +10,7 @@ namespace {
 TEST(Escape, EveryFormatKeepsTheBytesAndNoMarkup) {
   // Markup, the blanks XML keeps, control bytes, DEL, bytes above 127 and a NUL.
   const std::string printed = std::string("<script>x&'\"</script>\t\n\r\x01\x1f\x7f\xe9\xff") + '\0';
-  EXPECT_EQ(grader::bytechars(printed),
-            std::string("<script>x&'\"</script>\t\n\r\x01\x1f\x7f\xc3\xa9\xc3\xbf") + '\0');
+  EXPECT_EQ(grader::bytechars(printed), std::string("<script>x&'\"</script>\t\n\r\x01\x1f\x7f\xc3\xa9\xc3\xbf") + '\0');
   EXPECT_EQ(grader::xmlbytes(printed),
             "&lt;script&gt;x&amp;&#39;&quot;&lt;/script&gt;\t\n&#13;\\x01\\x1F\x7f&#xE9;&#xFF;\\x00");
   // The teacher's UTF-8 stays as it is.

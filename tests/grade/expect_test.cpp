@@ -28,12 +28,12 @@ TEST(Expect, EachComparisonOnTheOutputsThatPassAndFail) {
       {Match::exact, "1\n2\n", "1 \n2\n", false},
       {Match::trimmed, "1\n2", "1  \n2\t\n\n\n", true},
       {Match::trimmed, "1\n\n2\n", "1\n2\n", false},  // only trailing empty lines go
-      {Match::trimmed, " 1\n", "1\n", false},        // leading blanks stay
+      {Match::trimmed, " 1\n", "1\n", false},         // leading blanks stay
       {Match::contains, "<b>", "a<b>c", true},
       {Match::contains, "<b>", "a<c", false},
       {Match::regex, "[0-9]+\n", "42\n", true},
-      {Match::regex, "[0-9]+", "42\n", false},   // the whole output must match
-      {Match::regex, "a.b", "a\nb", false},      // . takes no line end
+      {Match::regex, "[0-9]+", "42\n", false},  // the whole output must match
+      {Match::regex, "a.b", "a\nb", false},     // . takes no line end
       {Match::regex, "(?s)a.b", "a\nb", true},
       {Match::none, "", "anything", true},
   };
@@ -48,7 +48,8 @@ TEST(Expect, TheMessageShowsTheFirstLineThatDiffers) {
             "the output differs: line 2: expected \"b\", got \"x\"");
   EXPECT_EQ(grader::mismatch(test(Match::exact, "a\nb\n"), "a\n"),
             "the output differs: line 2: expected \"b\", the output ends before it");
-  EXPECT_EQ(grader::mismatch(test(Match::exact, "a\n"), "a\nz\n"), "the output differs: line 2: \"z\" after the expected output");
+  EXPECT_EQ(grader::mismatch(test(Match::exact, "a\n"), "a\nz\n"),
+            "the output differs: line 2: \"z\" after the expected output");
   EXPECT_EQ(grader::mismatch(test(Match::exact, "a\n"), "a"), "the output differs: the output lacks the last line end");
 }
 

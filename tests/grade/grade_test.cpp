@@ -88,7 +88,8 @@ main = "main()\n  while (1)\n    n = n + 1\n"
 [[test]]
 name = "over budget"
 budget = 10
-)t", "t.toml");
+)t",
+                                       "t.toml");
   const grader::SubmissionResult r = grader::gradesubmission(a, write("s.vn", sums));
   ASSERT_EQ(r.tests.size(), 7u);
   EXPECT_TRUE(r.tests[0].passed) << r.tests[0].message;
@@ -111,9 +112,11 @@ budget = 10
 
 TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
   const auto a = grader::parsetestfile(
-      "[assignment]\nfile = \"p.vn\"\nlimit = 10000000\n[[test]]\nname = \"long\"\nexpect_contains = \"xy\"\n", "t.toml");
+      "[assignment]\nfile = \"p.vn\"\nlimit = 10000000\n[[test]]\nname = \"long\"\nexpect_contains = \"xy\"\n",
+      "t.toml");
   const std::string line(200, 'x');
-  write("alice/p.vn", cat("main()\n  i = 0\n  while (i < 6000)\n    print(\"", line, "\")\n    i = i + 1\n  print(\"y\")\n"));
+  write("alice/p.vn",
+        cat("main()\n  i = 0\n  while (i < 6000)\n    print(\"", line, "\")\n    i = i + 1\n  print(\"y\")\n"));
   const grader::SubmissionResult r = grader::gradesubmission(a, (dir_ / "alice").string());
   EXPECT_EQ(r.path, (dir_ / "alice").string());
   EXPECT_EQ(r.tests[0].output.size(), grader::outputCap);
@@ -126,13 +129,18 @@ TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
 }
 
 TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
-  const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\nlimit = 1073741824\n[[test]]\nname = \"t\"\n"
-                                       "expect = \"1\\n\"\n", "t.toml");
+  const auto a = grader::parsetestfile(
+      "[assignment]\nfile = \"p.vn\"\nlimit = 1073741824\n[[test]]\nname = \"t\"\n"
+      "expect = \"1\\n\"\n",
+      "t.toml");
   std::vector<std::string> paths;
-  for (int k = 0; k < 7; ++k) paths.push_back(write(cat("p", std::to_string(k), ".vn"), cat("main()\n  print(", std::to_string(k % 2), ", \"\\n\")\n")));
+  for (int k = 0; k < 7; ++k)
+    paths.push_back(
+        write(cat("p", std::to_string(k), ".vn"), cat("main()\n  print(", std::to_string(k % 2), ", \"\\n\")\n")));
   paths.push_back(write("forever.vn", "main()\n  while (1)\n    ;\n"));
   std::size_t told = 0;
-  const auto results = grader::gradeall(a, paths, 3, grader::Guards{1, 256}, [&told](std::size_t done) { told = done; });
+  const auto results =
+      grader::gradeall(a, paths, 3, grader::Guards{1, 256}, [&told](std::size_t done) { told = done; });
   ASSERT_EQ(results.size(), paths.size());
   EXPECT_EQ(told, paths.size());
   for (std::size_t k = 0; k < 7; ++k) {
@@ -154,8 +162,9 @@ TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
 }
 
 TEST_F(Grade, TheStubKeepsTheDeclarationsAndTheCheckReportsWhatItPasses) {
-  const std::string reference = "_p1\nt[3]\ndef K 7\n\nf(a, b)\n  return a + b\n\ndef sq(x) return x * x\n\n"
-                                "main()\n  print(f(1, 2), \"\\n\")\n";
+  const std::string reference =
+      "_p1\nt[3]\ndef K 7\n\nf(a, b)\n  return a + b\n\ndef sq(x) return x * x\n\n"
+      "main()\n  print(f(1, 2), \"\\n\")\n";
   EXPECT_EQ(grader::stubsource(reference),
             "_p1\nt[3]\ndef K 7\nf(_p_1, _p_2)\n  return 0\ndef sq(_p_1) return 0\nmain()\n  return 0\n");
   EXPECT_EQ(grader::stubsource("main()\n  x = (\n"), std::nullopt);
@@ -173,11 +182,15 @@ expect = "0\n"
 name = "wrong on the reference"
 call = "f(1, 1)"
 expect = "3\n"
-)t", "t.toml");
+)t",
+                                       "t.toml");
   const grader::CheckReport c = grader::checktests(a, write("ref/r.vn", reference), grader::Guards{});
   ASSERT_EQ(c.findings.size(), 2u);
-  EXPECT_EQ(c.findings[0], "test 'f of nothing' passes on the stubbed reference (every body 'return 0'): it checks nothing");
-  EXPECT_EQ(c.findings[1], "test 'wrong on the reference' fails on the reference: the output differs: line 1: expected \"3\", got \"2\"");
+  EXPECT_EQ(c.findings[0],
+            "test 'f of nothing' passes on the stubbed reference (every body 'return 0'): it checks nothing");
+  EXPECT_EQ(
+      c.findings[1],
+      "test 'wrong on the reference' fails on the reference: the output differs: line 1: expected \"3\", got \"2\"");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ budget = 300
 call = "f(1)"
 set = { n = 10, v = [1, 2, 3] }
 check = { total = -55 }
-)t", "t.toml");
+)t",
+                                       "t.toml");
   EXPECT_EQ(a.file, "gcd.vn");
   EXPECT_EQ(a.limit, 10000);
   EXPECT_EQ(a.warningpoints, 0);
@@ -61,7 +62,8 @@ TEST(TestFile, MistakesNameTheTestAndTheKey) {
   };
   const std::vector<Case> cases = {
       {head + "[[test]]\nname = \"a\"\nexpected = \"1\"\n", {"t.toml:5", "test 'a'", "unknown key 'expected'"}},
-      {head + "[[test]]\nname = \"a\"\nexpect = \"1\"\nexpect_contains = \"1\"\n", {"test 'a'", "more than one of expect"}},
+      {head + "[[test]]\nname = \"a\"\nexpect = \"1\"\nexpect_contains = \"1\"\n",
+       {"test 'a'", "more than one of expect"}},
       {head + "[[test]]\nname = \"a\"\nvisibility = \"secret\"\n", {"test 'a'", "'visibility'", "secret"}},
       {head + "[[test]]\nname = \"a\"\noutcome = \"crash\"\n", {"test 'a'", "'outcome'"}},
       {head + "[[test]]\nname = \"a\"\nexpect_regex = \"(\"\n", {"test 'a'", "'expect_regex' is no pattern"}},
@@ -82,7 +84,8 @@ TEST(TestFile, MistakesNameTheTestAndTheKey) {
       grader::parsetestfile(c.text, "t.toml");
       ADD_FAILURE() << "accepted:\n" << c.text;
     } catch (const TestFileError& e) {
-      for (const std::string& piece : c.said) EXPECT_NE(std::string(e.what()).find(piece), std::string::npos) << e.what();
+      for (const std::string& piece : c.said)
+        EXPECT_NE(std::string(e.what()).find(piece), std::string::npos) << e.what();
     }
   }
 }

@@ -81,10 +81,12 @@ TEST(Checks, LocalsAssignedAndNeverReadOrReadAndNeverAssigned) {
       {"read in a condition or an index", "a[3]\nmain()\n  i = 1\n  k = 2\n  if (k)\n    a[i] = 1\n", {}},
       {"a misspelt name read",
        "main()\n  total = 10\n  total = totl + 5\n  print(total)\n",
-       {"prog.vn:3:3: warning: 'totl' is read but never assigned: a misspelt name? It holds whatever its register held"}},
+       {"prog.vn:3:3: warning: 'totl' is read but never assigned: a misspelt name? It holds whatever its register "
+        "held"}},
       {"a parameter is assigned by the caller", "f(a)\n  return a\nmain()\n  print(f(1))\n", {}},
       {"a macro assigns the variables it is given",
-       "def swap(a, b, t)\n  t = a\n  a = b\n  b = t\nmain()\n  x = 1\n  y = 2\n  swap(x, y, t)\n  print(x, y)\n", {}},
+       "def swap(a, b, t)\n  t = a\n  a = b\n  b = t\nmain()\n  x = 1\n  y = 2\n  swap(x, y, t)\n  print(x, y)\n",
+       {}},
       {"a function with inline assembly may read any register", "asm()\nmain()\n  x = 5\n  asm(\"trap r1 #1\")\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
@@ -105,7 +107,8 @@ TEST(Checks, AndAndOrOrWithoutParentheses) {
 
 TEST(Checks, ComparisonsWrittenAsAChain) {
   const Case cases[] = {
-      {"a range written as in mathematics", "main()\n  a = 5\n  if (1 < a < 3)\n    print(a)\n",
+      {"a range written as in mathematics",
+       "main()\n  a = 5\n  if (1 < a < 3)\n    print(a)\n",
        {"prog.vn:3:13: warning: comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c"}},
       {"joined by &&", "main()\n  a = 5\n  if (1 < a && a < 3)\n    print(a)\n", {}},
       {"parentheses say it is meant", "main()\n  a = 5\n  print((a < 3) == 0)\n", {}},

@@ -85,7 +85,9 @@ TEST(DisCli, WhatItCannotShowEndsWithItsStatusAndMessage) {
       {"short.obj", 5, "short.obj: error: the object file is damaged: "},
       {"missing.obj", 5, "vorn: cannot read missing.obj: no such file or directory\n"},
       {"folder.obj", 5, "vorn: cannot read folder.obj: it is a folder\n"},
-      {"prog.o", 5, "vorn: prog.o: not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n"},
+      {"prog.o", 5,
+       "vorn: prog.o: not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object "
+       "file)\n"},
       {"bad.vn", 1, "bad.vn:1:6: error: missing ')' to close the parameter list [missing tkRPAREN]\n"},
       {"bad.s", 2, "bad.s:1:1: error: the assembly text does not begin with .symbol [expect .symbol]\n"},
   };
@@ -151,7 +153,7 @@ TEST(RunCli, RawAlternatePrintsVornsimsTranscriptOnEveryExample) {
     const std::string name = file.filename().string();
     fs::copy_file(file, dir / name);
     const Ran r = vornin(dir, {"run", "--raw", "--schedule", "alternate", name});
-      const std::string out = spawn::readfile(fs::path(file).replace_extension(".out"));
+    const std::string out = spawn::readfile(fs::path(file).replace_extension(".out"));
     const std::string transcript = out.substr(out.find('\n') + 1);
     ASSERT_EQ(r.out.rfind("load ", 0), 0u) << name << r.out;
     const std::size_t feed = r.out.find('\n');

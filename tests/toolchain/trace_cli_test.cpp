@@ -94,8 +94,8 @@ void checkstep(const json& s, const std::string& where) {
 void checksummary(const json& j, const std::string& where) {
   ASSERT_TRUE(haskeys(j, {"summary"})) << where;
   const json& s = j["summary"];
-  ASSERT_TRUE(haskeys(s, {"status", "outcome", "schedule", "seed", "limit", "steps", "cores", "error", "functions",
-                          "heap"}))
+  ASSERT_TRUE(
+      haskeys(s, {"status", "outcome", "schedule", "seed", "limit", "steps", "cores", "error", "functions", "heap"}))
       << where << s.dump();
   EXPECT_TRUE(isint(s["status"]) && s["outcome"].is_string() && isint(s["limit"]) && isint(s["steps"])) << where;
   EXPECT_TRUE(s["schedule"] == "alternate" || s["schedule"] == "random") << where;
@@ -191,7 +191,7 @@ TEST(TraceCli, EveryExampleTellsTheRunVornsimGives) {
     // Steps from 1 without a gap; each instruction is one core's; functions add up to cores.
     long count[2] = {0, 0};
     std::map<int, std::map<std::string, std::int64_t>> regs;  // each core's registers as the steps left them
-    std::map<std::int64_t, std::int64_t> mem;                   // the words the steps wrote
+    std::map<std::int64_t, std::int64_t> mem;                 // the words the steps wrote
     for (std::size_t k = 0; k < t.steps.size(); ++k) {
       const json& s = t.steps[k];
       EXPECT_EQ(s["step"], k + 1) << name;
@@ -267,7 +267,8 @@ TEST(TraceCli, EachFilterShowsExactlyTheStepsItNames) {
       {"race.vn", {"--from", "10", "--to", "20"}, [](const json& s) { return s["step"] >= 10 && s["step"] <= 20; }},
       {"race.vn", {"--at", "103"}, [](const json& s) { return s["pc"] == 103; }},
       {"race.vn", {"--function", "work"}, [](const json& s) { return s["function"] == "work"; }},
-      {"race.vn", {"--function", "main", "--core", "0", "--to", "50"},
+      {"race.vn",
+       {"--function", "main", "--core", "0", "--to", "50"},
        [](const json& s) { return s["function"] == "main" && s["step"] <= 50; }},
       {"twocores.s", {"--function", "more"}, [](const json& s) { return s["function"] == "MORE"; }},
   };
@@ -333,7 +334,9 @@ TEST(TraceCli, EachFailureEndsWithItsStatusAndMessage) {
       {{"loop.vn", "--limit", "20"}, 4, ""},
       {{"missing.vn"}, 5, "vorn: cannot read missing.vn: no such file or directory\n"},
       {{"folder.vn"}, 5, "vorn: cannot read folder.vn: it is a folder\n"},
-      {{"prog.txt"}, 5, "vorn: prog.txt: not a program: its name must end in .vn (a source), .s (assembly text) or .obj"},
+      {{"prog.txt"},
+       5,
+       "vorn: prog.txt: not a program: its name must end in .vn (a source), .s (assembly text) or .obj"},
       {{"empty.obj"}, 5, "empty.obj: error: the file is not an object file [not vorn object]\n"},
       {{"short.obj"}, 5, "short.obj: error: the object file is damaged: "},
       {{"hello.obj", "--function", "main"}, 5, "an object file has no functions"},

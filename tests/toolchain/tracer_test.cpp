@@ -29,7 +29,7 @@ TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
   const std::size_t main = m.find("main");
   EXPECT_NE(f, 0u);
   EXPECT_NE(main, 0u);
-  EXPECT_EQ(m.find("F"), 0u);  // the language tells cases apart
+  EXPECT_EQ(m.find("F"), 0u);      // the language tells cases apart
   EXPECT_EQ(m.function(100), 0u);  // the start-up code
   EXPECT_EQ(m.line(100), 0);
   EXPECT_EQ(m.function(104), f);  // the first word of f
@@ -38,11 +38,11 @@ TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
   EXPECT_EQ(m.line(20000), 0);
 
   const toolchain::Program as = built("p.s",
-                                      ".symbol\n"         // 1
-                                      ".code 100\n"       // 2
-                                      "  mov r1 #1\n"     // 3
+                                      ".symbol\n"            // 1
+                                      ".code 100\n"          // 2
+                                      "  mov r1 #1\n"        // 3
                                       ":Start trap r1 #1\n"  // 4
-                                      ":loop jmp loop\n"  // 5
+                                      ":loop jmp loop\n"     // 5
                                       ".data 5000\n.end\n");
   const toolchain::CodeMap a(as);
   EXPECT_EQ(a.line(100), 3);
@@ -62,8 +62,7 @@ TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
 TEST(Tracer, WhatAStepPrintedComesBeforeTheErrorThatEndedIt) {
   // mov r1 #19998; trap r1 #3 over the words 19998 and 19999, which are not 0: the string
   // runs out of memory after "AB".
-  const toolchain::Program p =
-      built("p.obj", "586417, 100, 2, 15, 1, 0, 19998, 51, 1, 0, 3, 19998, 2, 65, 66, 0");
+  const toolchain::Program p = built("p.obj", "586417, 100, 2, 15, 1, 0, 19998, 51, 1, 0, 3, 19998, 2, 65, 66, 0");
   toolchain::Tracer t(p);
   ASSERT_FALSE(t.load().has_value());
   t.start({});
