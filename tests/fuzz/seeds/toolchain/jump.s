@@ -1,0 +1,5 @@
+.symbol
+.code 100
+ mov r1 #5
+ jmp 9999
+.end

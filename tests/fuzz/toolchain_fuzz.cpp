@@ -1,0 +1,51 @@
+// The toolchain library on arbitrary text: a source, an assembly text or an object file
+// (told by the first byte) built through its stages, checked, and run under a random
+// schedule with a small limit; every diagnostic it gives, of the build, the checks, the load
+// or the run, rendered as vorn prints it. What reaches a terminal holds no control byte but
+// line ends and tabs, and a second build of the same text gives the same diagnostics.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "checks.hpp"
+#include "diagnostics.hpp"
+#include "fuzzinput.hpp"
+#include "program.hpp"
+#include "session.hpp"
+
+namespace {
+
+// Everything vorn would print of the program on standard error.
+std::string diagnose(const toolchain::Program& p, std::uint64_t seed) {
+  std::string text;
+  for (const toolchain::Diagnostic& d : toolchain::check(p)) text += toolchain::render(d);
+  if (p.failed != toolchain::Stage::none) return text + toolchain::render(toolchain::builddiagnostic(p));
+  toolchain::Session s(nullsink(), nullsink());
+  if (const std::optional<std::string> refused = s.load(p.object)) {
+    return text + toolchain::render(toolchain::loaddiagnostic(p, *refused));
+  }
+  toolchain::RunOptions options;
+  options.limit = 2000;
+  options.schedule = toolchain::Schedule::random;
+  options.seed = seed;
+  s.start(options);
+  s.finish();
+  if (s.fault()) text += toolchain::render(toolchain::faultdiagnostic(p, s));
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const char* const names[] = {"prog.vn", "prog.s", "prog.obj"};
+  const char* name = names[data[0] % 3];
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string first = diagnose(toolchain::build(name, *toolchain::kindof(name), text), size);
+  for (const char c : first) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 32 && c != '\n' && c != '\t') || b == 127) std::abort();  // a raw control byte for the terminal
+  }
+  if (diagnose(toolchain::build(name, *toolchain::kindof(name), text), size) != first) std::abort();
+  return 0;
+}
