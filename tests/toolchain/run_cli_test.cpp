@@ -100,6 +100,16 @@ TEST(RunCli, KeepWritesTheFilesOfTheThreeProgramsByteForByte) {
   }
 }
 
+// A source with a byte-order mark is compiled without it, for --keep as for the run.
+TEST(RunCli, KeepCompilesASourceWithoutItsByteOrderMark) {
+  Folder mine, theirs;
+  const std::string source = "main()\n  print(\"bom\\n\")\n";
+  mine.write("p.vn", "\xEF\xBB\xBF" + source);
+  theirs.write("p.vn", source);
+  EXPECT_EQ(vornin(mine, {"run", "--keep", "p.vn"}).status, 0);
+  EXPECT_EQ(spawn::readfile(mine / "p.s"), spawn::run({COMPILE_PATH, "p.vn"}, theirs).out);
+}
+
 // Each way a run can end, with its status and the words that say so on standard error.
 TEST(RunCli, EachOutcomeHasItsStatusAndItsWords) {
   struct Case {
