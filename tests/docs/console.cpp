@@ -9,10 +9,6 @@
 // (```vn prog.vn, ```s loop.s, ```toml tests.toml), written into SCRATCH under that name;
 // a later block of the same name replaces an earlier one. "..." alone on a line of the
 // expected output stands for any lines (the rest of a long output).
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,14 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "spawn.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readfile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using spawn::readfile;
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   std::cerr << where << ": " << what << "\n";
@@ -57,38 +52,6 @@ std::vector<std::string> words(const std::string& line) {
   }
   if (any) out.push_back(word);
   return out;
-}
-
-struct Ran {
-  std::string output;  // standard output, then standard error
-  int status;
-};
-
-Ran run(const std::vector<std::string>& argv, const fs::path& dir) {
-  const fs::path out = dir / ".console-stdout";
-  const fs::path err = dir / ".console-stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    const int i = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (i < 0 || o < 0 || e < 0) _exit(126);
-    dup2(i, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Ran r{readfile(out) + readfile(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-  fs::remove(out);
-  fs::remove(err);
-  return r;
 }
 
 // Whether the output matches the expected lines, where "..." stands for any lines.
@@ -159,7 +122,7 @@ int main(int argc, char** argv) {
   }
 
   fs::path dir = scratch;
-  Ran last{"", 0};
+  int laststatus = 0;
   for (std::size_t k = 0; k < block.size();) {
     const std::string& line = block[k];
     if (line.rfind("$ ", 0) != 0) fail(where, "a line of output before any command: " + line);
@@ -167,25 +130,28 @@ int main(int argc, char** argv) {
     std::size_t next = k + 1;
     for (; next < block.size() && block[next].rfind("$ ", 0) != 0; ++next) want.push_back(block[next]);
     const std::vector<std::string> command = words(line.substr(2));
-    Ran now{"", last.status};
+    std::string output;
+    int status = laststatus;
     if (command == std::vector<std::string>{"echo", "$?"}) {
-      now.output = std::to_string(last.status) + "\n";
+      output = std::to_string(laststatus) + "\n";
     } else if (command.size() == 2 && command[0] == "cd") {
       dir /= command[1];
     } else if (!command.empty() && command[0] == "vorn") {
       std::vector<std::string> argvs = command;
       argvs[0] = vorn;
-      now = run(argvs, dir);
+      const spawn::Ran r = spawn::run(argvs, dir);
+      output = r.out + r.err;  // a terminal shows standard error after what the program printed
+      status = r.status;
     } else {
       fail(where, "a command that is not vorn, echo $? or cd: " + line);
     }
-    if (!matches(now.output, want)) {
+    if (!matches(output, want)) {
       std::string expected;
       for (const std::string& w : want) expected += w + "\n";
       fail(where, "`" + line.substr(2) + "` printed what the block does not show\n--- expected\n" + expected +
-                      "--- got\n" + now.output + "---");
+                      "--- got\n" + output + "---");
     }
-    last = now;
+    laststatus = status;
     k = next;
   }
   return 0;

@@ -1,5 +1,5 @@
-// Running a built program as a user runs it, for the tests of vorn's commands: in a folder
-// of its own, standard input empty, standard output and standard error kept apart.
+// Running a built program as a user runs it, for the tests of vorn's commands and the guide's
+// console blocks: in a folder of its own, standard input empty, standard output and standard error kept apart.
 #pragma once
 
 #include <fcntl.h>
@@ -54,7 +54,7 @@ struct Ran {
 };
 
 // Runs argv[0] with its arguments in the folder.
-inline Ran run(const std::vector<std::string>& argv, const Folder& dir) {
+inline Ran run(const std::vector<std::string>& argv, const fs::path& dir) {
   const fs::path out = dir / ".stdout";
   const fs::path err = dir / ".stderr";
   const pid_t pid = fork();
@@ -62,7 +62,7 @@ inline Ran run(const std::vector<std::string>& argv, const Folder& dir) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    if (chdir(dir.path().c_str()) != 0) _exit(120);
+    if (chdir(dir.c_str()) != 0) _exit(120);
     const int i = open("/dev/null", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -77,5 +77,7 @@ inline Ran run(const std::vector<std::string>& argv, const Folder& dir) {
   fs::remove(err);
   return r;
 }
+
+inline Ran run(const std::vector<std::string>& argv, const Folder& dir) { return run(argv, dir.path()); }
 
 }  // namespace spawn
