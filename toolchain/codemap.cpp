@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "maps.hpp"
 
@@ -20,6 +21,9 @@ std::string upper(std::string_view name) {
 }  // namespace
 
 CodeMap::CodeMap(const Program& p) : start_(p.assembled.codestart), assembly_(p.kind == Kind::assembly) {
+  Disassembly d = disassemble(p.object);
+  codestart_ = d.codestart;
+  statements_ = std::move(d.code);
   if (p.kind == Kind::object) return;
   std::map<std::string, std::size_t> numbers;
   const std::size_t words = p.assembled.lines.size();
@@ -55,6 +59,13 @@ std::size_t CodeMap::find(std::string_view name) const {
   const std::string wanted = assembly_ ? upper(name) : std::string(name);
   const auto it = std::find(names_.begin() + 1, names_.end(), wanted);
   return it == names_.end() ? 0 : static_cast<std::size_t>(it - names_.begin());
+}
+
+std::string_view CodeMap::statement(std::int32_t addr, std::int32_t word) const {
+  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
+  if (k < 0 || k >= static_cast<std::int64_t>(statements_.size())) return {};
+  const CodeStatement& c = statements_[static_cast<std::size_t>(k)];
+  return c.word == word ? std::string_view(c.text) : std::string_view();
 }
 
 }  // namespace toolchain

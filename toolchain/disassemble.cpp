@@ -323,9 +323,16 @@ Disassembly disassemble(std::string_view object) {
   std::string text(object);
   const File f = openobject(text);
   std::string message = loadmessage(f.get());
-  if (!message.empty()) return Disassembly{"", message};
+  if (!message.empty()) return Disassembly{"", message, 0, {}};
   std::rewind(f.get());
-  return Disassembly{assemblytext(readobject(f.get())), ""};
+  const Object o = readobject(f.get());
+  Disassembly d{assemblytext(o), "", o.codestart, {}};
+  const Labels labels(o);
+  for (const Code& c : o.code) {
+    d.code.push_back(CodeStatement{isa::encode(c.op, c.r1, c.r2, c.imm),
+                                   noform(c).empty() ? statement(c, labels.target(c.imm)) : std::string()});
+  }
+  return d;
 }
 
 }  // namespace toolchain

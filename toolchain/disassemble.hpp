@@ -39,6 +39,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "isa.hpp"
 
@@ -50,10 +51,18 @@ namespace toolchain {
 // "; word 0 has no instruction (opcode 0)".
 std::string instructiontext(const isa::Fields& f);
 
+// A code word of the file as the text shows it.
+struct CodeStatement {
+  std::int32_t word = 0;  // the word vornsim loads from the file's numbers
+  std::string text;       // its statement, jump targets by label; "" for a word no form writes
+};
+
 // A whole object file disassembled: the assembly text, or vornsim's refusal.
 struct Disassembly {
   std::string text;   // the assembly text; empty when the file was refused
   std::string error;  // "not vorn object" or "bad object file" as vornsim prints it; else empty
+  std::int32_t codestart = 0;
+  std::vector<CodeStatement> code;  // the code section's words, from codestart on
 };
 
 // Disassembles the text of an object file. It refuses exactly the files vornsim refuses, by

@@ -45,10 +45,12 @@ struct Filter {
 
 // ---------------------------------------------------------------- what a step shows
 
-// The instruction's text: the disassembler's, or why there was no word.
-std::string instruction(const TracedStep& s) {
+// The instruction's text as `vorn dis` writes it (jump targets by label while the word is
+// the object file's), or why there was no word.
+std::string instruction(const TracedStep& s, const toolchain::CodeMap& map) {
   if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
-  return toolchain::instructiontext(isa::decode(s.record.word));
+  const std::string_view listed = map.statement(s.record.pc, s.record.word);
+  return listed.empty() ? toolchain::instructiontext(isa::decode(s.record.word)) : std::string(listed);
 }
 
 // A note without its line end.
@@ -63,11 +65,11 @@ constexpr const char* header = "  step core  addr  instruction             line 
 
 // One step as a line: step, core, address, instruction, line, then each register it
 // changed, the word it wrote, what it printed and vornsim's own line.
-std::string textline(const TracedStep& s) {
+std::string textline(const TracedStep& s, const toolchain::CodeMap& map) {
   const toolchain::StepRecord& r = s.record;
   const std::string line = s.line > 0 ? std::to_string(s.line) : "-";
   char head[160];
-  std::snprintf(head, sizeof head, "%6ld %4d %5d  %-22s %5s ", r.number, r.core, r.pc, instruction(s).c_str(),
+  std::snprintf(head, sizeof head, "%6ld %4d %5d  %-22s %5s ", r.number, r.core, r.pc, instruction(s, map).c_str(),
                 line.c_str());
   std::string text = head;
   const auto change = [&text](std::string_view what) {
@@ -168,7 +170,7 @@ std::string jsonline(const TracedStep& s, const toolchain::Program& p, const too
   j["core"] = r.core;
   j["pc"] = r.pc;
   j["word"] = r.word;
-  j["text"] = instruction(s);
+  j["text"] = instruction(s, map);
   j["line"] = p.kind != toolchain::Kind::object && s.line > 0 ? ordered_json(s.line) : ordered_json(nullptr);
   j["function"] = s.function > 0 ? bytes(map.names()[s.function]) : ordered_json(nullptr);
   ordered_json regs = ordered_json::object();
@@ -274,7 +276,7 @@ int tracecommand(const RunArgs& a) {
   TracedStep step;
   while (tracer.step(step)) {
     if (!filter->shows(step, tracer.codemap())) continue;
-    emit(a.json ? jsonline(step, p, tracer.codemap()) : textline(step));
+    emit(a.json ? jsonline(step, p, tracer.codemap()) : textline(step, tracer.codemap()));
   }
   emit(a.json ? jsonsummary(tracer) : textsummary(tracer));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {

@@ -166,6 +166,22 @@ Simulated vornsim(const Folder& dir, const std::string& name) {
   return Simulated{s.out.substr(s.out.find('\n') + 1), s.status};
 }
 
+// The statements of vorn dis's text for a program, by the address in their comment.
+std::map<std::int64_t, std::string> statements(const Folder& dir, const std::string& name) {
+  std::map<std::int64_t, std::string> byaddress;
+  std::istringstream lines(spawn::run({VORN_PATH, "dis", name}, dir).out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t semi = line.find(';');
+    if (line.rfind("  ", 0) != 0 || semi == std::string::npos) continue;  // a statement line
+    std::string text = line.substr(2, semi - 2);
+    text.erase(text.find_last_not_of(' ') + 1);
+    const std::string comment = line.substr(semi + 2);
+    if (comment.find(' ') != std::string::npos) continue;  // a stand-in, which the trace explains
+    byaddress[std::stoll(comment)] = text;
+  }
+  return byaddress;
+}
+
 TEST(TraceCli, EveryExampleTellsTheRunVornsimGives) {
   int examples = 0;
   for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/examples")) {
@@ -180,6 +196,7 @@ TEST(TraceCli, EveryExampleTellsTheRunVornsimGives) {
     EXPECT_EQ(r.err, "") << name;
     const JsonTrace t = parsed(r.out, name);
     const json& sum = t.summary;
+    const std::map<std::int64_t, std::string> listed = statements(dir, name);
 
     // The bytes printed and vornsim's lines, step by step, make vornsim's transcript.
     std::string transcript;
@@ -209,6 +226,10 @@ TEST(TraceCli, EveryExampleTellsTheRunVornsimGives) {
           EXPECT_EQ(w[1].get<std::int64_t>(), mem[addr]) << name << " step " << k + 1;
         }
         mem[addr] = w[2].get<std::int64_t>();
+      }
+      // The instruction as vorn dis writes it, while the program has not written over it.
+      if (!outside && !mem.count(s["pc"].get<std::int64_t>()) && listed.count(s["pc"].get<std::int64_t>())) {
+        EXPECT_EQ(s["text"], listed.at(s["pc"].get<std::int64_t>())) << name << " step " << k + 1;
       }
       if (ext == ".s" && !outside) {
         EXPECT_FALSE(s["line"].is_null()) << name << " step " << k + 1;
