@@ -109,10 +109,10 @@ struct AsmState {
   std::int32_t dataloc = 0;
   std::array<AsmInstr, codeSize> code;
   std::array<std::int32_t, codeSize> codepiece;  // the piece that holds each instruction's mnemonic
-  // The data words as read: a number, or the value of the name written (NOVALUE if it has
-  // none, which pass 2 reports).
+  // The data words as read, from datastart up to dataloc: a number, or the value of the
+  // name written (NOVALUE if it has none, which pass 2 reports).
   std::array<std::int32_t, dataMax> data;
-  std::size_t ndata = 0;
+  std::size_t datacount() const { return static_cast<std::size_t>(dataloc - datastart); }
 
   // Output file names.
   std::string objname;

@@ -92,16 +92,15 @@ constexpr isa::Shape shapeafter(Reader rd) {
   return isa::shNONE;
 }
 
-constexpr isa::Shape shapeof(isa::Opcode op) { return isa::opcodes[static_cast<std::size_t>(op)].shape; }
-
 // Every operation a statement writes has the fields its operands fill.
 constexpr bool shapesfit(const Mnemonic& m) {
   const Reader last = m.operands[2] != rdNone ? m.operands[2] : m.operands[1] != rdNone ? m.operands[1] : m.operands[0];
   const bool src = last == rdSrc;
   const bool mem = last == rdMem;
-  return shapeof(m.op) == shapeafter(last) && (src ? shapeof(m.immop) == isa::shRRK : m.immop == opNone) &&
-         (mem ? shapeof(m.dispop) == isa::shRRK : m.dispop == opNone) &&
-         (mem ? shapeof(m.indexop) == isa::shRRR : m.indexop == opNone);
+  return isa::opinfo(m.op).shape == shapeafter(last) &&
+         (src ? isa::opinfo(m.immop).shape == isa::shRRK : m.immop == opNone) &&
+         (mem ? isa::opinfo(m.dispop).shape == isa::shRRK : m.dispop == opNone) &&
+         (mem ? isa::opinfo(m.indexop).shape == isa::shRRR : m.indexop == opNone);
 }
 static_assert([] {
   for (const Mnemonic& m : mnemonics) {
@@ -110,12 +109,29 @@ static_assert([] {
   return true;
 }());
 
+// The statements by the values of their names, worked out from the table above when the
+// assembler is compiled: a statement's first token costs one index, not a scan.
+inline constexpr int statementValues = 128;  // above every mnemonic's value
+inline constexpr std::array<const Mnemonic*, statementValues> statements = [] {
+  std::array<const Mnemonic*, statementValues> byvalue{};
+  std::array<bool, statementValues> seen{};  // the first row of a value decides, as NOP's does
+  for (const Mnemonic& m : mnemonics) {
+    const auto v = static_cast<std::size_t>(m.value);
+    if (!seen[v] && m.op != opNone) byvalue[v] = &m;
+    seen[v] = true;
+  }
+  return byvalue;
+}();
+static_assert([] {
+  for (const Mnemonic& m : mnemonics) {
+    if (m.value < 0 || m.value >= statementValues) return false;
+  }
+  return true;
+}());
+
 // The statement that a predefined name's value selects, if any.
 constexpr const Mnemonic* statementof(int value) {
-  for (const Mnemonic& m : mnemonics) {
-    if (m.value == value) return m.op != opNone ? &m : nullptr;
-  }
-  return nullptr;
+  return value >= 0 && value < statementValues ? statements[static_cast<std::size_t>(value)] : nullptr;
 }
 
 }  // namespace vornax

@@ -57,7 +57,7 @@ void writeobject(std::FILE* f) {
     numline(out, {r.op, r.r1, r.r2, r.imm});
   }
   numline(out, {as.datastart, as.dataloc - as.datastart});
-  for (std::size_t k = 0; k < as.ndata; k++) numline(out, {as.data[k]}, true);
+  for (std::size_t k = 0; k < as.datacount(); k++) numline(out, {as.data[k]}, true);
   objend(out);
 }
 

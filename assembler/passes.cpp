@@ -159,10 +159,11 @@ void codesection() {
   }
 }
 
-// Appends a word to the data list: "out of memory" when the list is full.
+// Appends a word to the data list at dataloc: "out of memory" when the list is full.
 void adddata(std::int32_t value) {
-  if (as.ndata >= dataMax) asmerror(msgOutOfMemory);
-  as.data[as.ndata++] = value;
+  if (as.datacount() >= dataMax) asmerror(msgOutOfMemory);
+  as.data[as.datacount()] = value;
+  as.dataloc++;
 }
 
 // The data words from .data's address up to .end.
@@ -175,21 +176,14 @@ void datasection() {
     if (as.dataloc >= isa::memSize) asmerror(msgDataRange);
     // Every name that will get a value has it by now: only the sections before define names.
     adddata(isnumber(cur()) ? number(cur()) : as.table[asmfind(cur())].value);
-    as.dataloc++;
     nexttoken();
   }
   // The end of the list takes a place of its own: 999 words fit.
-  if (as.ndata >= dataMax) asmerror(msgOutOfMemory);
+  if (as.datacount() >= dataMax) asmerror(msgOutOfMemory);
 }
 
-}  // namespace
-
-void assemble() {
-  preload();
-  pass1();
-  pass2();
-}
-
+// Pass 1 reads the whole text: the sections, the labels, the code records with their fix-ups
+// and the listing, the data words.
 void pass1() {
   as.pass = 1;
   nexttoken();
@@ -202,12 +196,22 @@ void pass1() {
 
 // ---------------------------------------------------------------- pass 2
 
+// Fills every fix-up, then checks that every data word has a value, so that nothing can
+// fail once the object file is being written.
 void pass2() {
   as.pass = 2;
   applyfixups();
-  for (std::size_t k = 0; k < as.ndata; k++) {
+  for (std::size_t k = 0; k < as.datacount(); k++) {
     if (as.data[k] == NOVALUE) asmerror(msgUndefinedSymbol);
   }
+}
+
+}  // namespace
+
+void assemble() {
+  preload();
+  pass1();
+  pass2();
 }
 
 }  // namespace vornax

@@ -10,10 +10,4 @@ namespace vornax {
 // as.listing) and pass 2. Then the object file can be written from the records.
 void assemble();
 
-void pass1();
-
-// Fills every fix-up, then checks that every data word has a value, so that nothing can
-// fail once the object file is being written.
-void pass2();
-
 }  // namespace vornax

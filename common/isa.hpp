@@ -80,8 +80,8 @@ static_assert(opMOD - opMODI == immOffset && opSTD - opST == dispOffset);
 enum Shape : std::uint8_t {
   shNONE,  // no instruction form writes this number
   shRA,    // r1, imm as an absolute address:      ld st jal jt jf
-  shRRK,   // r1, r2, imm as constant/displacement: ldd std addi..shri
-  shRRR,   // r1, r2, imm as the third register r3: add..shr ldx stx
+  shRRK,   // r1, r2, imm as constant/displacement: ldd std addi..modi
+  shRRR,   // r1, r2, imm as the third register r3: add..mod ldx stx
   shR,     // r1 only:                              ret
   shRK,    // r1, imm as the trap number:           trap
   shRR,    // r1 the stack register, r2 the data:   push pop

@@ -200,16 +200,18 @@ class StatementScope {
     if (!recording) return;
     saved_ = record.current;
     const Place p = placeof(tree);
-    if (p.line != 0) setorigin(LineOrigin{p, saved_.function});
+    set_ = p.line != 0;
+    if (set_) setorigin(LineOrigin{p, saved_.function});
   }
   ~StatementScope() {
-    if (recording && std::uncaught_exceptions() == 0) setorigin(saved_);
+    if (set_ && std::uncaught_exceptions() == 0) setorigin(saved_);
   }
   StatementScope(const StatementScope&) = delete;
   StatementScope& operator=(const StatementScope&) = delete;
 
  private:
   LineOrigin saved_;
+  bool set_ = false;  // this statement changed the origin, so it puts the one before back
 };
 
 // ---- Expressions ----------------------------------------------------------------------

@@ -16,8 +16,7 @@ namespace compiler {
 
 namespace {
 
-bool driverpart = false;  // the parser reads a driver's source after the submission
-bool writing = false;     // the whole source is read: the code is being written
+bool writing = false;  // the whole source is read: the code is being written
 
 // Parses a whole source from its first line; "syntax" if it stops before its end.
 void parse(std::FILE* source) {
@@ -71,7 +70,6 @@ void resetcompiler() {
   resetparser();
   resetcodegen();
   resetrecord();
-  driverpart = false;
   writing = false;
 }
 
@@ -95,7 +93,7 @@ std::FILE* opensource(int argc, char** argv) {
   return source;
 }
 
-bool readingdriver() { return driverpart; }
+bool readingdriver() { return record.driver; }
 
 bool generating() { return writing; }
 
@@ -106,7 +104,6 @@ void compilesource(std::FILE* source, std::FILE* driver) {
     if (driver != nullptr) {
       // The driver's lines are counted from its own first line.
       dropmain = false;
-      driverpart = true;
       record.driver = true;
       resetlayout();
       lineno = 0;

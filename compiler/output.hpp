@@ -84,12 +84,13 @@ void emitline(const Pieces&... pieces) {
 
 // ---------------------------------------------------------------- held text
 
-// Holds the lines that end from here on.
 // Where the next character of output goes: its offset in the held text while deferring,
 // else in the sink (which must then be seekable: the front end's memory stream).
 long outputoffset();
+// Whether lines are being held (outputoffset counts in the held text).
 bool outputheld();
 
+// Holds the lines that end from here on.
 void deferon();
 // Writes the lines that end from here on to the sink again; the held text stays held.
 void deferoff();
