@@ -11,10 +11,7 @@ namespace grader {
 namespace {
 
 // The first line of a diagnostic: where and what, in plain words, with the stage's message.
-std::string headline(const toolchain::Diagnostic& d) {
-  const std::string text = toolchain::render(d);
-  return text.substr(0, text.find('\n'));
-}
+std::string headline(const toolchain::Diagnostic& d) { return std::string(toolchain::firstline(toolchain::render(d))); }
 
 // Why the assembler refused a compiled program: an error of the checks names the cause where
 // there is one (a name the assembler keeps), else the assembler's diagnostic.
@@ -46,23 +43,30 @@ std::string clashes(const toolchain::Program& p) {
 
 Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
                    const std::optional<std::string>& mainsource) {
+  if (!mainsource || kind != toolchain::Kind::source) return buildfortest(path, kind, source, mainsource, 0);
+  // The warnings are the submission's own, whatever main a test gives it.
+  return buildfortest(path, kind, source, mainsource, warningcount(toolchain::build(path, kind, source)));
+}
+
+Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
+                   const std::optional<std::string>& mainsource, int ownwarnings) {
   Built b;
   if (kind != toolchain::Kind::source) {
-    b.program = toolchain::build(path, kind, source);
     if (mainsource) {
       b.program.failed = toolchain::Stage::compile;
       b.message = "a test with 'call' or 'main' needs the submission's source (.vn)";
-    } else if (b.program.failed == toolchain::Stage::assemble) {
+      return b;
+    }
+    b.program = toolchain::build(path, kind, source);
+    if (b.program.failed == toolchain::Stage::assemble) {
       b.message = "the assembler refuses the submission: " + headline(toolchain::builddiagnostic(b.program));
     }
     return b;
   }
-  // The warnings are the submission's own, whatever main a test gives it.
-  if (mainsource) b.warnings = warningcount(toolchain::build(path, kind, source));
   b.program =
       toolchain::build(path, kind, source, mainsource ? std::optional<std::string_view>(*mainsource) : std::nullopt);
   toolchain::Program& p = b.program;
-  if (!mainsource) b.warnings = warningcount(p);
+  b.warnings = mainsource ? ownwarnings : warningcount(p);
   if (p.failed == toolchain::Stage::compile) {
     const bool driver = p.compiled.stop && p.compiled.stop->driver;
     // The test's main is the teacher's text, not the submission's: it keeps compile's words.

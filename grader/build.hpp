@@ -33,6 +33,10 @@ struct Built {
 // text or object file is built as it is, and takes no main source.
 Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
                    const std::optional<std::string>& mainsource);
+// The same, for a grader that has built the submission without a main already: with a main
+// source, the warnings are ownwarnings, those of that build (without one it counts them).
+Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view source,
+                   const std::optional<std::string>& mainsource, int ownwarnings);
 
 // The warnings `vorn check` gives for a program.
 int warningcount(const toolchain::Program& p);

@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "files.hpp"
 #include "grade.hpp"
+#include "maps.hpp"
 #include "stub.hpp"
 
 namespace grader {
@@ -34,20 +35,18 @@ class Scratch {
 };
 
 // The first line of a message.
-std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
-
 }  // namespace
 
 CheckReport checktests(const Assignment& a, const std::string& reference, const Guards& guards) {
   CheckReport report;
   const std::string file = submissionfile(a, reference);
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in) {
+  std::string why;
+  const std::optional<std::string> text = toolchain::readwhole(file, why);
+  if (!text) {
     report.findings.push_back("cannot read the reference " + file);
     return report;
   }
-  const auto stub = stubsource(text);
+  const auto stub = stubsource(*text);
   if (!stub) {
     report.findings.push_back("the reference " + file + " does not compile");
     return report;
@@ -55,14 +54,16 @@ CheckReport checktests(const Assignment& a, const std::string& reference, const 
   const Scratch scratch;
   const fs::path stubfile = scratch.path() / a.file;
   std::ofstream(stubfile, std::ios::binary) << *stub;
-  report.graded = gradeall(a, {reference, stubfile.string()}, 2, guards, [](std::size_t) {});
-  report.graded[1].path = "the stubbed reference";
+  // The reference's results, then the stub's.
+  const std::vector<SubmissionResult> graded =
+      gradeall(a, {reference, stubfile.string()}, 2, guards, [](std::size_t) {});
   for (std::size_t k = 0; k < a.tests.size(); ++k) {
-    const TestResult& ref = report.graded[0].tests[k];
+    const TestResult& ref = graded[0].tests[k];
     if (!ref.passed) {
-      report.findings.push_back("test '" + a.tests[k].name + "' fails on the reference: " + firstline(ref.message));
+      report.findings.push_back("test '" + a.tests[k].name +
+                                "' fails on the reference: " + std::string(toolchain::firstline(ref.message)));
     }
-    if (report.graded[1].tests[k].passed) {
+    if (graded[1].tests[k].passed) {
       report.findings.push_back("test '" + a.tests[k].name +
                                 "' passes on the stubbed reference (every body 'return 0'): it checks nothing");
     }

@@ -11,8 +11,7 @@
 namespace grader {
 
 struct CheckReport {
-  std::vector<std::string> findings;     // one line per test reported
-  std::vector<SubmissionResult> graded;  // the reference's results, then the stub's
+  std::vector<std::string> findings;  // one line per test reported
 };
 
 CheckReport checktests(const Assignment& a, const std::string& reference, const Guards& guards);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "build.hpp"
 #include "expect.hpp"
+#include "files.hpp"
 #include "outbuffer.hpp"
 #include "session.hpp"
 #include "simulator/machine.hpp"
@@ -73,13 +72,17 @@ std::string endingof(const toolchain::Session& s, int limit) {
   if (const auto& f = s.fault()) {
     return "run-time error on core " + std::to_string(f->core) + ": " + f->text + " at " + std::to_string(f->at);
   }
-  if (s.status() == 4) return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
+  if (s.status() == toolchain::runLimit)
+    return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
   return "stopped, core 0 after " + std::to_string(s.core(0).count) + " instructions";
 }
 
-Outcome outcomeof(int status) {
-  if (status == 3) return Outcome::fault;
-  if (status == 4) return Outcome::limit;
+Outcome outcomeof(toolchain::RunEnd end) {
+  switch (end) {
+    case toolchain::runFault: return Outcome::fault;
+    case toolchain::runLimit: return Outcome::limit;
+    case toolchain::runStopped: break;
+  }
   return Outcome::stopped;
 }
 
@@ -139,15 +142,12 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   return r;
 }
 
-// The file's bytes, or nothing when it cannot be read.
+// The file's bytes, or nothing when it is no regular file or cannot be read.
 std::optional<std::string> readbytes(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+  std::string why;
+  return toolchain::readwhole(path, why);
 }
 
 }  // namespace
@@ -182,15 +182,22 @@ SubmissionResult gradesubmission(const Assignment& a, const std::string& path) {
   const toolchain::Kind kind = toolchain::kindof(file).value_or(toolchain::Kind::source);
   SubmissionResult s;
   s.path = path;
-  std::optional<Built> own;  // the submission with its own main, built once for every test that runs it
+  // Each program is built once: the submission with its own main (whose warnings count for
+  // every test), and once for each distinct main a test gives it.
+  std::optional<Built> own;
+  std::map<std::string, Built> withmain;
   for (const Test& t : a.tests) {
+    if (!own) own = buildfortest(file, kind, *text, std::nullopt);
     const std::optional<std::string> main = t.mainsource();
-    if (!main && !own) own = buildfortest(file, kind, *text, std::nullopt);
-    if (main) {
-      s.tests.push_back(runtest(a, t, buildfortest(file, kind, *text, main)));
-    } else {
+    if (!main) {
       s.tests.push_back(runtest(a, t, *own));
+      continue;
     }
+    auto built = withmain.find(*main);
+    if (built == withmain.end()) {
+      built = withmain.emplace(*main, buildfortest(file, kind, *text, main, own->warnings)).first;
+    }
+    s.tests.push_back(runtest(a, t, built->second));
   }
   s.total();
   return s;

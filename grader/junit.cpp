@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "escape.hpp"
+#include "maps.hpp"
 #include "report.hpp"
 
 namespace grader {
@@ -16,9 +17,6 @@ std::size_t failures(const SubmissionResult& s) {
   }
   return n;
 }
-
-// The first line of a message, for the failure's attribute.
-std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ bool writejunit(const Report& r, const std::string& path) {
       const TestResult& t = s.tests[k];
       out << "    <testcase name=\"" << xmltext(r.assignment.tests[k].name) << "\" classname=\"" << suite << "\">\n";
       if (!t.passed) {
-        out << "      <failure message=\"" << xmlbytes(firstline(t.message)) << "\">" << xmlbytes(t.message)
+        out << "      <failure message=\"" << xmlbytes(toolchain::firstline(t.message)) << "\">" << xmlbytes(t.message)
             << "</failure>\n";
       }
       if (!t.output.empty()) out << "      <system-out>" << xmlbytes(t.output) << "</system-out>\n";

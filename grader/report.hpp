@@ -31,7 +31,7 @@ struct Report {
 // A score as the reports write it: whole points as whole numbers, else two decimals at most.
 std::string pointstext(double points);
 
-// The writers, each to an open file; false when the file could not be written.
+// The writers, each into the file at path; false when the file could not be written.
 bool writecsv(const Report& r, const std::string& path);
 bool writejunit(const Report& r, const std::string& path);
 bool writejson(const Report& r, const std::string& path);

@@ -18,7 +18,7 @@ struct TestResult {
   std::string ending;             // how the run ended, "" when it did not run
   std::string message;            // why the test failed (one reason a line); empty when it passed
   std::int64_t instructions = 0;  // executed by core 0
-  int warnings = 0;               // the checks' warnings of the test's program
+  int warnings = 0;               // the checks' warnings of the submission's own program
 };
 
 struct SubmissionResult {

@@ -5,7 +5,6 @@
 #include "compiler/symtab.hpp"
 #include "stages.hpp"
 
-namespace compiler {}  // namespace compiler
 using namespace compiler;
 
 namespace grader {

@@ -1,13 +1,15 @@
 #include "testfile.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <array>
 #include <limits>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include <toml++/toml.h>
 
 #include "expect.hpp"
+#include "files.hpp"
 
 namespace grader {
 
@@ -139,11 +141,18 @@ void readassignment(const std::string& path, const toml::table& root, Assignment
   a.warningpoints = r.number("warning_points").value_or(0);
 }
 
+// The visibilities by the names the test file and the reports give them.
+constexpr std::array<std::pair<std::string_view, Visibility>, 3> visibilities = {{
+    {"visible", Visibility::visible},
+    {"hidden", Visibility::hidden},
+    {"after_due_date", Visibility::after_due_date},
+}};
+
 Visibility visibilityof(const Reader& r, const toml::node* n) {
   const std::string v = r.text("visibility").value_or("visible");
-  if (v == "visible") return Visibility::visible;
-  if (v == "hidden") return Visibility::hidden;
-  if (v == "after_due_date") return Visibility::after_due_date;
+  for (const auto& [name, visibility] : visibilities) {
+    if (v == name) return visibility;
+  }
   r.fail(*n, "'visibility' must be visible, hidden or after_due_date, not '" + v + "'");
 }
 
@@ -230,28 +239,17 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
 }
 
 Assignment readtestfile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TestFileError(path + ": cannot read the test file");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return parsetestfile(text, path);
+  std::string why;
+  const std::optional<std::string> text = toolchain::readwhole(path, why);
+  if (!text) throw TestFileError(path + ": cannot read the test file");
+  return parsetestfile(*text, path);
 }
 
 std::string visibilityname(Visibility v) {
-  switch (v) {
-    case Visibility::visible: return "visible";
-    case Visibility::hidden: return "hidden";
-    case Visibility::after_due_date: return "after_due_date";
+  for (const auto& [name, visibility] : visibilities) {
+    if (v == visibility) return std::string(name);
   }
   return "visible";
-}
-
-std::string outcomename(Outcome o) {
-  switch (o) {
-    case Outcome::stopped: return "stopped";
-    case Outcome::fault: return "fault";
-    case Outcome::limit: return "limit";
-  }
-  return "stopped";
 }
 
 }  // namespace grader

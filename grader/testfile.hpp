@@ -68,6 +68,5 @@ Assignment readtestfile(const std::string& path);
 Assignment parsetestfile(const std::string& text, const std::string& path);
 
 std::string visibilityname(Visibility v);
-std::string outcomename(Outcome o);
 
 }  // namespace grader

@@ -58,4 +58,6 @@ std::string_view lastline(std::string_view text) {
   return feed == std::string_view::npos ? text : text.substr(feed + 1);
 }
 
+std::string_view firstline(std::string_view text) { return text.substr(0, text.find('\n')); }
+
 }  // namespace toolchain

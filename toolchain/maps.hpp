@@ -34,4 +34,7 @@ std::string textline(std::string_view text, int line);
 // A text's last line without its line end: a stage's message, after what it wrote before.
 std::string_view lastline(std::string_view text);
 
+// A text's first line without its line end: a message's headline.
+std::string_view firstline(std::string_view text);
+
 }  // namespace toolchain

@@ -159,12 +159,12 @@ CoreReport Session::core(int n) const {
   return r;
 }
 
-int Session::status() const {
-  if (fault_) return 3;
+RunEnd Session::status() const {
+  if (fault_) return runFault;
   // A pass may take a core above the limit with its last instruction a stop: when every
   // core has stopped, the run is complete.
-  if (overlimit_ && (sim.core[0].active || sim.core[1].active)) return 4;
-  return 0;
+  if (overlimit_ && (sim.core[0].active || sim.core[1].active)) return runLimit;
+  return runStopped;
 }
 
 }  // namespace toolchain

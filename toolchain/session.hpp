@@ -60,6 +60,13 @@ struct StepRecord {
   vornsim::MemWrite write{};
 };
 
+// How a run ended; the values are vorn's exit statuses for it.
+enum RunEnd : int {
+  runStopped = 0,  // every core that ran stopped
+  runFault = 3,    // a run-time error
+  runLimit = 4,    // the instruction limit
+};
+
 class Session {
  public:
   // out receives what the program prints through traps 1-3; notes receives vornsim's own
@@ -90,8 +97,8 @@ class Session {
   // fetch outside memory, the jump or return that led there.
   std::int32_t previous(int n) const { return previous_[static_cast<std::size_t>(n)]; }
 
-  // 0 every core that ran stopped, 3 a run-time error, 4 the instruction limit.
-  int status() const;
+  // How the run ended, as vorn's exit status.
+  RunEnd status() const;
 
  private:
   // The core that runs next, or -1 when the run ends here (none active, or a pass that took

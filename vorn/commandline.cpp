@@ -194,11 +194,8 @@ Parsed parsecommandline(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     // Help asked of a command ("vorn run --help") is that command's.
-    for (CLI::App* sub : app.get_subcommands()) {
-      std::cout << sub->help("vorn");
-      return Parsed{std::nullopt, statusOk};
-    }
-    std::cout << tophelp();
+    const std::vector<CLI::App*> read = app.get_subcommands();
+    std::cout << (read.empty() ? tophelp() : read.front()->help("vorn"));
     return Parsed{std::nullopt, statusOk};
   } catch (const CLI::CallForVersion&) {
     std::cout << version << "\n";

@@ -1,6 +1,5 @@
 // vorn grade: every submission against every test, in parallel, then the summary and the
 // reports asked for; --gradescope for the autograder platform, --check for the test set.
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "commands.hpp"
 #include "escape.hpp"
 #include "pool.hpp"
+#include "progress.hpp"
 #include "report.hpp"
 #include "testfile.hpp"
 
@@ -30,24 +30,6 @@ constexpr const char* gradeFooter =
     "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
     "  vorn grade --check tests.toml reference/\n"
     "  vorn grade --gradescope tests.toml\n";
-
-// Draws the progress bar on a terminal's standard error.
-class Progress {
- public:
-  explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
-  void operator()(std::size_t done) const {
-    if (!shown_) return;
-    const std::size_t width = 40;
-    const std::size_t filled = total_ == 0 ? width : done * width / total_;
-    std::cerr << "\rgrading [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << done << "/"
-              << total_ << std::flush;
-    if (done == total_) std::cerr << "\r" << std::string(width + 30, ' ') << "\r" << std::flush;
-  }
-
- private:
-  std::size_t total_;
-  bool shown_;
-};
 
 // Writes the reports the options ask for; false after a report that could not be written.
 bool writereports(const GradeArgs& a, const grader::Report& r) {
@@ -134,7 +116,7 @@ int gradecommand(const GradeArgs& args) {
     std::cerr << "vorn grade: name at least one submission\n";
     return statusUsage;
   }
-  const Progress progress(a.submissions.size());
+  Progress progress("grading", a.submissions.size());
   const int jobs = a.jobs > 0 ? a.jobs : grader::processors();
   const auto results =
       grader::gradeall(assignment, a.submissions, jobs, guardsof(a), [&progress](std::size_t done) { progress(done); });

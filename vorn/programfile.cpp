@@ -1,52 +1,15 @@
 #include "programfile.hpp"
 
-#include <sys/stat.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "assembler/outfile.hpp"
 #include "checks.hpp"
+#include "clockseed.hpp"
+#include "files.hpp"
 
 namespace vorn {
 
 namespace {
-
-// The system's words for an error, as they read inside a sentence.
-std::string reason(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-// A file's whole text; nothing when it cannot be read (a folder neither), and why.
-std::optional<std::string> readtext(const std::string& path, std::string& why) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    why = reason(errno);
-    return std::nullopt;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    why = "it is a folder";
-    return std::nullopt;
-  }
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) {
-    why = reason(errno);
-    return std::nullopt;
-  }
-  std::string text;
-  char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) text.append(buf, n);
-  if (std::ferror(f.get()) != 0) {
-    why = reason(errno);
-    return std::nullopt;
-  }
-  return text;
-}
 
 // Writes text to path the way vornax writes its files: into a new file beside it, renamed
 // over the name, so that a link at the name is replaced and never written through.
@@ -81,7 +44,7 @@ std::optional<toolchain::Program> loadprogram(const std::string& path) {
     return std::nullopt;
   }
   std::string why;
-  const std::optional<std::string> text = readtext(path, why);
+  const std::optional<std::string> text = toolchain::readwhole(path, why);
   if (!text) {
     std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << why << "\n";
     return std::nullopt;
@@ -124,6 +87,13 @@ std::optional<toolchain::Program> readyprogram(const std::string& path, bool wer
   status = p ? prepare(*p, werror) : statusUsage;
   if (status != statusOk) return std::nullopt;
   return p;
+}
+
+std::uint64_t seedof(const RunArgs& a, bool quiet) {
+  if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
+  const std::uint64_t seed = a.seeded ? a.run.seed : toolchain::clockseed();
+  if (!quiet) std::cerr << "seed " << seed << "\n";
+  return seed;
 }
 
 int refused(const toolchain::Program& p, const std::string& message) {

@@ -2,8 +2,6 @@
 // processes on every processor; then each distinct result, the bytes printed and how each
 // core ended, with how many seeds gave it and the first that did, so that a student can
 // replay it with vorn trace.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,39 +9,13 @@
 #include "commands.hpp"
 #include "pool.hpp"
 #include "programfile.hpp"
+#include "progress.hpp"
 #include "quoted.hpp"
 #include "race.hpp"
 
 namespace vorn {
 
 namespace {
-
-// Draws the progress of the seeds on a terminal's standard error, at most once a percent.
-class Progress {
- public:
-  explicit Progress(std::uint64_t total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
-  void operator()(std::uint64_t done) {
-    if (!shown_) return;
-    const std::uint64_t width = 40;
-    const std::uint64_t filled = total_ == 0 ? width : done * width / total_;
-    const std::uint64_t percent = total_ == 0 ? 100 : done * 100 / total_;
-    if (percent == percent_ && done != total_) return;
-    percent_ = percent;
-    std::fprintf(stderr, "\rrace [%s%s] %llu/%llu", std::string(filled, '#').c_str(),
-                 std::string(width - filled, ' ').c_str(), static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total_));
-    std::fflush(stderr);
-  }
-  // Takes the bar off the terminal.
-  void clear() const {
-    if (shown_) std::fprintf(stderr, "\r%s\r", std::string(80, ' ').c_str());
-  }
-
- private:
-  std::uint64_t total_;
-  bool shown_;
-  std::uint64_t percent_ = 101;
-};
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -86,7 +58,7 @@ int racecommand(const RunArgs& a) {
   }
   const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit,
                                        a.jobs > 0 ? a.jobs : grader::processors()};
-  Progress progress(a.lastseed - a.firstseed + 1);
+  Progress progress("race", a.lastseed - a.firstseed + 1);
   const toolchain::RaceReport report =
       toolchain::race(p.object, options, [&progress](std::uint64_t done) { progress(done); });
   progress.clear();

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "clockseed.hpp"
 #include "commands.hpp"
 #include "dumps.hpp"
 #include "programfile.hpp"
@@ -14,14 +13,6 @@ namespace vorn {
 
 namespace {
 
-// The seed of a random run: the one given, or one from the clock, told on standard error.
-std::uint64_t seedof(const RunArgs& a, bool quiet) {
-  if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
-  const std::uint64_t seed = a.seeded ? a.run.seed : toolchain::clockseed();
-  if (!quiet) std::cerr << "seed " << seed << "\n";
-  return seed;
-}
-
 // The name of the object file vornax would write for the file (the file itself for one).
 std::string objectfor(const toolchain::Program& p) {
   switch (p.kind) {
@@ -30,15 +21,6 @@ std::string objectfor(const toolchain::Program& p) {
     case toolchain::Kind::object: break;
   }
   return p.path;
-}
-
-// The status a run's end gives.
-int runstatus(const toolchain::Session& s) {
-  switch (s.status()) {
-    case 3: return statusRuntime;
-    case 4: return statusLimit;
-    default: return statusOk;
-  }
 }
 
 // --raw: exactly what the last stage that ran printed, on standard output alone.
@@ -58,7 +40,7 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
   options.seed = seedof(a, true);
   s.start(options);
   s.finish();
-  return runstatus(s);
+  return s.status();
 }
 
 // One line for each core that ran: how its part in the run ended.
@@ -107,7 +89,7 @@ int runcommand(const RunArgs& a) {
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
   printdumps(a, p, stderr);
-  return runstatus(s);
+  return s.status();
 }
 
 }  // namespace vorn

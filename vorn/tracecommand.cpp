@@ -11,7 +11,6 @@
 #include <string>
 
 #include "bytechars.hpp"
-#include "clockseed.hpp"
 #include "commands.hpp"
 #include "disassemble.hpp"
 #include "joined.hpp"
@@ -96,12 +95,13 @@ std::string textline(const TracedStep& s, const toolchain::CodeMap& map) {
 // How the run ended, in words.
 std::string outcome(const toolchain::Session& s) {
   switch (s.status()) {
-    case statusOk: return "every core that ran stopped";
-    case statusRuntime:
+    case toolchain::runStopped: return "every core that ran stopped";
+    case toolchain::runFault:
       return joined("error: ", s.fault()->text, " at ", std::to_string(s.fault()->at), " on core ",
                     std::to_string(s.fault()->core));
-    default: return joined("the instruction limit of ", std::to_string(s.options().limit), " ended the run");
+    case toolchain::runLimit: break;
   }
+  return joined("the instruction limit of ", std::to_string(s.options().limit), " ended the run");
 }
 
 // How one core's part ended, in words.
@@ -265,10 +265,7 @@ int tracecommand(const RunArgs& a) {
     return refused(p, *message);
   }
   toolchain::RunOptions options = a.run;
-  if (options.schedule == toolchain::Schedule::random) {
-    if (!a.seeded) options.seed = toolchain::clockseed();
-    std::fprintf(stderr, "seed %llu\n", static_cast<unsigned long long>(options.seed));
-  }
+  options.seed = seedof(a, false);
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   tracer.start(options);

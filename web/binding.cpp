@@ -385,7 +385,9 @@ std::optional<std::string> startrun() {
 
 // The outcome of a run that has ended, from its exit status.
 Outcome endof(const toolchain::Session& s) {
-  return s.status() == 3 ? Outcome::fault : s.status() == 4 ? Outcome::limit : Outcome::stopped;
+  return s.status() == toolchain::runFault   ? Outcome::fault
+         : s.status() == toolchain::runLimit ? Outcome::limit
+                                             : Outcome::stopped;
 }
 
 // Whether a core stands where a breakpoint stops it after a step: on a breakpoint's
