@@ -6,17 +6,12 @@
 
 #include "assembler/mnemonics.hpp"
 #include "isa.hpp"
+#include "joined.hpp"
 #include "maps.hpp"
 
 namespace toolchain {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return u;
-}
 
 // What the assembler keeps of a name (in upper case), or "" if it keeps nothing: one of
 // its mnemonics, a register's name or alias, or a label the compiler makes (L101 on).
@@ -25,7 +20,7 @@ std::string kept(const std::string& u) {
     if (u == m.name) return "the assembler's instruction " + u;
   }
   for (int r = 0; r < isa::regCount; ++r) {
-    if (u == "R" + std::to_string(r)) return "the register " + u;
+    if (u == joined("R", std::to_string(r))) return joined("the register ", u);
   }
   for (const isa::RegisterAlias& a : isa::aliases) {
     if (u == upper(a.name)) return "the register " + u + " (r" + std::to_string(a.number) + ")";
@@ -138,19 +133,20 @@ std::string localname(const Program& p, int function, int reg) {
       if (l.reg == reg) return l.name;
     }
   }
-  return "r" + std::to_string(reg);
+  return joined("r", std::to_string(reg));
 }
 
 void unread(const Program& p, std::vector<Diagnostic>& out) {
   const std::string hint = "a name's first use makes a new local: check it against the variable you meant";
   for (const UnreadLocal& u : p.compiled.facts.unread) {
     out.push_back(at(p, u.place, Severity::warning,
-                     "'" + localname(p, u.function, u.reg) + "' is assigned but never read: a misspelt name?", hint));
+                     joined("'", localname(p, u.function, u.reg), "' is assigned but never read: a misspelt name?"),
+                     hint));
   }
   for (const UnsetLocal& u : p.compiled.facts.unset) {
     out.push_back(at(p, u.place, Severity::warning,
-                     "'" + localname(p, u.function, u.reg) +
-                         "' is read but never assigned: a misspelt name? It holds whatever its register held",
+                     joined("'", localname(p, u.function, u.reg),
+                            "' is read but never assigned: a misspelt name? It holds whatever its register held"),
                      hint));
   }
 }
@@ -174,14 +170,9 @@ std::vector<Diagnostic> check(const Program& p) {
   std::vector<Diagnostic> out;
   if (p.kind != Kind::source) return out;
   if (p.bom) {
-    Diagnostic d;
-    d.file = p.path;
-    d.severity = Severity::warning;
-    d.line = 1;
-    d.source = textline(p.text, 1);
-    d.message = "the file begins with a UTF-8 byte-order mark, which vorn leaves out";
-    d.hint = "save the file without it: compile itself stops at it with \"syntax\"";
-    out.push_back(d);
+    out.push_back(at(p, compiler::Place{1, 0}, Severity::warning,
+                     "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
+                     "save the file without it: compile itself stops at it with \"syntax\""));
   }
   if (p.failed == Stage::compile) return out;
   names(p, out);

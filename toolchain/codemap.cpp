@@ -1,7 +1,6 @@
 #include "codemap.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <utility>
 
@@ -9,18 +8,7 @@
 
 namespace toolchain {
 
-namespace {
-
-// A name as vornax reads it: in upper case.
-std::string upper(std::string_view name) {
-  std::string up(name);
-  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return up;
-}
-
-}  // namespace
-
-CodeMap::CodeMap(const Program& p) : start_(p.assembled.codestart), assembly_(p.kind == Kind::assembly) {
+CodeMap::CodeMap(const Program& p) : assembly_(p.kind == Kind::assembly) {
   Disassembly d = disassemble(p.object);
   codestart_ = d.codestart;
   statements_ = std::move(d.code);
@@ -30,7 +18,7 @@ CodeMap::CodeMap(const Program& p) : start_(p.assembled.codestart), assembly_(p.
   lines_.resize(words);
   functions_.resize(words);
   for (std::size_t k = 0; k < words; ++k) {
-    const std::int32_t addr = start_ + static_cast<std::int32_t>(k);
+    const std::int32_t addr = codestart_ + static_cast<std::int32_t>(k);
     lines_[k] = p.kind == Kind::source ? sourceof(p, addr).place.line : asmline(p, addr);
     const std::string name = functionat(p, addr);
     if (name.empty()) continue;
@@ -41,7 +29,7 @@ CodeMap::CodeMap(const Program& p) : start_(p.assembled.codestart), assembly_(p.
 }
 
 std::int64_t CodeMap::index(std::int32_t addr) const {
-  const std::int64_t k = static_cast<std::int64_t>(addr) - start_;
+  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
   return k >= 0 && k < static_cast<std::int64_t>(lines_.size()) ? k : -1;
 }
 

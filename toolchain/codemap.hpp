@@ -36,12 +36,11 @@ class CodeMap {
   // The index of addr in the tables, or -1 outside the code.
   std::int64_t index(std::int32_t addr) const;
 
-  std::int32_t start_ = 0;
   std::vector<int> lines_;
   std::vector<std::size_t> functions_;
   std::vector<std::string> names_{""};
   bool assembly_ = false;
-  std::int32_t codestart_ = 0;             // of the object file's code section
+  std::int32_t codestart_ = 0;             // of the code section
   std::vector<CodeStatement> statements_;  // its words as the disassembler writes them
 };
 

@@ -83,15 +83,10 @@ struct At {
   std::size_t column = 0;
 };
 
-// The line and column in the text of a place that compile counts in pieces (a line longer
-// than 997 characters is read as several, each a "line" of compile's messages).
-At textplace(const Compiled& c, int piece, std::size_t column) {
-  if (piece <= 0) return {};
-  const auto k = static_cast<std::size_t>(piece);
-  if (k < c.pieces.size()) return {c.pieces[k].line, c.pieces[k].offset + column};
-  // The end of the input is a fetch of its own, after the last piece.
-  const int lines = c.pieces.size() > 1 ? c.pieces.back().line : 0;
-  return {lines + 1, column};
+// Where compile's count of pieces puts a place in the text.
+At piecesplace(const Compiled& c, int piece, std::size_t column) {
+  const compiler::Place at = textplace(c.pieces, piece, column);
+  return {at.line, at.column};
 }
 
 bool isblank(unsigned char c) { return c <= ' ' || (c >= 128 && c < 255); }
@@ -179,7 +174,6 @@ std::string substitute(std::string_view text, std::string_view name, std::string
 // message behind them in brackets.
 void words(Diagnostic& d, const Message* row, std::string_view original, std::string_view name,
            std::string_view token) {
-  d.row = row;
   const std::string n = shown(name);
   const std::string t = shown(token);
   if (row != nullptr) {
@@ -198,20 +192,6 @@ void place(Diagnostic& d, std::string_view source, At at) {
   d.source = textline(source, at.line);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
-// The column of a token in a line of assembly text, compared without regard to case; 0 if
-// it is not there.
-std::size_t tokencolumn(std::string_view line, std::string_view token) {
-  if (token.empty()) return 0;
-  const std::string l = lower(std::string(line));
-  const std::size_t k = l.find(lower(std::string(token)));
-  return k == std::string::npos ? 0 : k + 1;
-}
-
 // ---------------------------------------------------------------- the stages
 
 Diagnostic compilediagnostic(const Program& p) {
@@ -220,7 +200,7 @@ Diagnostic compilediagnostic(const Program& p) {
   const CompileStop& s = *p.compiled.stop;
   std::string message = s.message;
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  const At at = textplace(p.compiled, s.line, s.column);
+  const At at = piecesplace(p.compiled, s.line, s.column);
   if (!s.located) {
     Cause cause = Cause::any;
     if (message == "lex error token length = 0") {
@@ -315,12 +295,6 @@ Cause rangecause(const Fault& f) {
     case isa::opPOP: return Cause::pop;
     default: return Cause::string;
   }
-}
-
-// What an instruction at an address is, as the disassembler shows a word.
-std::string instructionat(std::int32_t addr) {
-  if (addr < 0 || addr >= isa::memSize) return "";
-  return instructiontext(isa::decode(vornsim::sim.mem[static_cast<std::size_t>(addr)]));
 }
 
 // The registers of a core by name: the calling convention's, then the function's locals.

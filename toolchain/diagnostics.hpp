@@ -27,7 +27,6 @@ struct Diagnostic {
   int asmline = 0;     // an assembly error on compiled code: the assembly line too
   std::string assembly;
   std::vector<std::string> notes;  // more lines (a fault's instruction and registers)
-  const Message* row = nullptr;    // the table's row it came from
 };
 
 // The diagnostic of a build that stopped in compile or vornax.

@@ -4,14 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "asmstate.hpp"
+#include "joined.hpp"
 #include "loader.hpp"
 #include "machine.hpp"
+#include "memfile.hpp"
 #include "mnemonics.hpp"
 
 namespace toolchain {
@@ -40,17 +40,9 @@ struct Code {
   std::int32_t imm;
 };
 
-// The pieces joined into one string: a chain of + on strings trips a false alarm of g++ 12.
-template <typename... Pieces>
-std::string cat(const Pieces&... pieces) {
-  std::string text;
-  ((text += pieces), ...);
-  return text;
-}
-
 // A number and a register as the text writes them.
 std::string num(std::int32_t n) { return std::to_string(n); }
-std::string reg(std::int32_t r) { return cat("r", num(r)); }
+std::string reg(std::int32_t r) { return joined("r", num(r)); }
 
 // Whether a field's number names a register, as vornax demands in a register position.
 bool isregister(std::int32_t v) { return v >= 0 && v < isa::regCount; }
@@ -80,9 +72,9 @@ constexpr Uses usesof(isa::Shape shape) {
 
 // Why a field breaks its use by operation `name`; "" when it keeps it.
 std::string misuse(const char* field, std::int32_t value, Use use, std::string_view name) {
-  if (use == useZero && value != 0) return cat(field, " is ", num(value), " where ", name, " leaves it 0");
+  if (use == useZero && value != 0) return joined(field, " is ", num(value), " where ", name, " leaves it 0");
   if (use == useRegister && !isregister(value)) {
-    return cat(field, " is ", num(value), " where ", name, " takes a register 0..31");
+    return joined(field, " is ", num(value), " where ", name, " takes a register 0..31");
   }
   return "";
 }
@@ -90,7 +82,7 @@ std::string misuse(const char* field, std::int32_t value, Use use, std::string_v
 // Why no statement form of vornax writes these numbers; "" when one does.
 std::string noform(const Code& c) {
   if (c.op < 0 || c.op >= isa::opcodeCount || isa::opinfo(c.op).shape == isa::shNONE) {
-    return cat("opcode ", num(c.op));
+    return joined("opcode ", num(c.op));
   }
   const isa::OpcodeInfo& info = isa::opinfo(c.op);
   const Uses uses = usesof(info.shape);
@@ -110,23 +102,23 @@ std::string statement(const Code& c, const std::string& target) {
   const std::string r1 = reg(c.r1);
   switch (isa::opinfo(c.op).shape) {
     case isa::shRA:
-      if (c.op == isa::opLD || c.op == isa::opST) return cat(opname(c.op), " ", r1, " ", num(c.imm));
-      if (c.op == isa::opJF && c.r1 == 0) return cat("jmp ", target);
-      return cat(opname(c.op), " ", r1, " ", target);
+      if (c.op == isa::opLD || c.op == isa::opST) return joined(opname(c.op), " ", r1, " ", num(c.imm));
+      if (c.op == isa::opJF && c.r1 == 0) return joined("jmp ", target);
+      return joined(opname(c.op), " ", r1, " ", target);
     case isa::shRRK:
       if (c.op == isa::opLDD || c.op == isa::opSTD) {
-        return cat(opname(c.op - isa::dispOffset), " ", r1, " @", num(c.imm), " ", reg(c.r2));
+        return joined(opname(c.op - isa::dispOffset), " ", r1, " @", num(c.imm), " ", reg(c.r2));
       }
-      if (c.op == isa::opORI && c.r2 == 0) return cat("mov ", r1, " #", num(c.imm));
-      return cat(opname(c.op + isa::immOffset), " ", r1, " ", reg(c.r2), " #", num(c.imm));
+      if (c.op == isa::opORI && c.r2 == 0) return joined("mov ", r1, " #", num(c.imm));
+      return joined(opname(c.op + isa::immOffset), " ", r1, " ", reg(c.r2), " #", num(c.imm));
     case isa::shRRR:
-      if (c.op == isa::opLDX) return cat("ld ", r1, " +", reg(c.r2), " ", reg(c.imm));
-      if (c.op == isa::opSTX) return cat("st ", r1, " +", reg(c.r2), " ", reg(c.imm));
-      if (c.op == isa::opOR && c.r2 == 0) return cat("mov ", r1, " ", reg(c.imm));
-      return cat(opname(c.op), " ", r1, " ", reg(c.r2), " ", reg(c.imm));
-    case isa::shR: return cat("ret ", r1);
-    case isa::shRK: return cat("trap ", r1, " #", num(c.imm));
-    case isa::shRR: return cat(opname(c.op), " ", r1, " ", reg(c.r2));
+      if (c.op == isa::opLDX) return joined("ld ", r1, " +", reg(c.r2), " ", reg(c.imm));
+      if (c.op == isa::opSTX) return joined("st ", r1, " +", reg(c.r2), " ", reg(c.imm));
+      if (c.op == isa::opOR && c.r2 == 0) return joined("mov ", r1, " ", reg(c.imm));
+      return joined(opname(c.op), " ", r1, " ", reg(c.r2), " ", reg(c.imm));
+    case isa::shR: return joined("ret ", r1);
+    case isa::shRK: return joined("trap ", r1, " #", num(c.imm));
+    case isa::shRR: return joined(opname(c.op), " ", r1, " ", reg(c.r2));
     case isa::shNONE: break;
   }
   return "";
@@ -156,30 +148,19 @@ struct Object {
   std::vector<std::int32_t> data;
 };
 
-// An object file's text as a stream for vornsim's reader.
-using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-
-// The text as a read-only stream; it must outlive the stream.
-File openobject(std::string& text) { return File{fmemopen(text.data(), text.size(), "r"), &std::fclose}; }
-
 // vornsim's verdict on an object file: its message, or "" when it loads the file.
 std::string loadmessage(std::FILE* f) {
-  char* buf = nullptr;
-  std::size_t len = 0;
-  std::FILE* notes = open_memstream(&buf, &len);
+  MemOut notes;
   std::FILE* const out = vornsim::sim.out;
   std::FILE* const oldnotes = vornsim::sim.notes;
-  vornsim::resetmachine(notes);
+  vornsim::resetmachine(notes.file());
   try {
     vornsim::loadfile(f);
   } catch (const vornsim::Exit&) {
     // The message is in notes.
   }
   vornsim::resetmachine(out, oldnotes);
-  std::fclose(notes);
-  std::string message(buf, len);
-  std::free(buf);
-  return message;
+  return notes.text();
 }
 
 // Reads the numbers of a file the loader accepted, so every number is there.
@@ -217,13 +198,12 @@ class Labels {
   }
 
   // Whether a label stands at addr.
-  // Whether a label stands at addr.
   bool has(std::int32_t addr) const { return place(addr) && named_[index(addr)]; }
 
   // A jump's or call's address: its label, or the number.
   std::string target(std::int32_t addr) const { return has(addr) ? name(addr) : num(addr); }
 
-  static std::string name(std::int32_t addr) { return cat("L", num(addr)); }
+  static std::string name(std::int32_t addr) { return joined("L", num(addr)); }
 
  private:
   // Whether a label can stand at addr, and the index of that place.
@@ -247,26 +227,36 @@ void line(std::string& out, const std::string& text, const std::string& comment)
   out += '\n';
 }
 
-// The line of code word c at addr.
-void codeline(std::string& out, const Code& c, std::int32_t addr, const Labels& labels) {
-  const std::string why = noform(c);
-  if (why.empty()) {
-    line(out, cat("  ", statement(c, labels.target(c.imm))), num(addr));
+// The statement of each code word, jump targets by label ("" for a word no form writes).
+std::vector<CodeStatement> statements(const Object& o, const Labels& labels) {
+  std::vector<CodeStatement> code;
+  for (const Code& c : o.code) {
+    code.push_back(CodeStatement{isa::encode(c.op, c.r1, c.r2, c.imm),
+                                 noform(c).empty() ? statement(c, labels.target(c.imm)) : std::string(), 0});
+  }
+  return code;
+}
+
+// The line of code word c at addr, whose statement is `text` ("" when no form writes it).
+void codeline(std::string& out, const Code& c, const std::string& text, std::int32_t addr) {
+  if (!text.empty()) {
+    line(out, joined("  ", text), num(addr));
     return;
   }
+  const std::string why = noform(c);
   const Code s = standin(c);
-  line(out, cat("  ", statement(s, num(s.imm))),
-       cat(num(addr), "  stands in for ", num(c.op), ", ", num(c.r1), ", ", num(c.r2), ", ", num(c.imm),
-           ": no instruction (", why, ")"));
+  line(out, joined("  ", statement(s, num(s.imm))),
+       joined(num(addr), "  stands in for ", num(c.op), ", ", num(c.r1), ", ", num(c.r2), ", ", num(c.imm),
+              ": no instruction (", why, ")"));
 }
 
 // The header of a section: an empty one at a start vornax refuses moves to `usual`.
 void header(std::string& out, const char* section, std::int32_t start, std::size_t count, std::int32_t limit,
             std::int32_t usual) {
   if (count == 0 && (start < 0 || start >= limit)) {
-    line(out, cat(section, " ", num(usual)), cat("the file's empty section starts at ", num(start)));
+    line(out, joined(section, " ", num(usual)), joined("the file's empty section starts at ", num(start)));
   } else {
-    line(out, cat(section, " ", num(start)), "");
+    line(out, joined(section, " ", num(start)), "");
   }
 }
 
@@ -274,36 +264,40 @@ void header(std::string& out, const char* section, std::int32_t start, std::size
 void refusals(std::string& out, const Object& o) {
   const std::int64_t codeend = static_cast<std::int64_t>(o.codestart) + static_cast<std::int64_t>(o.code.size());
   if (!o.code.empty() && codeend > vornax::codeSize) {
-    line(out, cat("; vornax refuses this text: its code runs past address ", num(vornax::codeSize - 1)), "");
+    line(out, joined("; vornax refuses this text: its code runs past address ", num(vornax::codeSize - 1)), "");
   }
   if (o.data.size() > static_cast<std::size_t>(dataWordsMax)) {
-    line(out, cat("; vornax refuses this text: it holds more than ", num(dataWordsMax), " data words"), "");
+    line(out, joined("; vornax refuses this text: it holds more than ", num(dataWordsMax), " data words"), "");
   }
   if (std::find(o.data.begin(), o.data.end(), vornax::NOVALUE) != o.data.end()) {
     line(out,
-         cat("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
-             ", is a data word"),
+         joined("; vornax refuses this text: its mark of a name without a value, ", num(vornax::NOVALUE),
+                ", is a data word"),
          "");
   }
 }
 
-// The whole text: sections, labels, statements and data words, each line with its address.
-std::string assemblytext(const Object& o) {
+// The whole text: sections, labels, statements and data words, each line with its address;
+// each code word's line number goes into its statement.
+std::string assemblytext(const Object& o, const Labels& labels, std::vector<CodeStatement>& code) {
   std::string out;
   refusals(out, o);
   out += ".symbol\n";
   header(out, ".code", o.codestart, o.code.size(), vornax::codeSize, isa::codeStart);
-  const Labels labels(o);
+  int lines = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
   std::int32_t addr = o.codestart;
-  for (const Code& c : o.code) {
-    if (labels.has(addr)) line(out, cat(":", Labels::name(addr)), num(addr));
-    codeline(out, c, addr, labels);
-    ++addr;
+  for (std::size_t k = 0; k < o.code.size(); ++k, ++addr) {
+    if (labels.has(addr)) {
+      line(out, joined(":", Labels::name(addr)), num(addr));
+      ++lines;
+    }
+    codeline(out, o.code[k], code[k].text, addr);
+    code[k].line = ++lines;
   }
-  if (labels.has(addr)) line(out, cat(":", Labels::name(addr)), num(addr));
+  if (labels.has(addr)) line(out, joined(":", Labels::name(addr)), num(addr));
   header(out, ".data", o.datastart, o.data.size(), isa::memSize, isa::dataStart);
   addr = o.datastart;
-  for (const std::int32_t d : o.data) line(out, cat("  ", num(d)), num(addr++));
+  for (const std::int32_t d : o.data) line(out, joined("  ", num(d)), num(addr++));
   out += ".end\n";
   return out;
 }
@@ -314,24 +308,25 @@ std::string instructiontext(const isa::Fields& f) {
   const Code c{f.op, f.r1, f.r2, f.imm};
   const std::string why = noform(c);
   if (!why.empty()) {
-    return cat("; word ", num(isa::encode(f.op, f.r1, f.r2, f.imm)), " has no instruction (", why, ")");
+    return joined("; word ", num(isa::encode(f.op, f.r1, f.r2, f.imm)), " has no instruction (", why, ")");
   }
   return statement(c, num(c.imm));
 }
 
+std::string instructionat(std::int32_t addr) {
+  if (addr < 0 || addr >= isa::memSize) return "";
+  return instructiontext(isa::decode(vornsim::sim.mem[static_cast<std::size_t>(addr)]));
+}
+
 Disassembly disassemble(std::string_view object) {
-  std::string text(object);
-  const File f = openobject(text);
-  std::string message = loadmessage(f.get());
+  const MemIn in(object);
+  std::string message = loadmessage(in.file());
   if (!message.empty()) return Disassembly{"", message, 0, {}};
-  std::rewind(f.get());
-  const Object o = readobject(f.get());
-  Disassembly d{assemblytext(o), "", o.codestart, {}};
+  std::rewind(in.file());
+  const Object o = readobject(in.file());
   const Labels labels(o);
-  for (const Code& c : o.code) {
-    d.code.push_back(CodeStatement{isa::encode(c.op, c.r1, c.r2, c.imm),
-                                   noform(c).empty() ? statement(c, labels.target(c.imm)) : std::string()});
-  }
+  Disassembly d{"", "", o.codestart, statements(o, labels)};
+  d.text = assemblytext(o, labels, d.code);
   return d;
 }
 

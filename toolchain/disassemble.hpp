@@ -55,7 +55,12 @@ std::string instructiontext(const isa::Fields& f);
 struct CodeStatement {
   std::int32_t word = 0;  // the word vornsim loads from the file's numbers
   std::string text;       // its statement, jump targets by label; "" for a word no form writes
+  int line = 0;           // its line in the text, from 1
 };
+
+// The text of the word at an address of vornsim's memory, as instructiontext gives it ("" for
+// an address outside memory).
+std::string instructionat(std::int32_t addr);
 
 // A whole object file disassembled: the assembly text, or vornsim's refusal.
 struct Disassembly {

@@ -8,6 +8,7 @@
 #include "compiler/lexer.hpp"
 #include "compiler/symtab.hpp"
 #include "exit.hpp"
+#include "maps.hpp"
 #include "memfile.hpp"
 
 namespace toolchain {
@@ -23,7 +24,6 @@ bool islocalatom(int t) { return t != nil && isatom(t) && head(t) == atLOCAL; }
 
 // One function's tree walked for its calls and the use of its locals.
 struct Walk {
-  int function;
   Facts& facts;
   const std::set<int>& macros;
   std::map<int, Place> assigned;  // each local assigned, at its first assignment
@@ -59,28 +59,17 @@ struct Walk {
       // A macro's body works on the variables it is given, and may assign them.
       if (macros.count(callee) && islocalatom(head(pair))) assigned.emplace(tail(head(pair)), at);
     }
-    facts.calls.push_back(CallFact{function, callee, args, at});
+    facts.calls.push_back(CallFact{callee, args, at});
   }
 };
 
-// The pieces of the source, for the lines and columns of its tokens.
-std::vector<PieceStart> pieces(std::string_view source) {
-  const MemIn in(source);
-  return piecestarts(in.file());
-}
-
 // Where the lexer's current token stands in the source.
-Place placeoftoken(const std::vector<PieceStart>& starts) {
-  const std::size_t piece = static_cast<std::size_t>(lineno);
-  const PieceStart s = piece < starts.size() ? starts[piece] : PieceStart{lineno, 0};
-  return Place{s.line, s.offset + tokcol};
-}
+Place placeoftoken(const std::vector<PieceStart>& starts) { return textplace(starts, lineno, tokcol); }
 
 // && and || at one depth of parentheses in one expression: they share one priority and
 // group from the left, which a reader of other languages does not expect. And comparisons
 // in a chain at one depth without && or || between them: a < b < c compares a 0 or 1.
-void mixedlogic(std::string_view source, Facts& facts) {
-  const std::vector<PieceStart> starts = pieces(source);
+void mixedlogic(std::string_view source, const std::vector<PieceStart>& starts, Facts& facts) {
   const MemIn in(source);
   resetlexer();
   struct Level {
@@ -127,7 +116,7 @@ void mixedlogic(std::string_view source, Facts& facts) {
 
 }  // namespace
 
-Facts collectfacts(std::string_view source) {
+Facts collectfacts(std::string_view source, const std::vector<PieceStart>& pieces) {
   Facts facts;
   std::set<int> seen;
   std::set<int> macros;
@@ -137,12 +126,9 @@ Facts collectfacts(std::string_view source) {
   // The latest definition of each function is its code; macros are expanded in their callers.
   for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
     if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
-    Walk w{d->symbol, facts, macros, {}, {}, false};
+    Walk w{facts, macros, {}, {}, false};
     w.tree(third(symref(d->symbol)), d->place);
-    if (w.hasasm) {
-      facts.asmfunctions.push_back(d->symbol);
-      continue;  // inline assembly may read any register
-    }
+    if (w.hasasm) continue;  // inline assembly may read any register
     for (const auto& [reg, place] : w.assigned) {
       if (!w.read.count(reg)) facts.unread.push_back(UnreadLocal{d->symbol, reg, place});
     }
@@ -157,7 +143,7 @@ Facts collectfacts(std::string_view source) {
   }
   std::sort(facts.calls.begin(), facts.calls.end(),
             [](const CallFact& a, const CallFact& b) { return a.place.line < b.place.line; });
-  mixedlogic(source, facts);
+  mixedlogic(source, pieces, facts);
   return facts;
 }
 

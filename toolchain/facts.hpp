@@ -1,21 +1,20 @@
 // What the checks need to know of a compiled program that only its trees and tokens show:
-// each call with its count of arguments, each local that is assigned and never read or read
-// and never assigned, the
-// functions that hold inline assembly, and where && and || stand together without
-// parentheses, and comparisons written as a chain (a < b < c). Collected right after a compilation, while the
-// compiler's tables hold it.
+// each call with its count of arguments; each local that is assigned and never read, or
+// read and never assigned (not in a function with inline assembly, which may read any
+// register); where && and || stand together without parentheses; comparisons written as a
+// chain (a < b < c). Collected right after a compilation, while the compiler's tables hold it.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include "compiler/lexer.hpp"
 #include "compiler/record.hpp"
 
 namespace toolchain {
 
 struct CallFact {
-  int caller = 0;  // the function's symbol
   int callee = 0;
   std::size_t args = 0;
   compiler::Place place;  // the statement's
@@ -46,12 +45,12 @@ struct Facts {
   std::vector<CallFact> calls;
   std::vector<UnreadLocal> unread;
   std::vector<UnsetLocal> unset;
-  std::vector<int> asmfunctions;  // functions that call asm
   std::vector<MixedLogic> mixed;
   std::vector<ChainedComparison> chained;
 };
 
-// The facts of the program just compiled from source.
-Facts collectfacts(std::string_view source);
+// The facts of the program just compiled from source, whose pieces (as compile's reader cut
+// it) are given.
+Facts collectfacts(std::string_view source, const std::vector<compiler::PieceStart>& pieces);
 
 }  // namespace toolchain

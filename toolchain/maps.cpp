@@ -38,6 +38,15 @@ std::string functionat(const Program& p, std::int32_t addr) {
   return best != nullptr ? best->name : "";
 }
 
+compiler::Place textplace(const std::vector<compiler::PieceStart>& pieces, int piece, std::size_t column) {
+  if (piece <= 0) return {};
+  const auto k = static_cast<std::size_t>(piece);
+  if (k < pieces.size()) return {pieces[k].line, pieces[k].offset + column};
+  // The end of the input is a fetch of its own, after the last piece.
+  const int lines = pieces.size() > 1 ? pieces.back().line : 0;
+  return {lines + 1, column};
+}
+
 std::string textline(std::string_view text, int line) {
   std::size_t start = 0;
   for (int k = 1; k < line; ++k) {
@@ -59,5 +68,23 @@ std::string_view lastline(std::string_view text) {
 }
 
 std::string_view firstline(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+std::string upper(std::string_view text) {
+  std::string u(text);
+  for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return u;
+}
+
+std::string lower(std::string_view text) {
+  std::string l(text);
+  for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return l;
+}
+
+std::size_t tokencolumn(std::string_view line, std::string_view token) {
+  if (token.empty()) return 0;
+  const std::size_t k = lower(line).find(lower(token));
+  return k == std::string::npos ? 0 : k + 1;
+}
 
 }  // namespace toolchain

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "compiler/lexer.hpp"
 #include "compiler/record.hpp"
 #include "program.hpp"
 
@@ -28,6 +30,11 @@ const compiler::Definition* definitionof(const Program& p, int symbol);
 // before it for assembly, none ("") for an object file.
 std::string functionat(const Program& p, std::int32_t addr);
 
+// The line and column in the source of a place that compile counts in pieces (a line longer
+// than 997 characters is read as several, each a "line" of compile's messages); past the
+// last piece, the end of the input, on the line after the last.
+compiler::Place textplace(const std::vector<compiler::PieceStart>& pieces, int piece, std::size_t column);
+
 // A line of a text by its number, from 1, without its line end ("" past the end).
 std::string textline(std::string_view text, int line);
 
@@ -36,5 +43,13 @@ std::string_view lastline(std::string_view text);
 
 // A text's first line without its line end: a message's headline.
 std::string_view firstline(std::string_view text);
+
+// ASCII letters in upper or lower case, as vornax compares names.
+std::string upper(std::string_view text);
+std::string lower(std::string_view text);
+
+// The column (from 1) of a token in a line of assembly text, compared without regard to
+// case; 0 when it is not there.
+std::size_t tokencolumn(std::string_view line, std::string_view token);
 
 }  // namespace toolchain

@@ -74,11 +74,11 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
   result.definitions = compiler::record.definitions;
   result.globalplaces = compiler::record.globals;
   readsymbols(result);
-  if (result.status == 0) result.facts = collectfacts(source);
   {
     const MemIn again(source);
     result.pieces = compiler::piecestarts(again.file());
   }
+  if (result.status == 0) result.facts = collectfacts(source, result.pieces);
   compiler::recording = false;
   return result;
 }

@@ -35,10 +35,10 @@ struct Filter {
   std::size_t function = 0;  // 0: every function
 
   // Whether the trace shows the step.
-  bool shows(const TracedStep& s, const toolchain::CodeMap& map) const {
+  bool shows(const TracedStep& s) const {
     const toolchain::StepRecord& r = s.record;
     return (!core || r.core == *core) && (!from || r.number >= *from) && (!to || r.number <= *to) &&
-           (!at || r.pc == *at) && (function == 0 || map.function(r.pc) == function);
+           (!at || r.pc == *at) && (function == 0 || s.function == function);
   }
 };
 
@@ -272,7 +272,7 @@ int tracecommand(const RunArgs& a) {
   if (!a.json) emit(header);
   TracedStep step;
   while (tracer.step(step)) {
-    if (!filter->shows(step, tracer.codemap())) continue;
+    if (!filter->shows(step)) continue;
     emit(a.json ? jsonline(step, p, tracer.codemap()) : textline(step, tracer.codemap()));
   }
   emit(a.json ? jsonsummary(tracer) : textsummary(tracer));

@@ -82,14 +82,6 @@ std::string_view beforelastline(std::string_view text) {
   return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
 }
 
-// Where token stands in line, letters compared without case; 0 when it does not.
-std::size_t columnof(std::string_view line, std::string_view token) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  const auto at = std::search(line.begin(), line.end(), token.begin(), token.end(),
-                              [&](char a, char b) { return upper(a) == upper(b); });
-  return token.empty() || at == line.end() ? 0 : static_cast<std::size_t>(at - line.begin());
-}
-
 // A result as the page receives it. Every text in it is valid UTF-8; should one not be, its
 // bad bytes become U+FFFD rather than ending the module with an exception.
 std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -132,7 +124,7 @@ json failure(const Program& p) {
   json j = tojson(d, "assemble", messages.substr(0, messages.find_last_not_of('\n') + 1));
   if (d.asmline != 0 && p.assembled.stop) {
     const std::string line = toolchain::textline(p.compiled.text, d.asmline);
-    j["asmColumn"] = editorcolumn(line, columnof(line, p.assembled.stop->token) + 1);
+    j["asmColumn"] = editorcolumn(line, toolchain::tokencolumn(line, p.assembled.stop->token));
   }
   return j;
 }
@@ -146,31 +138,15 @@ struct CodeView {
   std::vector<std::pair<std::int32_t, int>> lines;  // (address, line) of every code word
 };
 
-// The disassembly's line of each code word, read from the address that ends each statement
-// line of its code section ("  mov r1 #5   ; 100"); labels and data words are left out.
-std::vector<std::pair<std::int32_t, int>> disassemblylines(std::string_view text) {
-  std::vector<std::pair<std::int32_t, int>> lines;
-  bool code = false;
-  for (int n = 1; !text.empty(); ++n) {
-    const std::size_t feed = text.find('\n');
-    const std::string_view line = text.substr(0, feed);
-    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    if (line.starts_with(".")) code = line.starts_with(".code");
-    const std::size_t comment = line.find("; ");
-    if (!code || !line.starts_with("  ") || comment == std::string_view::npos) continue;
-    std::int32_t addr = 0;
-    const char* first = line.data() + comment + 2;
-    if (std::from_chars(first, line.data() + line.size(), addr).ec == std::errc()) lines.emplace_back(addr, n);
-  }
-  return lines;
-}
-
 // The code pane of a built program.
 CodeView codeview(const Program& p) {
   CodeView v;
   if (p.kind == Kind::object) {
-    v.text = toolchain::disassemble(p.object).text;
-    v.lines = disassemblylines(v.text);
+    const toolchain::Disassembly d = toolchain::disassemble(p.object);
+    v.text = d.text;
+    for (std::size_t k = 0; k < d.code.size(); ++k) {
+      v.lines.emplace_back(d.codestart + static_cast<std::int32_t>(k), d.code[k].line);
+    }
     return v;
   }
   v.text = p.kind == Kind::source ? p.compiled.text : p.text;
@@ -319,7 +295,6 @@ struct Texts {
 struct State {
   Program program;
   CodeView code;
-  bool loadable = false;  // the program built and the machine took its object file
   toolchain::RunOptions options;
   Texts texts;
   std::FILE* out = nullptr;
@@ -327,7 +302,7 @@ struct State {
   std::unique_ptr<toolchain::Session> session;
   Outcome outcome = Outcome::none;
   std::array<std::optional<toolchain::StepRecord>, isa::coreCount> last;  // each core's last step
-  std::optional<toolchain::StepRecord> latest;                            // the run's last step
+  int latest = -1;  // the core that made the run's last step, -1 before the first
   std::optional<Stop> breakpoint;
   long steps = 0;  // executed by the current call
 };
@@ -371,7 +346,7 @@ std::optional<std::string> startrun() {
   openstreams();
   state.session = std::make_unique<toolchain::Session>(state.out, state.notes);
   state.last = {};
-  state.latest.reset();
+  state.latest = -1;
   state.breakpoint.reset();
   std::optional<std::string> refused = state.session->load(state.program.object);
   if (refused) {
@@ -412,7 +387,7 @@ bool stepone(const Breaks* breaks) {
   }
   ++state.steps;
   state.last[static_cast<std::size_t>(r.core)] = r;
-  state.latest = r;
+  state.latest = r.core;
   state.breakpoint.reset();
   state.outcome = Outcome::paused;
   if (s.ended()) {
@@ -471,12 +446,6 @@ std::vector<int> changedby(const toolchain::StepRecord& r) {
   return changed;
 }
 
-// The statement of the instruction word at addr, as the machine's trace shows it.
-std::string wordtext(std::int32_t addr) {
-  if (addr < 0 || addr >= isa::memSize) return "";
-  return toolchain::instructiontext(isa::decode(vornsim::sim.mem[static_cast<std::size_t>(addr)]));
-}
-
 // One core as the page receives it.
 json corejson(int n) {
   const vornsim::Core& c = vornsim::sim.core[static_cast<std::size_t>(n)];
@@ -490,7 +459,7 @@ json corejson(int n) {
               {"regs", c.reg},
               {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
-              {"next", wordtext(c.pc)},
+              {"next", toolchain::instructionat(c.pc)},
               {"function", toolchain::functionat(state.program, c.pc)},
               {"asmLine", codelineof(c.pc)},
               {"sourceLine", sourcelineof(c.pc)}};
@@ -511,8 +480,10 @@ std::string statejson() {
           {"last", nullptr},
           {"fault", nullptr},
           {"breakpoint", nullptr}};
-  if (state.latest)
-    st["last"] = json{{"core", state.latest->core}, {"pc", state.latest->pc}, {"number", state.latest->number}};
+  if (state.latest >= 0) {
+    const toolchain::StepRecord& r = *state.last[static_cast<std::size_t>(state.latest)];
+    st["last"] = json{{"core", r.core}, {"pc", r.pc}, {"number", r.number}};
+  }
   if (state.session && state.session->fault()) {
     const toolchain::Fault& f = *state.session->fault();
     const toolchain::Diagnostic d = toolchain::faultdiagnostic(state.program, *state.session);
@@ -650,7 +621,7 @@ std::string stepline(int n, const std::string& breaktext) {
   const std::int32_t startpc = core.pc;
   const compiler::Place start = statementof(startpc);
   for (long k = 0; k < lineStepsMax && canrun() && stepone(&breaks); ++k) {
-    if (state.latest->core != n && wasactive) continue;
+    if (state.latest != n && wasactive) continue;
     if (!wasactive) {
       if (core.active) break;
       continue;

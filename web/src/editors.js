@@ -176,12 +176,6 @@ export class Pane {
   // The line numbers that hold a breakpoint.
   breaks() { return breaklines(this.view); }
 
-  // Marks the lines of one purpose (a class name) and repaints.
-  mark(purpose, lines) {
-    this.marks.set(purpose, new Set(lines));
-    this.paint();
-  }
-
   // Marks the lines of several purposes at once: {purpose: lines}.
   markall(marks) {
     for (const [purpose, lines] of Object.entries(marks)) this.marks.set(purpose, new Set(lines));
