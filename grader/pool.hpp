@@ -28,7 +28,4 @@ bool memoryguarded();
 std::vector<SubmissionResult> gradeall(const Assignment& a, const std::vector<std::string>& paths, int jobs,
                                        const Guards& guards, const std::function<void(std::size_t)>& progress);
 
-// One worker per processor.
-int processors();
-
 }  // namespace grader

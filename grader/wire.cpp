@@ -1,59 +1,11 @@
 #include "wire.hpp"
 
-#include <cstring>
+#include "packing.hpp"
 
 namespace grader {
 
-namespace {
-
-// Fixed-size values in the machine's own byte order: both ends are this program.
-template <typename T>
-void put(std::string& out, T v) {
-  out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-void put(std::string& out, const std::string& s) {
-  put<std::uint64_t>(out, s.size());
-  out += s;
-}
-
-// Reads the bytes back in the order put wrote them; fails once anything is missing.
-class Taker {
- public:
-  explicit Taker(std::string_view bytes) : rest_(bytes) {}
-
-  template <typename T>
-  T take() {
-    T v{};
-    if (rest_.size() < sizeof v) {
-      ok_ = false;
-      return v;
-    }
-    std::memcpy(&v, rest_.data(), sizeof v);
-    rest_.remove_prefix(sizeof v);
-    return v;
-  }
-
-  std::string text() {
-    const auto n = take<std::uint64_t>();
-    if (!ok_ || rest_.size() < n) {
-      ok_ = false;
-      return "";
-    }
-    std::string s(rest_.substr(0, n));
-    rest_.remove_prefix(n);
-    return s;
-  }
-
-  bool done() const { return ok_ && rest_.empty(); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string_view rest_;
-  bool ok_ = true;
-};
-
-}  // namespace
+using toolchain::put;
+using toolchain::Taker;
 
 std::string encode(const SubmissionResult& s) {
   std::string out;

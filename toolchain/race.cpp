@@ -1,6 +1,5 @@
 #include "race.hpp"
 
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +9,10 @@
 #include <map>
 #include <optional>
 
+#include "children.hpp"
 #include "joined.hpp"
 #include "outbuffer.hpp"
+#include "packing.hpp"
 
 namespace toolchain {
 
@@ -23,60 +24,6 @@ namespace {
 enum Tag : char { tagProgress = 'P', tagResult = 'R', tagDone = 'E' };
 
 constexpr std::uint64_t progressEvery = 32;  // seeds between a worker's progress messages
-
-// A number on the wire: eight bytes, the lowest first.
-void putnumber(std::string& wire, std::uint64_t n) {
-  for (int k = 0; k < 8; ++k) wire += static_cast<char>((n >> (8 * k)) & 0xFFu);
-}
-
-// Bytes on the wire: their count, then the bytes.
-void putbytes(std::string& wire, std::string_view bytes) {
-  putnumber(wire, bytes.size());
-  wire += bytes;
-}
-
-// Reads the wire from its start, each read moving on; nothing once the bytes run out.
-class Reader {
- public:
-  explicit Reader(std::string_view wire) : wire_(wire) {}
-  // What putnumber wrote.
-  std::optional<std::uint64_t> number() {
-    if (wire_.size() - at_ < 8) return std::nullopt;
-    std::uint64_t n = 0;
-    for (int k = 0; k < 8; ++k) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(wire_[at_++])) << (8 * k);
-    return n;
-  }
-  // What putbytes wrote.
-  std::optional<std::string> bytes() {
-    const std::optional<std::uint64_t> n = number();
-    if (!n || wire_.size() - at_ < *n) return std::nullopt;
-    std::string b(wire_.substr(at_, static_cast<std::size_t>(*n)));
-    at_ += static_cast<std::size_t>(*n);
-    return b;
-  }
-  // A message's first byte.
-  std::optional<char> tag() {
-    if (at_ >= wire_.size()) return std::nullopt;
-    return wire_[at_++];
-  }
-  // The bytes read so far.
-  std::size_t used() const { return at_; }
-
- private:
-  std::string_view wire_;
-  std::size_t at_ = 0;
-};
-
-// Writes all the bytes, through interruptions and partial writes.
-bool writeall(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // ---------------------------------------------------------------- tallies
 
@@ -113,20 +60,20 @@ void count(Tallies& t, RaceOutcome outcome, std::uint64_t runs, std::uint64_t se
     count(tallies, outcomeof(s, out), 1, seed);
     if (++unreported == progressEvery) {
       std::string wire(1, tagProgress);
-      putnumber(wire, unreported);
+      put(wire, unreported);
       if (!writeall(fd, wire)) _exit(1);
       unreported = 0;
     }
     if (span - k < jobs) break;
   }
   std::string wire(1, tagProgress);
-  putnumber(wire, unreported);
+  put(wire, unreported);
   for (const auto& [outcome, t] : tallies) {
     wire += tagResult;
-    putnumber(wire, t.runs);
-    putnumber(wire, t.firstseed);
-    putbytes(wire, outcome.output);
-    for (const std::string& end : outcome.ends) putbytes(wire, end);
+    put(wire, t.runs);
+    put(wire, t.firstseed);
+    put(wire, outcome.output);
+    for (const std::string& end : outcome.ends) put(wire, end);
   }
   wire += tagDone;
   _exit(writeall(fd, wire) ? 0 : 1);
@@ -135,7 +82,6 @@ void count(Tallies& t, RaceOutcome outcome, std::uint64_t runs, std::uint64_t se
 // ---------------------------------------------------------------- the parent
 
 struct Worker {
-  pid_t pid = -1;
   std::string wire;   // bytes read and not yet taken
   bool done = false;  // its end message came
 };
@@ -143,34 +89,30 @@ struct Worker {
 // Takes the whole messages at the front of a worker's bytes; false on a message that
 // makes no sense.
 bool take(Worker& w, Tallies& tallies, std::uint64_t& runs) {
-  for (;;) {
-    Reader r(w.wire);
-    const std::optional<char> tag = r.tag();
-    if (!tag) return true;
-    if (*tag == tagProgress) {
-      const auto n = r.number();
-      if (!n) return true;
-      runs += *n;
-    } else if (*tag == tagResult) {
-      const auto n = r.number();
-      const auto seed = r.number();
+  // A message not yet whole waits for the rest of its bytes.
+  while (!w.wire.empty()) {
+    Taker r(w.wire);
+    const char tag = r.take<char>();
+    if (tag == tagProgress) {
+      const auto n = r.take<std::uint64_t>();
+      if (!r.ok()) return true;
+      runs += n;
+    } else if (tag == tagResult) {
+      const auto n = r.take<std::uint64_t>();
+      const auto seed = r.take<std::uint64_t>();
       RaceOutcome o;
-      auto output = r.bytes();
-      if (!n || !seed || !output) return true;
-      o.output = std::move(*output);
-      for (std::string& end : o.ends) {
-        auto e = r.bytes();
-        if (!e) return true;
-        end = std::move(*e);
-      }
-      count(tallies, std::move(o), *n, *seed);
-    } else if (*tag == tagDone) {
+      o.output = r.text();
+      for (std::string& end : o.ends) end = r.text();
+      if (!r.ok()) return true;
+      count(tallies, std::move(o), n, seed);
+    } else if (tag == tagDone) {
       w.done = true;
     } else {
       return false;
     }
     w.wire.erase(0, r.used());
   }
+  return true;
 }
 
 // Why a worker's share is missing, or "" when it sent it all.
@@ -217,54 +159,23 @@ RaceReport race(std::string_view object, const RaceOptions& options,
   if (span < static_cast<std::uint64_t>(o.jobs)) o.jobs = static_cast<int>(span + 1);
   RaceReport report;
   Tallies tallies;
-  std::map<int, Worker> workers;  // by the read end of its pipe
-  std::fflush(nullptr);           // nothing buffered may be written twice
-  for (int w = 0; w < o.jobs; ++w) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      report.error = std::string("no pipe for a worker: ") + std::strerror(errno);
-      break;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      for (const auto& [fd, other] : workers) close(fd);
-      worker(object, o, static_cast<std::uint64_t>(w), fds[1]);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
-      report.error = std::string("no worker process: ") + std::strerror(errno);
-      break;
-    }
-    workers[fds[0]] = Worker{pid, "", false};
-  }
-  while (!workers.empty()) {
-    std::vector<pollfd> fds;
-    for (const auto& [fd, w] : workers) fds.push_back(pollfd{fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-    for (const pollfd& p : fds) {
-      if (p.revents == 0) continue;
-      Worker& w = workers[p.fd];
-      char buf[65536];
-      const ssize_t n = read(p.fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        w.wire.append(buf, static_cast<std::size_t>(n));
-        const std::uint64_t before = report.runs;
-        if (!take(w, tallies, report.runs)) report.error = "a worker sent what no worker sends";
-        if (report.runs != before) progress(report.runs);
-        continue;
-      }
-      close(p.fd);
-      int status = 0;
-      while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      const std::string why = failure(w, status);
-      if (!why.empty() && report.error.empty()) report.error = why;
-      workers.erase(p.fd);
-    }
-  }
+  std::vector<Worker> workers(static_cast<std::size_t>(o.jobs));
+  const auto fail = [&report](const std::string& why) {
+    if (report.error.empty()) report.error = why;
+  };
+  ChildHandlers h;
+  h.work = [&](std::size_t w, int fd) { worker(object, o, w, fd); };
+  h.received = [&](std::size_t w, std::string_view bytes) {
+    workers[w].wire += bytes;
+    const std::uint64_t before = report.runs;
+    if (!take(workers[w], tallies, report.runs)) fail("a worker sent what no worker sends");
+    if (report.runs != before) progress(report.runs);
+  };
+  h.ended = [&](std::size_t w, int status) { fail(failure(workers[w], status)); };
+  h.failed = [&](std::size_t, bool nopipe, int error) {
+    fail(joined(nopipe ? "no pipe for a worker: " : "no worker process: ", std::strerror(error)));
+  };
+  runchildren(workers.size(), o.jobs, h);
   report.results = ranked(tallies);
   return report;
 }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "check.hpp"
+#include "children.hpp"
 #include "commands.hpp"
 #include "escape.hpp"
 #include "pool.hpp"
@@ -117,7 +118,7 @@ int gradecommand(const GradeArgs& args) {
     return statusUsage;
   }
   Progress progress("grading", a.submissions.size());
-  const int jobs = a.jobs > 0 ? a.jobs : grader::processors();
+  const int jobs = a.jobs > 0 ? a.jobs : toolchain::processors();
   const auto results =
       grader::gradeall(assignment, a.submissions, jobs, guardsof(a), [&progress](std::size_t done) { progress(done); });
   const grader::Report report{assignment, results};

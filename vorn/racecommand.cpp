@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "children.hpp"
 #include "commands.hpp"
-#include "pool.hpp"
 #include "programfile.hpp"
 #include "progress.hpp"
 #include "quoted.hpp"
@@ -57,7 +57,7 @@ int racecommand(const RunArgs& a) {
     return refused(p, *message);
   }
   const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit,
-                                       a.jobs > 0 ? a.jobs : grader::processors()};
+                                       a.jobs > 0 ? a.jobs : toolchain::processors()};
   Progress progress("race", a.lastseed - a.firstseed + 1);
   const toolchain::RaceReport report =
       toolchain::race(p.object, options, [&progress](std::uint64_t done) { progress(done); });
