@@ -4,8 +4,8 @@
 // never run). A screenshot of the page is left beside the reports.
 // Usage: node reports.mjs SCRATCH SOURCE_DIR
 import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 
@@ -30,11 +30,8 @@ const wrong = report.submissions.find(s => s.submission === 'submissions/wrong-o
 assert.ok(wrong.tests[0].output.includes(script));
 assert.ok(!wrong.tests[0].passed);
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-chromium-'));
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', args, headless: true });
+const { launchchromium } = await import(pathToFileURL(path.join(src, 'web', 'test', 'chromium.mjs')).href);
+const browser = await launchchromium(puppeteer);
 try {
   const page = await browser.newPage();
   const dialogs = [];
@@ -98,6 +95,5 @@ try {
   assert.ok(junit.suites.find(s => s.name === 'submissions/wrong-output').out.some(o => o.includes(script)));
 } finally {
   await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
 console.log('the reports hold the gradebook; the page shows the histogram, the pass rates and the escaped output');

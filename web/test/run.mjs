@@ -14,6 +14,7 @@ import os from 'node:os';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { launchchromium } from './chromium.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = parseargs(process.argv.slice(2));
@@ -33,23 +34,6 @@ function parseargs(list) {
 }
 
 // ---------------------------------------------------------------- browser and server
-
-// Chromium from the environment (VORN_CHROMIUM, CHROME_PATH, PUPPETEER_EXECUTABLE_PATH) or PATH.
-function findchromium() {
-  for (const name of ['VORN_CHROMIUM', 'CHROME_PATH', 'PUPPETEER_EXECUTABLE_PATH']) {
-    if (process.env[name]) return process.env[name];
-  }
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const exe of ['chromium', 'chromium-browser', 'google-chrome', 'google-chrome-stable']) {
-      const candidate = path.join(dir, exe);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch { /* not here */ }
-    }
-  }
-  throw new Error('no Chromium found: install it (Debian: apt install chromium) or name it in VORN_CHROMIUM');
-}
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
 
@@ -81,10 +65,7 @@ before(async () => {
     throw new Error(`the npm package puppeteer-core is missing (npm ci in web/): ${e.message}`);
   }
   fs.mkdirSync(outdir, { recursive: true });
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-chromium-'))}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findchromium(), args, headless: true });
+  browser = await launchchromium(puppeteer);
   server = await serve(pagedir);
   base = `http://127.0.0.1:${server.address().port}/`;
 });
