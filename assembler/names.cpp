@@ -1,18 +1,27 @@
 #include "names.hpp"
 
-#include <string>
-
 #include "asmstate.hpp"
 
 namespace vornax {
 
-void makenames(std::string_view input) {
+namespace {
+
+// The input path up to the first "." of its last component.
+std::string_view basepath(std::string_view input) {
   const std::size_t slash = input.rfind('/');
   const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = input.find('.', from);
-  const std::string base{input.substr(0, dot)};
-  as.objname = base + ".obj";
-  as.lisname = base + "-lis.txt";
+  return input.substr(0, input.find('.', from));
+}
+
+}  // namespace
+
+std::string objectnamefor(std::string_view input) { return std::string(basepath(input)) + ".obj"; }
+
+std::string listingnamefor(std::string_view input) { return std::string(basepath(input)) + "-lis.txt"; }
+
+void makenames(std::string_view input) {
+  as.objname = objectnamefor(input);
+  as.lisname = listingnamefor(input);
 }
 
 }  // namespace vornax

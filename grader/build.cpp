@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "checks.hpp"
-#include "diagnostics.hpp"
-#include "maps.hpp"
+#include "diagnose/checks.hpp"
+#include "diagnose/diagnostics.hpp"
+#include "build/maps.hpp"
 
 namespace grader {
 
@@ -26,11 +26,11 @@ std::string refusal(const toolchain::Program& p) {
 // later definition would take the submission's place silently.
 std::string clashes(const toolchain::Program& p) {
   std::set<int> own;
-  for (const compiler::Definition& d : p.compiled.definitions) {
+  for (const toolchain::Definition& d : p.compiled.definitions) {
     if (!d.driver) own.insert(d.symbol);
   }
   std::set<std::string> names;
-  for (const compiler::Definition& d : p.compiled.definitions) {
+  for (const toolchain::Definition& d : p.compiled.definitions) {
     const std::string name = toolchain::symbolname(p, d.symbol);
     if (d.driver && own.count(d.symbol) && name != "main") names.insert(name);
   }
@@ -82,7 +82,7 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
       return b;
     }
   }
-  b.globals = globalsof(p);
+  b.globals = p.compiled.globals;
   if (p.failed == toolchain::Stage::assemble) {
     b.message = "the assembler refuses the compiled program: " + refusal(p);
   }
@@ -90,11 +90,5 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
 }
 
 int warningcount(const toolchain::Program& p) { return toolchain::count(toolchain::check(p)).warnings; }
-
-std::vector<Global> globalsof(const toolchain::Program& p) {
-  std::vector<Global> out;
-  for (const toolchain::Global& g : p.compiled.globals) out.push_back(Global{g.name, g.address, g.words});
-  return out;
-}
 
 }  // namespace grader

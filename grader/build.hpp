@@ -8,22 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "program.hpp"
+#include "build/program.hpp"
 
 namespace grader {
 
-// A global variable or array of a compiled program.
-struct Global {
-  std::string name;
-  std::int32_t address = 0;
-  std::int32_t words = 1;
-};
+using toolchain::Global;
 
 struct Built {
   toolchain::Program program;   // the stages as far as they went; program.object when it built
   std::string message;          // why it did not build, in the grader's words; empty when it did
   int warnings = 0;             // warningcount of the program
-  std::vector<Global> globals;  // globalsof the program
+  std::vector<Global> globals;  // a compiled program's globals, in declaration order
 };
 
 // A source built for a test: with no main source, exactly as toolchain::build builds it;
@@ -40,8 +35,5 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
 
 // The warnings `vorn check` gives for a program.
 int warningcount(const toolchain::Program& p);
-
-// A compiled program's globals, in declaration order.
-std::vector<Global> globalsof(const toolchain::Program& p);
 
 }  // namespace grader

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "files.hpp"
+#include "text/files.hpp"
 #include "grade.hpp"
-#include "maps.hpp"
+#include "build/maps.hpp"
 #include "stub.hpp"
 
 namespace grader {
@@ -40,8 +40,7 @@ class Scratch {
 CheckReport checktests(const Assignment& a, const std::string& reference, const Guards& guards) {
   CheckReport report;
   const std::string file = submissionfile(a, reference);
-  std::string why;
-  const std::optional<std::string> text = toolchain::readwhole(file, why);
+  const toolchain::Result<std::string> text = toolchain::readwhole(file);
   if (!text) {
     report.findings.push_back("cannot read the reference " + file);
     return report;

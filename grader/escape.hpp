@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bytechars.hpp"
+#include "text/bytechars.hpp"
 
 namespace grader {
 

@@ -7,10 +7,9 @@
 
 #include "build.hpp"
 #include "expect.hpp"
-#include "files.hpp"
-#include "outbuffer.hpp"
-#include "session.hpp"
-#include "simulator/machine.hpp"
+#include "text/files.hpp"
+#include "text/memfile.hpp"
+#include "run/session.hpp"
 
 namespace grader {
 
@@ -42,22 +41,23 @@ std::string globalsproblem(const std::map<std::string, Words>& wanted, const std
 }
 
 // Writes a test's set globals into the loaded machine.
-void setglobals(const std::map<std::string, Words>& set, const std::vector<Global>& globals) {
+void setglobals(toolchain::Session& s, const std::map<std::string, Words>& set, const std::vector<Global>& globals) {
   for (const auto& [name, words] : set) {
     const Global* g = findglobal(globals, name);
     for (std::size_t k = 0; k < words.size(); ++k) {
-      vornsim::sim.mem[static_cast<std::size_t>(g->address) + k] = words[k];
+      s.poke(g->address + static_cast<std::int32_t>(k), words[k]);
     }
   }
 }
 
 // The checked globals that differ after the run, one line each.
-std::string comparedglobals(const std::map<std::string, Words>& check, const std::vector<Global>& globals) {
+std::string comparedglobals(const toolchain::Session& s, const std::map<std::string, Words>& check,
+                            const std::vector<Global>& globals) {
   std::string out;
   for (const auto& [name, words] : check) {
     const Global* g = findglobal(globals, name);
     for (std::size_t k = 0; k < words.size(); ++k) {
-      const std::int32_t got = vornsim::sim.mem[static_cast<std::size_t>(g->address) + k];
+      const std::int32_t got = s.word(g->address + static_cast<std::int32_t>(k));
       if (got != words[k]) {
         const std::string at = g->words > 1 ? name + "[" + std::to_string(k) + "]" : name;
         out += (out.empty() ? "" : "\n") + at + " is " + std::to_string(got) + ", expected " + std::to_string(words[k]);
@@ -115,17 +115,17 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
     r.message = problem;
     return r;
   }
-  toolchain::OutBuffer out(outputCap);
-  toolchain::Session s(out.file(), nullptr);
-  if (const auto refused = s.load(b.program.object)) {
-    r.message = "vornsim refuses the object file: " + *refused;
+  toolchain::Session s(nullptr, nullptr, outputCap);
+  if (const toolchain::Result<void> loaded = s.load(b.program.object); !loaded) {
+    r.message = "vornsim refuses the object file: " + loaded.error();
     return r;
   }
-  setglobals(t.set, b.globals);
+  setglobals(s, t.set, b.globals);
   s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
   s.finish();
-  r.output = out.text();
-  r.truncated = out.truncated();
+  const toolchain::Printed printed = s.printed();
+  r.output = printed.output;
+  r.truncated = printed.written > printed.output.size();
   r.ending = endingof(s, a.limit);
   r.instructions = s.core(0).count;
   std::string why;
@@ -135,7 +135,7 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
                        std::to_string(*t.budget));
   }
   addreason(why, mismatch(t, r.output));
-  addreason(why, comparedglobals(t.check, b.globals));
+  addreason(why, comparedglobals(s, t.check, b.globals));
   r.message = why;
   r.passed = why.empty();
   if (r.passed) r.score = std::max(0.0, t.points - (r.warnings > 0 ? a.warningpoints : 0.0));
@@ -146,8 +146,9 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
 std::optional<std::string> readbytes(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::string why;
-  return toolchain::readwhole(path, why);
+  toolchain::Result<std::string> text = toolchain::readwhole(path);
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace

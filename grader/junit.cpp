@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "escape.hpp"
-#include "maps.hpp"
+#include "build/maps.hpp"
 #include "report.hpp"
 
 namespace grader {

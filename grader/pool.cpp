@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <new>
 
-#include "children.hpp"
+#include "explore/children.hpp"
 #include "grade.hpp"
 #include "wire.hpp"
 

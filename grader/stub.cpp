@@ -2,19 +2,19 @@
 
 #include <set>
 
-#include "compiler/symtab.hpp"
-#include "stages.hpp"
-
-using namespace compiler;
+#include "build/stages.hpp"
 
 namespace grader {
 
 namespace {
 
+using toolchain::Symbol;
+using toolchain::SymbolKind;
+
 // The globals' names, which no parameter of the stub may take.
-std::set<std::string> globalnames() {
+std::set<std::string> globalnames(const std::vector<Symbol>& symbols) {
   std::set<std::string> names;
-  for (int i = 1; i <= nglobal; ++i) names.insert(std::string(symname(i)));
+  for (const Symbol& s : symbols) names.insert(s.name);
   return names;
 }
 
@@ -35,21 +35,23 @@ std::string parameters(int count, const std::set<std::string>& taken) {
 }  // namespace
 
 std::optional<std::string> stubsource(std::string_view reference) {
-  if (toolchain::compiletext(reference).status != 0) return std::nullopt;
-  const std::set<std::string> taken = globalnames();
+  const toolchain::Compiled c = toolchain::compiletext(reference);
+  if (c.status != 0) return std::nullopt;
+  const std::vector<Symbol> symbols(c.symbols.begin() + 1, c.symbols.end());
+  const std::set<std::string> taken = globalnames(symbols);
   std::string out;
   bool main = false;
-  for (int i = 1; i <= nglobal; ++i) {
-    const std::string name(symname(i));
-    switch (symtype(i)) {
-      case symSCALAR: out += name + "\n"; break;
-      case symARRAY: out += name + "[" + std::to_string(symarity(i)) + "]\n"; break;
-      case symCONST: out += "def " + name + " " + std::to_string(symref(i)) + "\n"; break;
-      case symFUNC: out += name + parameters(symarity(i), taken) + "\n  return 0\n"; break;
-      case symMACRO: out += "def " + name + parameters(symarity(i), taken) + " return 0\n"; break;
-      default: break;
+  for (const Symbol& s : symbols) {
+    const std::string& name = s.name;
+    switch (s.kind) {
+      case SymbolKind::scalar: out += name + "\n"; break;
+      case SymbolKind::array: out += name + "[" + std::to_string(s.arity) + "]\n"; break;
+      case SymbolKind::constant: out += "def " + name + " " + std::to_string(s.value) + "\n"; break;
+      case SymbolKind::function: out += name + parameters(s.arity, taken) + "\n  return 0\n"; break;
+      case SymbolKind::macro: out += "def " + name + parameters(s.arity, taken) + " return 0\n"; break;
+      case SymbolKind::none: break;
     }
-    main = main || (name == "main" && symtype(i) == symFUNC);
+    main = main || (name == "main" && s.kind == SymbolKind::function);
   }
   if (!main) out += "main()\n  return 0\n";
   return out;

@@ -9,7 +9,7 @@
 #include <toml++/toml.h>
 
 #include "expect.hpp"
-#include "files.hpp"
+#include "text/files.hpp"
 
 namespace grader {
 
@@ -239,8 +239,7 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
 }
 
 Assignment readtestfile(const std::string& path) {
-  std::string why;
-  const std::optional<std::string> text = toolchain::readwhole(path, why);
+  const toolchain::Result<std::string> text = toolchain::readwhole(path);
   if (!text) throw TestFileError(path + ": cannot read the test file");
   return parsetestfile(*text, path);
 }

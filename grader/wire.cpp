@@ -1,6 +1,6 @@
 #include "wire.hpp"
 
-#include "packing.hpp"
+#include "explore/packing.hpp"
 
 namespace grader {
 

@@ -15,9 +15,9 @@ bool isspacechar(int ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch ==
 bool isdigitchar(int ch) { return ch >= '0' && ch <= '9'; }
 
 // The next number, which the format demands: anything else makes a bad object file.
-std::int32_t neednum(std::FILE* f) {
+std::int32_t neednum(Machine& m, std::FILE* f) {
   const std::optional<std::int32_t> value = readnum(f);
-  if (!value) fail("bad object file");
+  if (!value) fail(m, "bad object file");
   return *value;
 }
 
@@ -29,11 +29,11 @@ struct Section {
   std::int32_t count;
 };
 
-Section readsection(std::FILE* f) {
-  const std::int32_t start = neednum(f);
-  const std::int32_t count = neednum(f);
+Section readsection(Machine& m, std::FILE* f) {
+  const std::int32_t start = neednum(m, f);
+  const std::int32_t count = neednum(m, f);
   if (count < 0 || (count > 0 && (start < 0 || static_cast<std::int64_t>(start) + count > isa::memSize))) {
-    fail("bad object file");
+    fail(m, "bad object file");
   }
   return Section{start, count};
 }
@@ -56,34 +56,34 @@ std::optional<std::int32_t> readnum(std::FILE* f) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-void loadfile(std::FILE* f) {
+void loadfile(Machine& m, std::FILE* f) {
   const std::optional<std::int32_t> magic = readnum(f);
-  if (!magic || *magic != isa::objMagic) fail("not vorn object");
+  if (!magic || *magic != isa::objMagic) fail(m, "not vorn object");
 
-  const Section code = readsection(f);
+  const Section code = readsection(m, f);
   for (std::int32_t k = 0; k < code.count; ++k) {
-    const std::int32_t op = neednum(f);
-    const std::int32_t r1 = neednum(f);
-    const std::int32_t r2 = neednum(f);
-    const std::int32_t imm = neednum(f);
-    sim.mem[static_cast<std::size_t>(code.start + k)] = isa::encode(op, r1, r2, imm);
+    const std::int32_t op = neednum(m, f);
+    const std::int32_t r1 = neednum(m, f);
+    const std::int32_t r2 = neednum(m, f);
+    const std::int32_t imm = neednum(m, f);
+    m.mem[static_cast<std::size_t>(code.start + k)] = isa::encode(op, r1, r2, imm);
   }
 
   // Data words are stored after the code words, so they win where the two overlap.
-  const Section data = readsection(f);
+  const Section data = readsection(m, f);
   for (std::int32_t k = 0; k < data.count; ++k) {
-    sim.mem[static_cast<std::size_t>(data.start + k)] = neednum(f);
+    m.mem[static_cast<std::size_t>(data.start + k)] = neednum(m, f);
   }
 }
 
-void loadobj(const char* path) {
-  std::fprintf(sim.notes, "load %s\n", path);
+void loadobj(Machine& m, const char* path) {
+  std::fprintf(m.notes, "load %s\n", path);
   const std::unique_ptr<std::FILE, decltype(&std::fclose)> f{std::fopen(path, "r"), &std::fclose};
   struct stat info {};
   if (!f || fstat(fileno(f.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    fail("input file not found");
+    fail(m, "input file not found");
   }
-  loadfile(f.get());
+  loadfile(m, f.get());
 }
 
 }  // namespace vornsim

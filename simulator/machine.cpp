@@ -4,27 +4,25 @@
 
 namespace vornsim {
 
-Machine sim;
+void resetmachine(Machine& m, std::FILE* out) { resetmachine(m, out, out); }
 
-void resetmachine(std::FILE* out) { resetmachine(out, out); }
-
-void resetmachine(std::FILE* out, std::FILE* notes) {
-  sim.mem.fill(0);
-  sim.core.fill(Core{});
-  sim.heapptr = 0;
-  sim.out = out;
-  sim.notes = notes;
-  sim.error = RunError{};
+void resetmachine(Machine& m, std::FILE* out, std::FILE* notes) {
+  m.mem.fill(0);
+  m.core.fill(Core{});
+  m.heapptr = 0;
+  m.out = out;
+  m.notes = notes;
+  m.error = RunError{};
 }
 
-void fail(const char* text) {
-  std::fputs(text, sim.notes);
+void fail(Machine& m, const char* text) {
+  std::fputs(text, m.notes);
   throw Exit{errorStatus};
 }
 
-void simerror(const char* text, std::int32_t at) {
-  sim.error = RunError{text, at};
-  std::fprintf(sim.notes, "error: %s at %d\n", text, at);
+void simerror(Machine& m, const char* text, std::int32_t at) {
+  m.error = RunError{text, at};
+  std::fprintf(m.notes, "error: %s at %d\n", text, at);
   throw Exit{errorStatus};
 }
 
@@ -42,8 +40,8 @@ std::int32_t wrapmul(std::int32_t a, std::int32_t b) {
 }
 
 // Quotient truncated toward zero; the one quotient that does not fit wraps.
-std::int32_t divide(std::int32_t a, std::int32_t b, std::int32_t at) {
-  if (b == 0) simerror("divide by zero", at);
+std::int32_t divide(Machine& m, std::int32_t a, std::int32_t b, std::int32_t at) {
+  if (b == 0) simerror(m, "divide by zero", at);
   if (b == -1) return wrapsub(0, a);
   return a / b;
 }
@@ -56,12 +54,12 @@ std::int32_t shiftright(std::int32_t a, std::int32_t count) { return a >> (count
 
 // The operations shared by the immediate forms (addi..shri) and the register forms
 // (add..shr): `op` is the register form's number.
-std::int32_t alu(int op, std::int32_t a, std::int32_t b, std::int32_t at) {
+std::int32_t alu(Machine& m, int op, std::int32_t a, std::int32_t b, std::int32_t at) {
   switch (op) {
     case isa::opADD: return wrapadd(a, b);
     case isa::opSUB: return wrapsub(a, b);
     case isa::opMUL: return wrapmul(a, b);
-    case isa::opDIV: return divide(a, b, at);
+    case isa::opDIV: return divide(m, a, b, at);
     case isa::opAND: return a & b;
     case isa::opOR: return a | b;
     case isa::opXOR: return a ^ b;
@@ -73,21 +71,21 @@ std::int32_t alu(int op, std::int32_t a, std::int32_t b, std::int32_t at) {
     case isa::opGE: return a >= b;
     case isa::opSHL: return shiftleft(a, b);
     case isa::opSHR: return shiftright(a, b);
-    default: simerror("undefine op", at);
+    default: simerror(m, "undefine op", at);
   }
 }
 
 // The memory word at an effective address, which must lie inside memory.
-std::int32_t& memword(std::int32_t addr, std::int32_t at) {
-  if (addr < 0 || addr >= isa::memSize) simerror("address out of range", at);
-  return sim.mem[static_cast<std::size_t>(addr)];
+std::int32_t& memword(Machine& m, std::int32_t addr, std::int32_t at) {
+  if (addr < 0 || addr >= isa::memSize) simerror(m, "address out of range", at);
+  return m.mem[static_cast<std::size_t>(addr)];
 }
 
 // What a store does: the word at addr becomes value. A watched run notes the write; the
 // plain one compiles to the store alone.
 template <bool watched>
-void store(std::int32_t addr, std::int32_t value, std::int32_t at, MemWrite* write) {
-  std::int32_t& word = memword(addr, at);
+void store(Machine& m, std::int32_t addr, std::int32_t value, std::int32_t at, MemWrite* write) {
+  std::int32_t& word = memword(m, addr, at);
   if constexpr (watched) *write = MemWrite{addr, word, value};
   word = value;
 }
@@ -98,26 +96,26 @@ bool isregisterop(int op) { return op >= isa::opADD && op <= isa::opSTX; }
 
 // One instruction of core n; a watched step reports the memory word it wrote in *write.
 template <bool watched>
-void step(int n, MemWrite* write) {
-  Core& c = sim.core[static_cast<std::size_t>(n)];
+void step(Machine& m, int n, MemWrite* write) {
+  Core& c = m.core[static_cast<std::size_t>(n)];
   const std::int32_t at = c.pc;  // address of this instruction, for error messages
-  c.ir = memword(at, at);
+  c.ir = memword(m, at, at);
   c.pc = at + 1;
   const isa::Fields f = isa::decode(c.ir);
   ++c.icount;
 
-  if (!isa::opinfo(f.op).defined) simerror("undefine op", at);
-  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror("bad register", at);
+  if (!isa::opinfo(f.op).defined) simerror(m, "undefine op", at);
+  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror(m, "bad register", at);
 
   auto& r = c.reg;
   std::int32_t& r1 = r[static_cast<std::size_t>(f.r1)];
   const std::int32_t v2 = r[static_cast<std::size_t>(f.r2)];
   const std::int32_t imm = f.imm;
   switch (f.op) {
-    case isa::opLD: r1 = memword(imm, at); break;
-    case isa::opLDD: r1 = memword(wrapadd(v2, imm), at); break;
-    case isa::opST: store<watched>(imm, r1, at, write); break;
-    case isa::opSTD: store<watched>(wrapadd(v2, imm), r1, at, write); break;
+    case isa::opLD: r1 = memword(m, imm, at); break;
+    case isa::opLDD: r1 = memword(m, wrapadd(v2, imm), at); break;
+    case isa::opST: store<watched>(m, imm, r1, at, write); break;
+    case isa::opSTD: store<watched>(m, wrapadd(v2, imm), r1, at, write); break;
     case isa::opJAL:
       r1 = c.pc;
       c.pc = imm;
@@ -128,34 +126,34 @@ void step(int n, MemWrite* write) {
     case isa::opJF:
       if (r1 == 0) c.pc = imm;
       break;
-    case isa::opLDX: r1 = memword(wrapadd(v2, r[static_cast<std::size_t>(imm)]), at); break;
-    case isa::opSTX: store<watched>(wrapadd(v2, r[static_cast<std::size_t>(imm)]), r1, at, write); break;
+    case isa::opLDX: r1 = memword(m, wrapadd(v2, r[static_cast<std::size_t>(imm)]), at); break;
+    case isa::opSTX: store<watched>(m, wrapadd(v2, r[static_cast<std::size_t>(imm)]), r1, at, write); break;
     case isa::opRET: c.pc = r1; break;
-    case isa::opTRAP: dotrap(n, r1, imm); break;
+    case isa::opTRAP: dotrap(m, n, r1, imm); break;
     case isa::opPUSH:  // raise the stack register, then store at its new top
       r1 = wrapadd(r1, 1);
-      store<watched>(r1, r[static_cast<std::size_t>(f.r2)], at, write);
+      store<watched>(m, r1, r[static_cast<std::size_t>(f.r2)], at, write);
       break;
     case isa::opPOP:  // load the top, then lower the stack register
-      r[static_cast<std::size_t>(f.r2)] = memword(r1, at);
+      r[static_cast<std::size_t>(f.r2)] = memword(m, r1, at);
       r1 = wrapsub(r1, 1);
       break;
     default:
       if (f.op >= isa::opADD) {
-        r1 = alu(f.op, v2, r[static_cast<std::size_t>(imm)], at);
+        r1 = alu(m, f.op, v2, r[static_cast<std::size_t>(imm)], at);
       } else {
-        r1 = alu(f.op + isa::immOffset, v2, imm, at);
+        r1 = alu(m, f.op + isa::immOffset, v2, imm, at);
       }
       break;
   }
   c.reg[0] = 0;
 }
 
-void execute(int n) { step<false>(n, nullptr); }
+void execute(Machine& m, int n) { step<false>(m, n, nullptr); }
 
-bool executewatched(int n, MemWrite& write) {
+bool executewatched(Machine& m, int n, MemWrite& write) {
   write.addr = -1;  // no word written
-  step<true>(n, &write);
+  step<true>(m, n, &write);
   return write.addr >= 0;
 }
 

@@ -1,5 +1,6 @@
 // The simulated vorn machine: shared memory, two cores, and the execution of one
-// instruction. All of a run's state lives in `sim`.
+// instruction. All of a run's state lives in one Machine, which vornsim's main owns and hands
+// to the loader, the run loop and the traps; a caller may keep as many machines as it likes.
 #pragma once
 
 #include "exit.hpp"
@@ -34,8 +35,6 @@ struct Machine {
   RunError error;
 };
 
-extern Machine sim;
-
 // One memory word an instruction wrote, as a tracer sees it.
 struct MemWrite {
   std::int32_t addr;
@@ -49,21 +48,21 @@ inline constexpr int errorStatus = 1;
 
 // Puts the whole machine back into its start state (memory and cores zero) and makes
 // `out` the place where the run prints, its messages included.
-void resetmachine(std::FILE* out);
+void resetmachine(Machine& m, std::FILE* out);
 // The same with the program's own output and the simulator's messages apart.
-void resetmachine(std::FILE* out, std::FILE* notes);
+void resetmachine(Machine& m, std::FILE* out, std::FILE* notes);
 
-// Prints `text` as it stands and ends the run with the error status.
-[[noreturn]] void fail(const char* text);
+// Prints `text` as it stands on the machine's notes and ends the run with the error status.
+[[noreturn]] void fail(Machine& m, const char* text);
 
 // A fatal error while the program runs: "error: <text> at <address>".
-[[noreturn]] void simerror(const char* text, std::int32_t at);
+[[noreturn]] void simerror(Machine& m, const char* text, std::int32_t at);
 
 // Carries out one instruction of core n (0 or 1).
-void execute(int n);
+void execute(Machine& m, int n);
 
 // The same, and tells what it wrote to memory: no instruction writes more than one word.
 // Gives false when it wrote none.
-bool executewatched(int n, MemWrite& write);
+bool executewatched(Machine& m, int n, MemWrite& write);
 
 }  // namespace vornsim

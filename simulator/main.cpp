@@ -10,12 +10,13 @@ int main(int argc, char** argv) {
   using namespace vornsim;
   std::signal(SIGXFSZ, SIG_IGN);  // a write past a file-size limit fails like any other, instead of ending the run
   int status = 0;
-  resetmachine(stdout);
+  static Machine machine;  // 80 KB of memory words: kept off the stack
+  resetmachine(machine, stdout);
   try {
-    if (argc < 2) fail("usage : vornsim objfile\n");
-    loadobj(argv[1]);
-    startstate();
-    run();
+    if (argc < 2) fail(machine, "usage : vornsim objfile\n");
+    loadobj(machine, argv[1]);
+    startstate(machine);
+    run(machine);
   } catch (const Exit& e) {
     status = e.status;
   }

@@ -1,7 +1,7 @@
 // vorn check FILE: the checks alone, and the compiler's own message if the source does not
 // compile. Status 0 with no errors (warnings only), 1 with an error or, under --werror, a
 // warning.
-#include "checks.hpp"
+#include "diagnose/checks.hpp"
 #include "commands.hpp"
 #include "programfile.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gradeargs.hpp"
-#include "session.hpp"
+#include "run/session.hpp"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "commands.hpp"
-#include "disassemble.hpp"
+#include "build/disassemble.hpp"
 #include "programfile.hpp"
 
 namespace vorn {

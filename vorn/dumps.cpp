@@ -4,15 +4,12 @@
 #include <span>
 #include <string>
 
-#include "joined.hpp"
-#include "registers.hpp"
-#include "simulator/machine.hpp"
+#include "text/joined.hpp"
+#include "run/registers.hpp"
 
 namespace vorn {
 
 namespace {
-
-using vornsim::sim;
 
 constexpr int registersPerRow = 4;
 constexpr int wordsPerRow = 8;
@@ -32,11 +29,11 @@ int widthof(const Numbers& numbers) {
 char character(std::int32_t word) { return word >= 32 && word <= 126 ? static_cast<char>(word) : '.'; }
 
 // Both cores' registers r1 to r31 by name, with each core's pc and count.
-void dumpregs(std::FILE* err) {
+void dumpregs(const toolchain::Session& s, std::FILE* err) {
   int wide = 1;
-  for (const vornsim::Core& c : sim.core) wide = std::max(wide, widthof(c.reg));
+  for (int n = 0; n < isa::coreCount; ++n) wide = std::max(wide, widthof(s.cpu(n).reg));
   for (int n = 0; n < isa::coreCount; ++n) {
-    const vornsim::Core& c = sim.core[static_cast<std::size_t>(n)];
+    const toolchain::CoreState c = s.cpu(n);
     std::fprintf(err, "registers of core %d: pc %d, %d instructions executed\n", n, c.pc, c.icount);
     for (int r = 1; r < isa::regCount; ++r) {
       const bool last = r % registersPerRow == 0 || r == isa::regCount - 1;
@@ -48,10 +45,10 @@ void dumpregs(std::FILE* err) {
 
 // The words from..to, a row of eight: the address, the numbers, the characters (in one
 // column when there are several rows).
-void dumpmem(std::pair<int, int> range, std::FILE* err) {
+void dumpmem(const toolchain::Session& s, std::pair<int, int> range, std::FILE* err) {
   const auto [from, to] = range;
   const auto words =
-      std::span(sim.mem).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
+      s.memory().subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
   const int wide = widthof(words);
   const int addrwide = static_cast<int>(number(to).size());
   const std::size_t cells = std::min<std::size_t>(words.size(), wordsPerRow);
@@ -72,7 +69,7 @@ void dumpmem(std::pair<int, int> range, std::FILE* err) {
 }
 
 // A compiled program's globals: each name, address and value; an array's first elements.
-void dumpglobals(const toolchain::Program& p, std::FILE* err) {
+void dumpglobals(const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
   if (p.kind != toolchain::Kind::source) {
     std::fprintf(err, "globals: none; only a compiled source has globals by name (--dump-mem shows memory)\n");
     return;
@@ -93,7 +90,7 @@ void dumpglobals(const toolchain::Program& p, std::FILE* err) {
     const std::int32_t shown = g.array ? std::min(g.words, elementsShown) : 1;
     for (std::int32_t k = 0; k < shown; ++k) {
       if (k > 0) values += ' ';
-      values += number(sim.mem[static_cast<std::size_t>(g.address + k)]);
+      values += number(s.word(g.address + k));
     }
     if (shown < g.words) {
       values += toolchain::joined(" ... ", number(g.words - shown), " more (--dump-mem ", number(g.address), "-",
@@ -105,10 +102,10 @@ void dumpglobals(const toolchain::Program& p, std::FILE* err) {
 
 }  // namespace
 
-void printdumps(const RunArgs& a, const toolchain::Program& p, std::FILE* err) {
-  if (a.dumpregs) dumpregs(err);
-  if (a.dumpmem) dumpmem(*a.dumpmem, err);
-  if (a.dumpglobals) dumpglobals(p, err);
+void printdumps(const RunArgs& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
+  if (a.dumpregs) dumpregs(s, err);
+  if (a.dumpmem) dumpmem(s, *a.dumpmem, err);
+  if (a.dumpglobals) dumpglobals(p, s, err);
 }
 
 }  // namespace vorn

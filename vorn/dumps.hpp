@@ -6,11 +6,12 @@
 #include <cstdio>
 
 #include "commandline.hpp"
-#include "program.hpp"
+#include "build/program.hpp"
+#include "run/session.hpp"
 
 namespace vorn {
 
-// Prints the dumps the options ask for on err, from the machine as the last run left it.
-void printdumps(const RunArgs& a, const toolchain::Program& p, std::FILE* err);
+// Prints the dumps the options ask for on err, from the machine as the run left it.
+void printdumps(const RunArgs& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err);
 
 }  // namespace vorn

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "check.hpp"
-#include "children.hpp"
+#include "explore/children.hpp"
 #include "commands.hpp"
 #include "escape.hpp"
 #include "pool.hpp"

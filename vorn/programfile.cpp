@@ -2,36 +2,19 @@
 
 #include <iostream>
 
-#include "assembler/outfile.hpp"
-#include "checks.hpp"
-#include "clockseed.hpp"
-#include "files.hpp"
+#include "diagnose/checks.hpp"
+#include "run/clockseed.hpp"
+#include "text/files.hpp"
 
 namespace vorn {
 
 namespace {
 
-// Writes text to path the way vornax writes its files: into a new file beside it, renamed
-// over the name, so that a link at the name is replaced and never written through.
+// Writes text to path as vornax writes its files; says on standard error what failed.
 bool writebeside(const std::string& path, const std::string& text) {
-  std::string temp;
-  std::FILE* f = vornax::createbeside(path, temp);
-  if (f == nullptr) {
-    std::cerr << "vorn: cannot create " << toolchain::shown(path) << "\n";
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    std::remove(temp.c_str());
-    std::cerr << "vorn: cannot write " << toolchain::shown(path) << "\n";
-    return false;
-  }
-  if (!vornax::putinplace(temp, path)) {
-    std::cerr << "vorn: cannot create " << toolchain::shown(path) << "\n";
-    return false;
-  }
-  return true;
+  const toolchain::Result<void> written = toolchain::writebeside(path, text);
+  if (!written) std::cerr << "vorn: " << toolchain::shown(written.error()) << "\n";
+  return static_cast<bool>(written);
 }
 
 }  // namespace
@@ -43,10 +26,9 @@ std::optional<toolchain::Program> loadprogram(const std::string& path) {
               << ": not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n";
     return std::nullopt;
   }
-  std::string why;
-  const std::optional<std::string> text = toolchain::readwhole(path, why);
+  const toolchain::Result<std::string> text = toolchain::readwhole(path);
   if (!text) {
-    std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << why << "\n";
+    std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << text.error() << "\n";
     return std::nullopt;
   }
   return toolchain::build(path, *kind, *text);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commandline.hpp"
-#include "diagnostics.hpp"
-#include "program.hpp"
+#include "diagnose/diagnostics.hpp"
+#include "build/program.hpp"
 
 namespace vorn {
 

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "children.hpp"
+#include "explore/children.hpp"
 #include "commands.hpp"
 #include "programfile.hpp"
 #include "progress.hpp"
-#include "quoted.hpp"
-#include "race.hpp"
+#include "text/quoted.hpp"
+#include "explore/race.hpp"
 
 namespace vorn {
 
@@ -53,8 +53,9 @@ int racecommand(const RunArgs& a) {
   const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
   if (!ready) return status;
   const toolchain::Program& p = *ready;
-  if (const auto message = toolchain::Session(nullptr, nullptr).load(p.object)) {
-    return refused(p, *message);
+  // Each worker loads the file; a file vornsim refuses is said once, here.
+  if (const toolchain::Result<void> loaded = toolchain::Session().load(p.object); !loaded) {
+    return refused(p, loaded.error());
   }
   const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit,
                                        a.jobs > 0 ? a.jobs : toolchain::processors()};

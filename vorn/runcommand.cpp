@@ -7,7 +7,7 @@
 #include "commands.hpp"
 #include "dumps.hpp"
 #include "programfile.hpp"
-#include "session.hpp"
+#include "run/session.hpp"
 
 namespace vorn {
 
@@ -34,8 +34,8 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
     return statusAssemble;
   }
   std::printf("load %s\n", objectfor(p).c_str());
-  toolchain::Session s(stdout, stdout);
-  if (s.load(p.object)) return statusUsage;
+  toolchain::Session s(stdout, stdout, 0);
+  if (!s.load(p.object)) return statusUsage;
   toolchain::RunOptions options = a.run;
   options.seed = seedof(a, true);
   s.start(options);
@@ -76,8 +76,8 @@ int runcommand(const RunArgs& a) {
   if (a.raw) return raw(a, p);
 
   if (const int status = prepare(p, a.werror); status != statusOk) return status;
-  toolchain::Session s(stdout, nullptr);
-  if (const std::optional<std::string> message = s.load(p.object)) return refused(p, *message);
+  toolchain::Session s(stdout, nullptr, 0);
+  if (const toolchain::Result<void> loaded = s.load(p.object); !loaded) return refused(p, loaded.error());
   toolchain::RunOptions options = a.run;
   options.seed = seedof(a, false);
   s.start(options);
@@ -88,7 +88,7 @@ int runcommand(const RunArgs& a) {
   }
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
-  printdumps(a, p, stderr);
+  printdumps(a, p, s, stderr);
   return s.status();
 }
 

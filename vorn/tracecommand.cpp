@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "bytechars.hpp"
+#include "text/bytechars.hpp"
 #include "commands.hpp"
-#include "disassemble.hpp"
-#include "joined.hpp"
+#include "build/disassemble.hpp"
+#include "text/joined.hpp"
 #include "programfile.hpp"
-#include "quoted.hpp"
-#include "registers.hpp"
-#include "tracer.hpp"
+#include "text/quoted.hpp"
+#include "run/registers.hpp"
+#include "run/tracer.hpp"
 
 namespace vorn {
 
@@ -261,9 +261,7 @@ int tracecommand(const RunArgs& a) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return statusUsage;
   }
-  if (const auto message = tracer.load()) {
-    return refused(p, *message);
-  }
+  if (const toolchain::Result<void> loaded = tracer.load(); !loaded) return refused(p, loaded.error());
   toolchain::RunOptions options = a.run;
   options.seed = seedof(a, false);
   static char buffer[1 << 16];

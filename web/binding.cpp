@@ -30,14 +30,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "assembler/asmstate.hpp"
-#include "bytechars.hpp"
-#include "diagnostics.hpp"
-#include "disassemble.hpp"
-#include "maps.hpp"
-#include "program.hpp"
-#include "session.hpp"
-#include "simulator/machine.hpp"
+#include "text/bytechars.hpp"
+#include "diagnose/diagnostics.hpp"
+#include "build/disassemble.hpp"
+#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "run/session.hpp"
 
 namespace studio {
 
@@ -222,35 +220,11 @@ json sourcelines(const Program& p, int codelines) {
 
 // ---------------------------------------------------------------- globals
 
-// The globals as the page receives them: a compiled program's from the compiler; an
-// assembly program's names whose values lie in its data section or in the area compiled
-// programs keep their globals in, each taken to run up to the next one. The names of an
-// assembly text are read from vornax's symbol table after the build, until the toolchain's
-// Assembled keeps them.
+// The globals as the page receives them.
 json globals(const Program& p) {
   json list = json::array();
-  if (p.kind == Kind::source) {
-    for (const toolchain::Global& g : p.compiled.globals) {
-      list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", std::max(1, g.words)}});
-    }
-    return list;
-  }
-  if (p.kind != Kind::assembly) return list;
-  const vornax::AsmState& as = vornax::as;
-  const auto isdata = [&](std::int32_t v) {
-    return (v >= as.datastart && v < as.dataloc) || (v >= isa::dataStart && v < isa::stackStart);
-  };
-  std::vector<std::pair<std::int32_t, std::string>> named;
-  for (const vornax::AsmSymbol& s : as.table) {
-    if (s.namelen > 0 && s.tag == vornax::tagName && s.value != vornax::NOVALUE && isdata(s.value)) {
-      named.emplace_back(s.value, std::string(s.view()));
-    }
-  }
-  std::sort(named.begin(), named.end());
-  for (std::size_t k = 0; k < named.size(); ++k) {
-    const std::int32_t a = named[k].first;
-    const std::int32_t end = k + 1 < named.size() ? named[k + 1].first : a < as.dataloc ? as.dataloc : a + 1;
-    list.push_back(json{{"name", named[k].second}, {"address", a}, {"words", std::max(1, end - a)}});
+  for (const toolchain::Global& g : toolchain::globalsof(p)) {
+    list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", std::max(1, g.words)}});
   }
   return list;
 }
@@ -318,18 +292,18 @@ void openstreams() {
 
 // The statement a code address belongs to: its place in a source, its line in an assembly
 // text or a disassembly; line 0 for none.
-compiler::Place statementof(std::int32_t addr) {
+toolchain::Place statementof(std::int32_t addr) {
   const Program& p = state.program;
   if (p.kind == Kind::source) return toolchain::sourceof(p, addr).place;
-  if (p.kind == Kind::assembly) return compiler::Place{toolchain::asmline(p, addr), 0};
+  if (p.kind == Kind::assembly) return toolchain::Place{toolchain::asmline(p, addr), 0};
   const auto& lines = state.code.lines;  // an object file's words, in the order of their addresses
   const std::int64_t k = lines.empty() ? -1 : static_cast<std::int64_t>(addr) - lines.front().first;
   if (k < 0 || k >= static_cast<std::int64_t>(lines.size())) return {};
-  return compiler::Place{lines[static_cast<std::size_t>(k)].second, 0};
+  return toolchain::Place{lines[static_cast<std::size_t>(k)].second, 0};
 }
 
 // Whether two places are the same statement's.
-bool same(const compiler::Place& a, const compiler::Place& b) { return a.line == b.line && a.column == b.column; }
+bool same(const toolchain::Place& a, const toolchain::Place& b) { return a.line == b.line && a.column == b.column; }
 
 // The line of the code pane that holds the instruction at addr; 0: none.
 int codelineof(std::int32_t addr) {
@@ -348,10 +322,10 @@ std::optional<std::string> startrun() {
   state.last = {};
   state.latest = -1;
   state.breakpoint.reset();
-  std::optional<std::string> refused = state.session->load(state.program.object);
-  if (refused) {
+  const toolchain::Result<void> loaded = state.session->load(state.program.object);
+  if (!loaded) {
     state.outcome = Outcome::none;
-    return refused;
+    return loaded.error();
   }
   state.session->start(state.options);
   state.outcome = Outcome::ready;
@@ -371,15 +345,14 @@ Outcome endof(const toolchain::Session& s) {
 bool atbreak(const Breaks& breaks, std::int32_t from, std::int32_t pc) {
   if (pc >= 0 && pc < isa::memSize && breaks.addresses.test(static_cast<std::size_t>(pc))) return true;
   if (breaks.lines.empty()) return false;
-  const compiler::Place now = statementof(pc);
+  const toolchain::Place now = statementof(pc);
   return now.line != 0 && breaks.lines.count(now.line) != 0 && !same(now, statementof(from));
 }
 
 // Runs the next instruction; false when the run is over or a core reached a breakpoint.
 bool stepone(const Breaks* breaks) {
   toolchain::Session& s = *state.session;
-  const auto& cores = vornsim::sim.core;
-  const bool wasactive = cores[1].active;
+  const bool wasactive = s.cpu(1).active;
   toolchain::StepRecord r;
   if (!s.step(&r)) {
     state.outcome = endof(s);
@@ -394,6 +367,7 @@ bool stepone(const Breaks* breaks) {
     state.outcome = endof(s);
     return false;
   }
+  const std::array<toolchain::CoreState, isa::coreCount> cores{s.cpu(0), s.cpu(1)};
   // A run whose every core has stopped is over: the session ends it without executing.
   if (!cores[0].active && !cores[1].active) {
     s.step();
@@ -401,7 +375,7 @@ bool stepone(const Breaks* breaks) {
     return false;
   }
   if (breaks == nullptr) return true;
-  const vornsim::Core& c = cores[static_cast<std::size_t>(r.core)];
+  const toolchain::CoreState& c = cores[static_cast<std::size_t>(r.core)];
   if (c.active && atbreak(*breaks, r.pc, c.pc)) {
     state.breakpoint = Stop{r.core, c.pc};
   } else if (!wasactive && cores[1].active && atbreak(*breaks, -1, cores[1].pc)) {
@@ -413,8 +387,9 @@ bool stepone(const Breaks* breaks) {
 
 // Before the first instruction, core 0 stands at a breakpoint on its first address.
 bool breaksatstart(const Breaks& breaks) {
-  if (state.outcome != Outcome::ready || !atbreak(breaks, -1, vornsim::sim.core[0].pc)) return false;
-  state.breakpoint = Stop{0, vornsim::sim.core[0].pc};
+  const std::int32_t pc = state.session->cpu(0).pc;
+  if (state.outcome != Outcome::ready || !atbreak(breaks, -1, pc)) return false;
+  state.breakpoint = Stop{0, pc};
   state.outcome = Outcome::breakpoint;
   return true;
 }
@@ -448,7 +423,7 @@ std::vector<int> changedby(const toolchain::StepRecord& r) {
 
 // One core as the page receives it.
 json corejson(int n) {
-  const vornsim::Core& c = vornsim::sim.core[static_cast<std::size_t>(n)];
+  const toolchain::CoreState c = state.session ? state.session->cpu(n) : toolchain::CoreState{};
   const auto& last = state.last[static_cast<std::size_t>(n)];
   json write = nullptr;
   if (last && last->wrote)
@@ -459,7 +434,9 @@ json corejson(int n) {
               {"regs", c.reg},
               {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
-              {"next", toolchain::instructionat(c.pc)},
+              {"next", state.session && c.pc >= 0 && c.pc < isa::memSize
+                           ? toolchain::instructiontext(isa::decode(state.session->word(c.pc)))
+                           : ""},
               {"function", toolchain::functionat(state.program, c.pc)},
               {"asmLine", codelineof(c.pc)},
               {"sourceLine", sourcelineof(c.pc)}};
@@ -473,7 +450,7 @@ std::string statejson() {
           {"output", toolchain::bytechars(state.texts.output)},
           {"notes", toolchain::bytechars(state.texts.notes)},
           {"transcript", toolchain::bytechars(state.texts.transcript)},
-          {"heap", vornsim::sim.heapptr},
+          {"heap", state.session ? state.session->heapptr() : 0},
           {"limit", state.options.limit},
           {"schedule", std::string(toolchain::schedulename(state.options.schedule))},
           {"seed", std::to_string(state.options.seed)},
@@ -616,18 +593,19 @@ constexpr long lineStepsMax = 1000000;
 std::string stepline(int n, const std::string& breaktext) {
   if (n < 0 || n >= isa::coreCount) return error("no such core");
   const Breaks breaks = parsebreaks(breaktext);
-  const vornsim::Core& core = vornsim::sim.core[static_cast<std::size_t>(n)];
-  const bool wasactive = core.active;
-  const std::int32_t startpc = core.pc;
-  const compiler::Place start = statementof(startpc);
+  const auto core = [n] { return state.session->cpu(n); };
+  if (!state.session) return statejson();
+  const bool wasactive = core().active;
+  const std::int32_t startpc = core().pc;
+  const toolchain::Place start = statementof(startpc);
   for (long k = 0; k < lineStepsMax && canrun() && stepone(&breaks); ++k) {
     if (state.latest != n && wasactive) continue;
     if (!wasactive) {
-      if (core.active) break;
+      if (core().active) break;
       continue;
     }
-    if (!core.active || core.pc == startpc) break;
-    const compiler::Place now = statementof(core.pc);
+    if (!core().active || core().pc == startpc) break;
+    const toolchain::Place now = statementof(core().pc);
     if (now.line != 0 && !same(now, start)) break;
   }
   return statejson();
@@ -650,7 +628,7 @@ std::string memory(int from, int count) {
   json words = json::array();
   const int first = std::max(0, from);
   for (int a = first; a < std::min(isa::memSize, from + std::max(0, count)); ++a) {
-    words.push_back(vornsim::sim.mem[static_cast<std::size_t>(a)]);
+    words.push_back(state.session ? state.session->word(a) : 0);
   }
   return json{{"from", first}, {"words", words}}.dump();
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "checks.hpp"
-#include "diagnostics.hpp"
+#include "diagnose/checks.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "fuzzinput.hpp"
-#include "program.hpp"
-#include "session.hpp"
+#include "build/program.hpp"
+#include "run/session.hpp"
 
 namespace {
 
@@ -21,8 +21,8 @@ std::string diagnose(const toolchain::Program& p, std::uint64_t seed) {
   for (const toolchain::Diagnostic& d : toolchain::check(p)) text += toolchain::render(d);
   if (p.failed != toolchain::Stage::none) return text + toolchain::render(toolchain::builddiagnostic(p));
   toolchain::Session s(nullsink(), nullsink());
-  if (const std::optional<std::string> refused = s.load(p.object)) {
-    return text + toolchain::render(toolchain::loaddiagnostic(p, *refused));
+  if (const toolchain::Result<void> loaded = s.load(p.object); !loaded) {
+    return text + toolchain::render(toolchain::loaddiagnostic(p, loaded.error()));
   }
   toolchain::RunOptions options;
   options.limit = 2000;

@@ -7,11 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vornsim;
   std::FILE* in = inputfile(data, size);
-  resetmachine(nullsink());
+  static Machine machine;
+  resetmachine(machine, nullsink());
   try {
-    loadfile(in);
-    startstate();
-    run();
+    loadfile(machine, in);
+    startstate(machine);
+    run(machine);
   } catch (const Exit&) {
     // The run ended with its message, as the program does.
   }

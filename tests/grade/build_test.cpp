@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "build.hpp"
-#include "outbuffer.hpp"
-#include "session.hpp"
-#include "stages.hpp"
+#include "text/memfile.hpp"
+#include "run/session.hpp"
+#include "build/stages.hpp"
 
 namespace {
 
@@ -24,12 +24,11 @@ std::string readfile(const fs::path& path) {
 
 // What a built program prints.
 std::string output(const grader::Built& b) {
-  toolchain::OutBuffer out;
-  toolchain::Session s(out.file(), nullptr);
-  EXPECT_FALSE(s.load(b.program.object).has_value());
+  toolchain::Session s;
+  EXPECT_TRUE(s.load(b.program.object));
   s.start({});
   s.finish();
-  return out.text();
+  return std::string(s.printed().output);
 }
 
 const std::string submission =

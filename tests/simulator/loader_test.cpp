@@ -7,13 +7,15 @@ namespace {
 
 using Loader = SimTest;
 
+vornsim::Machine sim;  // the tests outside the fixture load into this one
+
 // Loads object-file text; returns the message of a refused file, "" for a loaded one.
 std::string load(const std::string& text, Capture& out) {
-  vornsim::resetmachine(out.file());
+  vornsim::resetmachine(sim, out.file());
   std::FILE* f = textfile(text);
   std::string message;
   try {
-    vornsim::loadfile(f);
+    vornsim::loadfile(sim, f);
   } catch (const vornsim::Exit& e) {
     EXPECT_EQ(e.status, 1);
     message = out.text();
@@ -25,11 +27,11 @@ std::string load(const std::string& text, Capture& out) {
 TEST(Loader, WrittenLayoutFillsMemory) {
   Capture out;
   ASSERT_EQ(load("586417,\n100, 2,\n15, 1, 0, 5,\n9, 0, 0, 101,\n5000, 2,\n7, \n101, \n0\n", out), "");
-  EXPECT_EQ(vornsim::sim.mem[100], isa::encode(15, 1, 0, 5));
-  EXPECT_EQ(vornsim::sim.mem[101], isa::encode(9, 0, 0, 101));
-  EXPECT_EQ(vornsim::sim.mem[5000], 7);
-  EXPECT_EQ(vornsim::sim.mem[5001], 101);
-  EXPECT_EQ(vornsim::sim.mem[102], 0);
+  EXPECT_EQ(sim.mem[100], isa::encode(15, 1, 0, 5));
+  EXPECT_EQ(sim.mem[101], isa::encode(9, 0, 0, 101));
+  EXPECT_EQ(sim.mem[5000], 7);
+  EXPECT_EQ(sim.mem[5001], 101);
+  EXPECT_EQ(sim.mem[102], 0);
 }
 
 TEST(Loader, SeparatorsDoNotMatter) {
@@ -44,23 +46,23 @@ TEST(Loader, SeparatorsDoNotMatter) {
   for (const char* text : layouts) {
     Capture out;
     EXPECT_EQ(load(text, out), "") << text;
-    EXPECT_EQ(vornsim::sim.mem[100], isa::encode(51, 0, 0, 0)) << text;
-    EXPECT_EQ(vornsim::sim.mem[5000], -9) << text;
+    EXPECT_EQ(sim.mem[100], isa::encode(51, 0, 0, 0)) << text;
+    EXPECT_EQ(sim.mem[5000], -9) << text;
   }
 }
 
 TEST(Loader, ImmKeepsLowBitsAndDataWinsOverCode) {
   Capture out;
   ASSERT_EQ(load("586417, 0, 3, 1, 0, 0, 70000, 1, 0, 0, 40000, 1, 0, 0, -1, 2, 1, 99, 0", out), "");
-  EXPECT_EQ(isa::decode(vornsim::sim.mem[0]).imm, 4464);
-  EXPECT_EQ(isa::decode(vornsim::sim.mem[1]).imm, -25536);
-  EXPECT_EQ(vornsim::sim.mem[2], 99);  // the data word replaced the code word
+  EXPECT_EQ(isa::decode(sim.mem[0]).imm, 4464);
+  EXPECT_EQ(isa::decode(sim.mem[1]).imm, -25536);
+  EXPECT_EQ(sim.mem[2], 99);  // the data word replaced the code word
 }
 
 TEST(Loader, SectionsMayTouchBothEndsOfMemory) {
   Capture out;
   EXPECT_EQ(load("586417, 0, 1, 51, 0, 0, 0, 19999, 1, 5,", out), "");
-  EXPECT_EQ(vornsim::sim.mem[19999], 5);
+  EXPECT_EQ(sim.mem[19999], 5);
   // An empty section may start anywhere.
   EXPECT_EQ(load("586417, -5, 0, 99999, 0,", out), "");
 }

@@ -257,7 +257,7 @@ TEST_F(Machine, AWatchedStepReportsTheWordItWrote) {
     mem(304) = 9;
     code(100, {c.instr});
     vornsim::MemWrite w{};
-    EXPECT_EQ(vornsim::executewatched(0, w), c.wrote) << c.what;
+    EXPECT_EQ(vornsim::executewatched(sim, 0, w), c.wrote) << c.what;
     if (c.wrote) {
       EXPECT_EQ(w.addr, c.write.addr) << c.what;
       EXPECT_EQ(w.old, c.write.old) << c.what;
@@ -269,22 +269,23 @@ TEST_F(Machine, AWatchedStepReportsTheWordItWrote) {
 // The program's own output goes to one sink, the stop lines and messages to the other; the
 // last run-time error is kept with its address.
 TEST(MachineSinks, ProgramOutputAndMessagesGoApart) {
+  static vornsim::Machine sim;
   Capture out;
   Capture notes;
-  vornsim::resetmachine(out.file(), notes.file());
-  vornsim::startstate();
-  vornsim::sim.core[0].active = true;
-  auto& mem = vornsim::sim.mem;
+  vornsim::resetmachine(sim, out.file(), notes.file());
+  vornsim::startstate(sim);
+  sim.core[0].active = true;
+  auto& mem = sim.mem;
   mem[100] = isa::encode(isa::opORI, 1, 0, 'v');
   mem[101] = isa::encode(isa::opTRAP, 1, 0, isa::trapPRINTCHAR);
   mem[102] = isa::encode(isa::opDIVI, 1, 1, 0);
-  EXPECT_THROW(vornsim::run(), vornsim::Exit);
+  EXPECT_THROW(vornsim::run(sim), vornsim::Exit);
   EXPECT_EQ(out.text(), "v");
   EXPECT_EQ(notes.text(), "error: divide by zero at 102\n");
-  EXPECT_STREQ(vornsim::sim.error.text, "divide by zero");
-  EXPECT_EQ(vornsim::sim.error.at, 102);
-  vornsim::resetmachine(out.file());
-  EXPECT_EQ(vornsim::sim.error.text, nullptr);
+  EXPECT_STREQ(sim.error.text, "divide by zero");
+  EXPECT_EQ(sim.error.at, 102);
+  vornsim::resetmachine(sim, out.file());
+  EXPECT_EQ(sim.error.text, nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One machine for every run: resetmachine must leave nothing of the run before.
+vornsim::Machine sim;
+
 std::string readfile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -25,11 +28,11 @@ std::string readfile(const fs::path& path) {
 // What a run of the object file prints after its load line, "<exit N>" after an error.
 std::string runobject(const fs::path& obj) {
   Capture out;
-  vornsim::resetmachine(out.file());
+  vornsim::resetmachine(sim, out.file());
   try {
-    vornsim::loadobj(obj.c_str());
-    vornsim::startstate();
-    vornsim::run();
+    vornsim::loadobj(sim, obj.c_str());
+    vornsim::startstate(sim);
+    vornsim::run(sim);
   } catch (const vornsim::Exit& e) {
     return out.text() + "<exit " + std::to_string(e.status) + ">";
   }

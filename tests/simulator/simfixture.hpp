@@ -17,13 +17,13 @@ class SimTest : public ::testing::Test {
   // Also called inside table loops: every case starts from a fresh machine and output.
   void SetUp() override {
     out_.emplace();
-    vornsim::resetmachine(out_->file());
-    vornsim::startstate();
-    vornsim::sim.core[0].active = true;
+    vornsim::resetmachine(sim, out_->file());
+    vornsim::startstate(sim);
+    sim.core[0].active = true;
   }
 
-  vornsim::Core& core(int n = 0) { return vornsim::sim.core[static_cast<std::size_t>(n)]; }
-  std::int32_t& mem(int addr) { return vornsim::sim.mem[static_cast<std::size_t>(addr)]; }
+  vornsim::Core& core(int n = 0) { return sim.core[static_cast<std::size_t>(n)]; }
+  std::int32_t& mem(int addr) { return sim.mem[static_cast<std::size_t>(addr)]; }
   std::int32_t& reg(int r, int n = 0) { return core(n).reg[static_cast<std::size_t>(r)]; }
 
   // Stores instructions from `addr` on.
@@ -34,7 +34,7 @@ class SimTest : public ::testing::Test {
   // Executes one instruction of core n; returns the error text if the run ended.
   std::string step(int n = 0) {
     try {
-      vornsim::execute(n);
+      vornsim::execute(sim, n);
     } catch (const vornsim::Exit& e) {
       EXPECT_EQ(e.status, 1);
       return out_->text();
@@ -45,7 +45,7 @@ class SimTest : public ::testing::Test {
   // Runs the loop; returns everything printed, with "<exit 1>" appended after an error.
   std::string runall() {
     try {
-      vornsim::run();
+      vornsim::run(sim);
     } catch (const vornsim::Exit& e) {
       return out_->text() + "<exit " + std::to_string(e.status) + ">";
     }
@@ -53,6 +53,9 @@ class SimTest : public ::testing::Test {
   }
 
   std::string printed() { return out_->text(); }
+
+ protected:
+  vornsim::Machine sim;  // each test its own machine
 
  private:
   std::optional<Capture> out_;

@@ -70,22 +70,22 @@ TEST_F(Traps, HeapHandsOutWordsInOrderBelowTheLimit) {
   };
   const Request sequence[] = {{10, 15000}, {5, 15010}, {0, 15015},  {4984, 15015},
                               {1, 0},      {0, 19999}, {-9, 19999}, {9, 19990}};
-  for (const Request& r : sequence) EXPECT_EQ(vornsim::heapalloc(r.words), r.result) << r.words;
+  for (const Request& r : sequence) EXPECT_EQ(vornsim::heapalloc(sim, r.words), r.result) << r.words;
 }
 
 TEST_F(Traps, HeapRefusesWhatDoesNotFitAndLeavesThePointer) {
-  EXPECT_EQ(vornsim::heapalloc(5000), 0);
-  EXPECT_EQ(vornsim::heapalloc(INT_MAX), 0);  // no overflow in the test
-  EXPECT_EQ(vornsim::heapalloc(4999), 15000);
-  EXPECT_EQ(vornsim::heapalloc(1), 0);
+  EXPECT_EQ(vornsim::heapalloc(sim, 5000), 0);
+  EXPECT_EQ(vornsim::heapalloc(sim, INT_MAX), 0);  // no overflow in the test
+  EXPECT_EQ(vornsim::heapalloc(sim, 4999), 15000);
+  EXPECT_EQ(vornsim::heapalloc(sim, 1), 0);
 }
 
 TEST_F(Traps, NegativeRequestsAreGrantedAndThePointerWraps) {
-  EXPECT_EQ(vornsim::heapalloc(INT_MIN), 15000);
-  EXPECT_EQ(vornsim::sim.heapptr, 15000 + INT_MIN);
-  EXPECT_EQ(vornsim::heapalloc(INT_MIN), 15000 + INT_MIN);
-  EXPECT_EQ(vornsim::sim.heapptr, 15000);  // the 32-bit sum wrapped around
-  EXPECT_EQ(vornsim::heapalloc(1), 15000);
+  EXPECT_EQ(vornsim::heapalloc(sim, INT_MIN), 15000);
+  EXPECT_EQ(sim.heapptr, 15000 + INT_MIN);
+  EXPECT_EQ(vornsim::heapalloc(sim, INT_MIN), 15000 + INT_MIN);
+  EXPECT_EQ(sim.heapptr, 15000);  // the 32-bit sum wrapped around
+  EXPECT_EQ(vornsim::heapalloc(sim, 1), 15000);
 }
 
 TEST_F(Traps, AllocateWritesRegister27Only) {

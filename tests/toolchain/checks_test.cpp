@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "checks.hpp"
-#include "program.hpp"
+#include "diagnose/checks.hpp"
+#include "build/program.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "disassemble.hpp"
+#include "build/disassemble.hpp"
 #include "spawn.hpp"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "checks.hpp"
-#include "diagnostics.hpp"
+#include "diagnose/checks.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
-#include "maps.hpp"
-#include "program.hpp"
-#include "session.hpp"
+#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "run/session.hpp"
 
 namespace {
 
@@ -106,10 +106,10 @@ std::string fault(const std::string& name, const std::string& text) {
   const toolchain::Program p = built(name, text);
   EXPECT_EQ(p.failed, toolchain::Stage::none) << text;
   toolchain::Session s(nullptr, nullptr);
-  EXPECT_FALSE(s.load(p.object).has_value());
+  EXPECT_TRUE(s.load(p.object));
   s.start({});
   s.finish();
-  EXPECT_TRUE(s.fault().has_value()) << text;
+  EXPECT_TRUE(s.fault() != nullptr) << text;
   if (!s.fault()) return "";
   const std::string out = toolchain::render(toolchain::faultdiagnostic(p, s));
   return out.substr(0, out.find('\n'));

@@ -21,7 +21,7 @@
 
 #include "assembler/assemble.hpp"
 #include "capture.hpp"
-#include "disassemble.hpp"
+#include "build/disassemble.hpp"
 #include "isa.hpp"
 #include "loader.hpp"
 #include "machine.hpp"
@@ -111,28 +111,28 @@ std::string again(const std::string& object) {
 // What vornsim prints for an object file, run in-process.
 std::string simulate(const std::string& object) {
   Capture out;
-  vornsim::resetmachine(out.file());
+  static vornsim::Machine sim;
+  vornsim::resetmachine(sim, out.file());
   std::FILE* f = textfile(object);
   try {
-    vornsim::loadfile(f);
-    vornsim::startstate();
-    vornsim::run();
+    vornsim::loadfile(sim, f);
+    vornsim::startstate(sim);
+    vornsim::run(sim);
   } catch (const vornsim::Exit&) {
     // The message is in the output.
   }
   std::fclose(f);
-  const std::string text = out.text();
-  vornsim::resetmachine(stdout);
-  return text;
+  return out.text();
 }
 
 // The memory vornsim's loader makes of an object file.
 std::vector<std::int32_t> loaded(const std::string& object) {
-  vornsim::resetmachine(stdout);
+  static vornsim::Machine sim;
+  vornsim::resetmachine(sim, stdout);
   std::FILE* f = textfile(object);
-  vornsim::loadfile(f);
+  vornsim::loadfile(sim, f);
   std::fclose(f);
-  return std::vector<std::int32_t>(vornsim::sim.mem.begin(), vornsim::sim.mem.end());
+  return std::vector<std::int32_t>(sim.mem.begin(), sim.mem.end());
 }
 
 // A text's lines without their line ends.
@@ -589,16 +589,10 @@ TEST(Disassemble, RefusesExactlyWhatVornsimRefusesWithItsMessage) {
       {"empty sections anywhere", "586417,\n-5, 0,\n30000, 0,\n0\n", ""},
       {"the lowest 32-bit number", "586417,\n100, 1,\n15, 1, 0, -2147483648,\n5000, 0,\n0\n", ""},
   };
-  Capture out;
-  Capture notes;
-  vornsim::resetmachine(out.file(), notes.file());
   for (const Case& c : cases) {
     const toolchain::Disassembly d = toolchain::disassemble(c.object);
     EXPECT_EQ(d.error, c.error) << c.what;
     EXPECT_EQ(d.text.empty(), *c.error != '\0') << c.what;
-    // The sinks are left as they were.
-    EXPECT_EQ(vornsim::sim.out, out.file());
-    EXPECT_EQ(vornsim::sim.notes, notes.file());
     // The built vornsim prints the same message after its load line.
     Folder dir;
     dir.write("prog.obj", c.object);
@@ -609,8 +603,6 @@ TEST(Disassemble, RefusesExactlyWhatVornsimRefusesWithItsMessage) {
       EXPECT_FALSE(r.output.ends_with("not vorn object") || r.output.ends_with("bad object file")) << c.what;
     }
   }
-  EXPECT_EQ(out.text() + notes.text(), "");
-  vornsim::resetmachine(stdout);
 }
 
 // ---------------------------------------------------------------- files vornax cannot write

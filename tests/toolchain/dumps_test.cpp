@@ -7,24 +7,27 @@
 
 #include "capture.hpp"
 #include "dumps.hpp"
-#include "session.hpp"
+#include "run/session.hpp"
 
 namespace {
 
 // Builds and runs a program to its end, as vorn run does before it prints the dumps.
-toolchain::Program ran(const std::string& name, const std::string& text) {
-  toolchain::Program p = toolchain::build(name, *toolchain::kindof(name), text);
-  EXPECT_EQ(p.failed, toolchain::Stage::none) << p.compiled.text << p.assembled.messages;
-  toolchain::Session s(nullptr, nullptr);
-  EXPECT_FALSE(s.load(p.object).has_value());
-  s.start({});
-  s.finish();
-  return p;
+struct Ran {
+  toolchain::Program program;
+  toolchain::Session session;
+};
+Ran ran(const std::string& name, const std::string& text) {
+  Ran r{toolchain::build(name, *toolchain::kindof(name), text), toolchain::Session()};
+  EXPECT_EQ(r.program.failed, toolchain::Stage::none) << r.program.compiled.text << r.program.assembled.messages;
+  EXPECT_TRUE(r.session.load(r.program.object));
+  r.session.start({});
+  r.session.finish();
+  return r;
 }
 
-std::string dumps(const vorn::RunArgs& a, const toolchain::Program& p) {
+std::string dumps(const vorn::RunArgs& a, const Ran& r) {
   Capture err;
-  vorn::printdumps(a, p, err.file());
+  vorn::printdumps(a, r.program, r.session, err.file());
   return err.text();
 }
 
@@ -96,7 +99,7 @@ TEST(Dumps, BothCoresRegistersByName) {
 }
 
 TEST(Dumps, EachDumpAskedForInTurnAndNoneUnasked) {
-  const toolchain::Program p = ran("g.vn", globals);
+  const Ran p = ran("g.vn", globals);
   EXPECT_EQ(dumps(vorn::RunArgs{}, p), "");
   vorn::RunArgs a;
   a.dumpregs = true;

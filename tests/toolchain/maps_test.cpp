@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "maps.hpp"
-#include "program.hpp"
+#include "build/maps.hpp"
+#include "build/program.hpp"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(Maps, EachLineOfCodeComesFromItsStatement) {
   EXPECT_EQ(sourcelineof(p, ".end"), 0);
   // The code address of each line leads back to it, and to its function.
   for (std::int32_t a = 100; a < 100 + static_cast<std::int32_t>(p.assembled.lines.size()); ++a) {
-    const compiler::LineOrigin o = toolchain::sourceof(p, a);
+    const toolchain::LineOrigin o = toolchain::sourceof(p, a);
     if (a < 104) {
       EXPECT_EQ(o.function, 0) << a;  // the start-up code
     } else {
@@ -110,9 +110,9 @@ TEST(Maps, DefinitionsKeepTheirLocalsByName) {
   ASSERT_EQ(p.failed, toolchain::Stage::none);
   int f = 0;
   for (std::size_t i = 0; i < p.compiled.symbols.size(); ++i) {
-    if (p.compiled.symbols[i] == "f") f = static_cast<int>(i);
+    if (p.compiled.symbols[i].name == "f") f = static_cast<int>(i);
   }
-  const compiler::Definition* d = toolchain::definitionof(p, f);
+  const toolchain::Definition* d = toolchain::definitionof(p, f);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->params, 2);
   ASSERT_EQ(d->locals.size(), 3u);

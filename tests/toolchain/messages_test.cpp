@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "matches.hpp"
-#include "messages.hpp"
+#include "diagnose/messages.hpp"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST(Messages, TheAssemblersMessagesAndTheTableAgree) {
 
 TEST(Messages, TheSimulatorsMessagesAndTheTableAgree) {
   std::set<std::pair<std::string, std::string>> sources;
-  for (const auto& [text, unused] : found("simulator", "(?:simerror|fail)\\(\"([^\"]*)\""))
+  for (const auto& [text, unused] : found("simulator", "(?:simerror|fail)\\((?:m, |machine, )?\"([^\"]*)\""))
     sources.emplace(bare(text), "");
   const auto table = rows(Tool::vornsim, false);
   for (const auto& s : sources) EXPECT_TRUE(table.count(s)) << "no row for vornsim's \"" << s.first << "\"";

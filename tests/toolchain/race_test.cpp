@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "outbuffer.hpp"
-#include "program.hpp"
-#include "race.hpp"
+#include "text/memfile.hpp"
+#include "build/program.hpp"
+#include "explore/race.hpp"
 
 namespace {
 
@@ -35,12 +35,11 @@ std::string objectof(const std::string& name) {
 
 // The outcome of one seed, run here.
 toolchain::RaceOutcome runseed(const std::string& object, std::uint64_t seed, int limit = toolchain::defaultLimit) {
-  toolchain::OutBuffer out;
-  toolchain::Session s(out.file(), nullptr);
-  EXPECT_FALSE(s.load(object).has_value());
+  toolchain::Session s;
+  EXPECT_TRUE(s.load(object));
   s.start(toolchain::RunOptions{limit, toolchain::Schedule::random, seed});
   s.finish();
-  return toolchain::outcomeof(s, out);
+  return toolchain::outcomeof(s);
 }
 
 RaceReport racing(const std::string& object, RaceOptions o) {

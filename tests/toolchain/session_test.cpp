@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "outbuffer.hpp"
-#include "schedule.hpp"
-#include "session.hpp"
+#include "text/memfile.hpp"
+#include "run/schedule.hpp"
+#include "run/session.hpp"
 
 namespace {
 
@@ -43,9 +43,9 @@ struct Ran {
 };
 
 Ran run(const std::string& obj, RunOptions options = {}) {
-  toolchain::OutBuffer out;
+  toolchain::MemOut out;
   toolchain::Session s(out.file(), out.file());
-  EXPECT_FALSE(s.load(obj).has_value());
+  EXPECT_TRUE(s.load(obj));
   s.start(options);
   s.finish();
   return Ran{out.text(), s.status(), s.core(0), s.core(1)};
@@ -123,9 +123,9 @@ TEST(Session, RandomDrawsOnlyWhileBothCoresAreActive) {
   const std::string alone = object({{15, 1, 0, 'x'}, {51, 1, 0, 2}, {51, 0, 0, 0}});
   EXPECT_EQ(run(alone, RunOptions{toolchain::defaultLimit, Schedule::random, 3}).text, run(alone).text);
   // With both active, the core of each step is the lowest bit of the seed's next draw.
-  toolchain::OutBuffer out;
+  toolchain::MemOut out;
   toolchain::Session s(out.file(), out.file());
-  ASSERT_FALSE(s.load(racers).has_value());
+  ASSERT_TRUE(s.load(racers));
   s.start(RunOptions{toolchain::defaultLimit, Schedule::random, 11});
   toolchain::SplitMix64 mix(11);
   toolchain::StepRecord r;
@@ -147,13 +147,13 @@ TEST(Session, UnderRandomTheRunEndsAtTheInstructionThatPassesTheLimit) {
 TEST(Session, AFaultEndsTheRunAndNamesItsCoreAddressAndWord) {
   // Core 1 divides by zero at 103 while core 0 loops.
   const std::string obj = object({{51, 0, 0, 15}, {9, 0, 0, 101}, {15, 2, 0, 1}, {13, 1, 2, 0}}, {102});
-  toolchain::OutBuffer out;
+  toolchain::MemOut out;
   toolchain::Session s(out.file(), out.file());
-  ASSERT_FALSE(s.load(obj).has_value());
+  ASSERT_TRUE(s.load(obj));
   s.start({});
   s.finish();
   EXPECT_EQ(s.status(), 3);
-  ASSERT_TRUE(s.fault().has_value());
+  ASSERT_TRUE(s.fault() != nullptr);
   EXPECT_EQ(s.fault()->core, 1);
   EXPECT_EQ(s.fault()->at, 103);
   EXPECT_EQ(s.fault()->text, "divide by zero");
@@ -163,7 +163,7 @@ TEST(Session, AFaultEndsTheRunAndNamesItsCoreAddressAndWord) {
   EXPECT_EQ(out.text(), "error: divide by zero at 103\n");
   // A fetch outside memory has no word.
   toolchain::Session t(out.file(), out.file());
-  ASSERT_FALSE(t.load(object({{7, 1, 0, 25000}})).has_value());  // jal r1 25000
+  ASSERT_TRUE(t.load(object({{7, 1, 0, 25000}})));  // jal r1 25000
   t.start({});
   t.finish();
   EXPECT_TRUE(t.fault()->fetch);
@@ -173,7 +173,7 @@ TEST(Session, AFaultEndsTheRunAndNamesItsCoreAddressAndWord) {
 TEST(Session, ARecordShowsRegistersAndTheWordWritten) {
   const std::string obj = object({{15, 3, 0, 9}, {3, 3, 0, 5000}, {51, 0, 0, 0}});
   toolchain::Session s(nullptr, nullptr);
-  ASSERT_FALSE(s.load(obj).has_value());
+  ASSERT_TRUE(s.load(obj));
   s.start({});
   toolchain::StepRecord r;
   ASSERT_TRUE(s.step(&r));
@@ -193,13 +193,16 @@ TEST(Session, ARecordShowsRegistersAndTheWordWritten) {
 
 TEST(Session, RefusedObjectFilesGiveVornsimsMessage) {
   toolchain::Session s(nullptr, nullptr);
-  EXPECT_EQ(s.load("hello"), "not vorn object");
-  EXPECT_EQ(s.load(""), "not vorn object");
-  EXPECT_EQ(s.load("586417, 100, 2, 1, 2"), "bad object file");
+  for (const auto& [object, message] : std::vector<std::pair<std::string, std::string>>{
+           {"hello", "not vorn object"}, {"", "not vorn object"}, {"586417, 100, 2, 1, 2", "bad object file"}}) {
+    const toolchain::Result<void> loaded = s.load(object);
+    ASSERT_FALSE(loaded) << object;
+    EXPECT_EQ(loaded.error(), message);
+  }
 }
 
-TEST(OutBuffer, KeepsUpToItsCapAndCountsTheRest) {
-  toolchain::OutBuffer b(5);
+TEST(MemOut, KeepsUpToItsCapAndCountsTheRest) {
+  toolchain::MemOut b(5);
   std::fputs("abcdefgh", b.file());
   EXPECT_EQ(b.text(), "abcde");
   EXPECT_EQ(b.written(), 8u);

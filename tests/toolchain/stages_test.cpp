@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "stages.hpp"
+#include "build/stages.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "codemap.hpp"
-#include "program.hpp"
-#include "tracer.hpp"
+#include "build/codemap.hpp"
+#include "build/program.hpp"
+#include "run/tracer.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(Tracer, WhatAStepPrintedComesBeforeTheErrorThatEndedIt) {
   // runs out of memory after "AB".
   const toolchain::Program p = built("p.obj", "586417, 100, 2, 15, 1, 0, 19998, 51, 1, 0, 3, 19998, 2, 65, 66, 0");
   toolchain::Tracer t(p);
-  ASSERT_FALSE(t.load().has_value());
+  ASSERT_TRUE(t.load());
   t.start({});
   toolchain::TracedStep s;
   ASSERT_TRUE(t.step(s));
@@ -83,7 +83,7 @@ TEST(Tracer, WhatAStepPrintedComesBeforeTheErrorThatEndedIt) {
 TEST(Tracer, AFetchOutsideMemoryIsAStepButNoInstruction) {
   const toolchain::Program p = built("p.s", ".symbol\n.code 100\n  mov r1 #1\n  jmp 25000\n.data 5000\n.end\n");
   toolchain::Tracer t(p);
-  ASSERT_FALSE(t.load().has_value());
+  ASSERT_TRUE(t.load());
   t.start({});
   toolchain::TracedStep s;
   int steps = 0;
@@ -105,7 +105,7 @@ TEST(Tracer, FunctionsAreCountedOnEachCoreMostFirst) {
                                      ":other trap r0 #0\n"
                                      ".data 20\n  other\n.end\n");
   toolchain::Tracer t(p);
-  ASSERT_FALSE(t.load().has_value());
+  ASSERT_TRUE(t.load());
   t.start({});
   toolchain::TracedStep s;
   while (t.step(s)) {

@@ -1,0 +1,56 @@
+// A program as a user hands it over: a source, an assembly text or an object file, told by
+// the file's last extension, and built through the stages it needs into the object file's
+// text that the machine loads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "build/stages.hpp"
+
+namespace toolchain {
+
+enum class Kind { source, assembly, object };
+
+// The kind of a file by its last extension, compared exactly: .vn, .s or .obj.
+std::optional<Kind> kindof(std::string_view path);
+
+// The stage a build stopped at.
+enum class Stage {
+  none,      // it built: object holds what the machine loads
+  compile,   // compile printed a message
+  assemble,  // vornax printed a message
+};
+
+struct Program {
+  std::string path;
+  Kind kind = Kind::source;
+  std::string text;     // the file's bytes (a source without its byte-order mark)
+  bool bom = false;     // the source began with a UTF-8 byte-order mark, taken off before compiling
+  Compiled compiled;    // a source's compile run
+  Assembled assembled;  // a source's or assembly text's vornax run
+  std::string object;   // the object file's text
+  Stage failed = Stage::none;
+};
+
+// Builds a file's text through the stages its kind needs. A driver (the text of a main)
+// replaces a source's own main, as a test of a submission's functions does.
+Program build(std::string_view path, Kind kind, std::string_view text,
+              std::optional<std::string_view> driver = std::nullopt);
+
+// The program's globals by name: a compiled program's from the compiler; an assembly
+// program's names whose values lie in its data section or in the area compiled programs keep
+// their globals in, each taken to run up to the next one; none for an object file.
+std::vector<Global> globalsof(const Program& p);
+
+// The names vornax gives its output files for an assembly file: the path up to the first
+// "." of its last component, then ".obj" or "-lis.txt".
+std::string objectname(std::string_view asmpath);
+std::string listingname(std::string_view asmpath);
+
+// The assembly file's name for a source: the source's path with its ".vn" made ".s".
+std::string assemblyname(std::string_view srcpath);
+
+}  // namespace toolchain

@@ -1,0 +1,195 @@
+#include "diagnose/checks.hpp"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "assembler/mnemonics.hpp"
+#include "isa.hpp"
+#include "text/joined.hpp"
+#include "build/maps.hpp"
+
+namespace toolchain {
+
+namespace {
+
+// What the assembler keeps of a name (in upper case), or "" if it keeps nothing: one of
+// its mnemonics, a register's name or alias, or a label the compiler makes (L101 on).
+std::string kept(const std::string& u) {
+  for (const vornax::Mnemonic& m : vornax::mnemonics) {
+    if (u == m.name) return "the assembler's instruction " + u;
+  }
+  for (int r = 0; r < isa::regCount; ++r) {
+    if (u == joined("R", std::to_string(r))) return joined("the register ", u);
+  }
+  for (const isa::RegisterAlias& a : isa::aliases) {
+    if (u == upper(a.name)) return "the register " + u + " (r" + std::to_string(a.number) + ")";
+  }
+  if (u.size() >= 4 && u.size() <= 10 && u[0] == 'L' && u[1] != '0' &&
+      std::all_of(u.begin() + 1, u.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      std::stoll(u.substr(1)) >= 101) {
+    return "a label the compiler makes (" + u + ")";
+  }
+  return "";
+}
+
+Diagnostic at(const Program& p, Place place, Severity severity, std::string message, std::string hint) {
+  Diagnostic d;
+  d.file = p.path;
+  d.severity = severity;
+  d.line = place.line;
+  d.column = place.column;
+  d.source = textline(p.text, place.line);
+  d.message = std::move(message);
+  d.hint = std::move(hint);
+  return d;
+}
+
+// A global or function whose name reaches the assembly text.
+struct Named {
+  std::string name;
+  std::string kind;  // "global" or "function"
+  Place place;
+};
+
+std::vector<Named> assemblynames(const Program& p) {
+  std::vector<Named> all;
+  for (const GlobalPlace& g : p.compiled.globalplaces) {
+    all.push_back(Named{symbolname(p, g.symbol), "global", g.place});
+  }
+  std::map<int, bool> seen;
+  for (const Definition& d : p.compiled.definitions) {
+    if (d.macro || seen[d.symbol] || symbolname(p, d.symbol).empty()) continue;
+    seen[d.symbol] = true;
+    all.push_back(Named{symbolname(p, d.symbol), "function", d.place});
+  }
+  std::sort(all.begin(), all.end(), [](const Named& a, const Named& b) {
+    return a.place.line != b.place.line ? a.place.line < b.place.line : a.place.column < b.place.column;
+  });
+  return all;
+}
+
+void names(const Program& p, std::vector<Diagnostic>& out) {
+  const char* hint =
+      "rename it: the assembler compares names without regard to case and keeps its instructions, registers and "
+      "the labels L101, L102, ... for itself";
+  std::map<std::string, Named> first;  // by the name in upper case
+  for (const Named& n : assemblynames(p)) {
+    const std::string u = upper(n.name);
+    if (const std::string what = kept(u); !what.empty()) {
+      out.push_back(
+          at(p, n.place, Severity::error, "the " + n.kind + " '" + n.name + "' has the name of " + what, hint));
+    } else if (const auto f = first.find(u); f != first.end()) {
+      out.push_back(at(p, n.place, Severity::error,
+                       "the " + n.kind + " '" + n.name + "' and the " + f->second.kind + " '" + f->second.name +
+                           "' (line " + std::to_string(f->second.place.line) +
+                           ") differ only in case, and the assembler takes them for one name",
+                       hint));
+    } else {
+      first.emplace(u, n);
+    }
+  }
+}
+
+void parameters(const Program& p, std::vector<Diagnostic>& out) {
+  std::map<int, const Definition*> first;
+  for (const Definition& d : p.compiled.definitions) {
+    if (d.macro) continue;
+    const auto [f, fresh] = first.emplace(d.symbol, &d);
+    if (fresh || f->second->params == d.params) continue;
+    const std::string name = symbolname(p, d.symbol);
+    out.push_back(
+        at(p, d.place, Severity::error,
+           "'" + name + "' has " + std::to_string(d.params) + " parameters here, but " +
+               std::to_string(f->second->params) + " where it is first declared (line " +
+               std::to_string(f->second->place.line) + ")",
+           "give every declaration of " + name + " the same parameters: its calls pop as many as the first one says"));
+  }
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void calls(const Program& p, std::vector<Diagnostic>& out) {
+  std::map<int, int> arity;
+  for (const Definition& d : p.compiled.definitions) arity.emplace(d.symbol, d.params);
+  for (const CallFact& c : p.compiled.facts.calls) {
+    const auto a = arity.find(c.callee);
+    if (a == arity.end() || static_cast<std::size_t>(a->second) == c.args) continue;
+    const std::string name = symbolname(p, c.callee);
+    out.push_back(at(p, c.place, Severity::warning,
+                     "the call of '" + name + "' passes " + plural(c.args, "argument", "arguments") + ", but " + name +
+                         " takes " + plural(static_cast<std::size_t>(a->second), "parameter", "parameters"),
+                     "pass every parameter: the arguments are not counted, and a missing one leaves its parameter with "
+                     "whatever the stack held"));
+  }
+}
+
+// The name of a function's local in a register.
+std::string localname(const Program& p, int function, int reg) {
+  if (const Definition* d = definitionof(p, function)) {
+    for (const Local& l : d->locals) {
+      if (l.reg == reg) return l.name;
+    }
+  }
+  return joined("r", std::to_string(reg));
+}
+
+void unread(const Program& p, std::vector<Diagnostic>& out) {
+  const std::string hint = "a name's first use makes a new local: check it against the variable you meant";
+  for (const UnreadLocal& u : p.compiled.facts.unread) {
+    out.push_back(at(p, u.place, Severity::warning,
+                     joined("'", localname(p, u.function, u.reg), "' is assigned but never read: a misspelt name?"),
+                     hint));
+  }
+  for (const UnsetLocal& u : p.compiled.facts.unset) {
+    out.push_back(at(p, u.place, Severity::warning,
+                     joined("'", localname(p, u.function, u.reg),
+                            "' is read but never assigned: a misspelt name? It holds whatever its register held"),
+                     hint));
+  }
+}
+
+void logic(const Program& p, std::vector<Diagnostic>& out) {
+  for (const MixedLogic& m : p.compiled.facts.mixed) {
+    out.push_back(at(p, m.place, Severity::warning,
+                     "'&&' and '||' share one priority and group from the left: a || b && c is (a || b) && c",
+                     "add parentheses to say which comes first: a || (b && c)"));
+  }
+  for (const ChainedComparison& c : p.compiled.facts.chained) {
+    out.push_back(at(p, c.place, Severity::warning,
+                     "comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c",
+                     "write each comparison and join them: a < b && b < c"));
+  }
+}
+
+}  // namespace
+
+std::vector<Diagnostic> check(const Program& p) {
+  std::vector<Diagnostic> out;
+  if (p.kind != Kind::source) return out;
+  if (p.bom) {
+    out.push_back(at(p, Place{1, 0}, Severity::warning,
+                     "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
+                     "save the file without it: compile itself stops at it with \"syntax\""));
+  }
+  if (p.failed == Stage::compile) return out;
+  names(p, out);
+  parameters(p, out);
+  calls(p, out);
+  unread(p, out);
+  logic(p, out);
+  std::stable_sort(out.begin() + (p.bom ? 1 : 0), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  return out;
+}
+
+Counts count(const std::vector<Diagnostic>& ds) {
+  Counts c;
+  for (const Diagnostic& d : ds) (d.severity == Severity::warning ? c.warnings : c.errors)++;
+  return c;
+}
+
+}  // namespace toolchain

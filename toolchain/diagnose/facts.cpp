@@ -1,0 +1,151 @@
+#include "diagnose/facts.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "compiler/cells.hpp"
+#include "compiler/lexer.hpp"
+#include "compiler/symtab.hpp"
+#include "exit.hpp"
+#include "build/fromcompiler.hpp"
+#include "build/maps.hpp"
+#include "text/memfile.hpp"
+
+namespace toolchain {
+
+namespace {
+
+using namespace compiler;
+
+// The code of a node, 0 for an atom or nil.
+int codeof(int t) { return t != nil && !isatom(t) && head(head(t)) == atOP ? tail(head(t)) : 0; }
+
+bool islocalatom(int t) { return t != nil && isatom(t) && head(t) == atLOCAL; }
+
+// One function's tree walked for its calls and the use of its locals.
+struct Walk {
+  Facts& facts;
+  const std::set<int>& macros;
+  std::map<int, Place> assigned;  // each local assigned, at its first assignment
+  std::map<int, Place> read;      // each local read, at its first reading
+  bool hasasm = false;
+
+  void tree(int t, Place at) {
+    if (t == nil) return;
+    if (isatom(t)) {
+      if (islocalatom(t)) read.emplace(tail(t), at);
+      return;
+    }
+    if (const Place p = placefrom(placeof(t)); p.line != 0) at = p;
+    const int code = codeof(t);
+    if (code == tkCALL) call(t, at);
+    int first = tail(t);  // the elements after the code
+    if (code == tkEQ && islocalatom(second(t))) {
+      assigned.emplace(tail(second(t)), at);
+      first = tail(first);  // the target is no reading of it
+    }
+    for (int pair = first; pair != nil && !isatom(pair); pair = tail(pair)) tree(head(pair), at);
+  }
+
+  void call(int t, Place at) {
+    const int callee = tail(second(t));
+    if (symname(callee) == "asm") {
+      hasasm = true;
+      return;
+    }
+    std::size_t args = 0;
+    for (int pair = tail(tail(t)); pair != nil && !isatom(pair); pair = tail(pair)) {
+      ++args;
+      // A macro's body works on the variables it is given, and may assign them.
+      if (macros.count(callee) && islocalatom(head(pair))) assigned.emplace(tail(head(pair)), at);
+    }
+    facts.calls.push_back(CallFact{callee, args, at});
+  }
+};
+
+// Where the lexer's current token stands in the source.
+Place placeoftoken(const std::vector<PieceStart>& starts) { return textplace(starts, lineno, tokcol); }
+
+// && and || at one depth of parentheses in one expression: they share one priority and
+// group from the left, which a reader of other languages does not expect. And comparisons
+// in a chain at one depth without && or || between them: a < b < c compares a 0 or 1.
+void mixedlogic(std::string_view source, const std::vector<PieceStart>& starts, Facts& facts) {
+  const MemIn in(source);
+  resetlexer();
+  struct Level {
+    bool andand = false;
+    bool oror = false;
+    bool compared = false;  // a comparison since the last && or ||
+  };
+  std::vector<Level> levels(1);
+  int line = -1;
+  try {
+    startsource(in.file());
+    for (; token != tkEOF && token != tkERROR; lex()) {
+      if (lineno != line) {
+        line = lineno;
+        levels.assign(1, Level{});  // a statement ends at its line
+      }
+      if (token == tkLPAREN || token == tkLBRACKET) {
+        levels.emplace_back();
+      } else if ((token == tkRPAREN || token == tkRBRACKET) && levels.size() > 1) {
+        levels.pop_back();
+      } else if (token == tkCOMMA) {
+        levels.back() = Level{};
+      } else if (token == tkEQ) {
+        levels.back() = Level{};  // an assignment's value is an expression of its own
+      } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ || token == tkNE) {
+        Level& l = levels.back();
+        if (l.compared) facts.chained.push_back(ChainedComparison{placeoftoken(starts)});
+        l.compared = true;
+      } else if (token == tkANDAND || token == tkOROR) {
+        Level& l = levels.back();
+        l.compared = false;
+        const bool other = token == tkANDAND ? l.oror : l.andand;
+        (token == tkANDAND ? l.andand : l.oror) = true;
+        if (other) {
+          facts.mixed.push_back(MixedLogic{placeoftoken(starts)});
+          l = Level{token == tkANDAND, token == tkOROR, false};  // once for each meeting
+        }
+      }
+    }
+  } catch (const vorn::Exit&) {
+    // A source that compiled reads to its end; nothing more to see in one that does not.
+  }
+}
+
+}  // namespace
+
+Facts collectfacts(std::string_view source, const std::vector<PieceStart>& pieces) {
+  Facts facts;
+  std::set<int> seen;
+  std::set<int> macros;
+  for (const compiler::Definition& d : record.definitions) {
+    if (d.macro) macros.insert(d.symbol);
+  }
+  // The latest definition of each function is its code; macros are expanded in their callers.
+  for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
+    if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
+    Walk w{facts, macros, {}, {}, false};
+    w.tree(third(symref(d->symbol)), placefrom(d->place));
+    if (w.hasasm) continue;  // inline assembly may read any register
+    for (const auto& [reg, place] : w.assigned) {
+      if (!w.read.count(reg)) facts.unread.push_back(UnreadLocal{d->symbol, reg, place});
+    }
+    // A parameter is assigned by its caller.
+    std::set<int> params;
+    for (std::size_t i = 0; i < d->locals.size() && i < static_cast<std::size_t>(d->params); ++i) {
+      params.insert(d->locals[i].reg);
+    }
+    for (const auto& [reg, place] : w.read) {
+      if (!w.assigned.count(reg) && !params.count(reg)) facts.unset.push_back(UnsetLocal{d->symbol, reg, place});
+    }
+  }
+  std::sort(facts.calls.begin(), facts.calls.end(),
+            [](const CallFact& a, const CallFact& b) { return a.place.line < b.place.line; });
+  mixedlogic(source, pieces, facts);
+  return facts;
+}
+
+}  // namespace toolchain

@@ -1,0 +1,308 @@
+#include "diagnose/messages.hpp"
+
+#include <array>
+
+namespace toolchain {
+
+namespace {
+
+using compiler::ErrorSite;
+using enum compiler::ErrorSite;
+constexpr Tool C = Tool::compile;
+constexpr Tool A = Tool::vornax;
+constexpr Tool S = Tool::vornsim;
+constexpr Form plain = Form::plain;
+constexpr Form at = Form::located;
+constexpr Form p1 = Form::pass1;
+constexpr Form err = Form::error;
+
+constexpr std::string_view statementhint =
+    "one statement per line: an operator the language does not have (^, |, & between values, +=) ends the "
+    "expression before it, and so does a second statement on the line";
+
+// clang-format off
+constexpr std::array<Message, 126> table = {{
+    // tool form  text  site  cause  wording  hint
+    // ---------------------------------------------------------------- compile: before the source
+    {C, plain, "usage : compile source", esNone, Cause::any,
+     "no source file was named", "name the source file: compile prog.vn > prog.s"},
+    {C, plain, "cannot open :", esNone, Cause::any,
+     "the source file cannot be read", "check the path; a folder is no source"},
+    // ---------------------------------------------------------------- compile: reading the words
+    {C, plain, "lex error token length = 0", esNone, Cause::emptystring,
+     "an empty string \"\" is not allowed", "write at least one character between the quotes, or leave the item out"},
+    {C, plain, "lex error token length = 0", esNone, Cause::unclosedstring,
+     "the string is not closed on its line", "close the string with \" on the same line; a string cannot hold a \""},
+    {C, plain, "error token too long > 256 char", esNone, Cause::any,
+     "a string, name or number is 256 characters or longer", "split a long string into several print items"},
+    {C, plain, "memory exhausted", esNone, Cause::any,
+     "the compiler ran out of memory", "give it more memory or room for temporary files, or split the function"},
+    {C, at, "illegal character", esNone, Cause::any,
+     "the source holds a zero byte or the byte 255", "save the file as plain text (ASCII or UTF-8); it may be a file that is no source"},
+    {C, at, "name too long", esNone, Cause::any,
+     "the name '{token}' is longer than 31 characters", "shorten the name"},
+    {C, at, "number too large", esNone, Cause::any,
+     "the number {token} is larger than 2147483647", "numbers are 32 bits; a larger value does not fit"},
+    {C, at, "indentation too deep", esNone, Cause::any,
+     "the line is indented more than 98 levels deep", "split the function"},
+    // ---------------------------------------------------------------- compile: the grammar
+    {C, at, "syntax", esIndexExpr, Cause::any,
+     "an index is missing after '['", "write the element's index between [ and ]"},
+    {C, at, "syntax", esParenExpr, Cause::any,
+     "an expression is missing after '('", "write an expression between ( and )"},
+    {C, at, "syntax", esUnaryOperand, Cause::any,
+     "an operator - ! or * has no operand after it", "two of them in a row need parentheses: -(-x)"},
+    {C, at, "syntax", esBinaryOperand, Cause::any,
+     "an operator has no right operand", "write the operand after the operator, or take the operator out"},
+    {C, at, "syntax", esNameStmt, Cause::any,
+     "the statement that starts with '{token}' is no assignment and no call",
+     "a statement is x = ..., a[i] = ... or f(...); the language has no x++ or x += 1: write x = x + 1"},
+    {C, at, "syntax", esAssignValue, Cause::any,
+     "the value is missing after '='", "write an expression after ="},
+    {C, at, "syntax", esElemIndexExpr, Cause::any,
+     "the index of the element is missing", "write the index between [ and ]"},
+    {C, at, "syntax", esReturnValue, Cause::any,
+     "what follows return is no expression", "write return alone, or return and an expression"},
+    {C, at, "syntax", esPrintItem, Cause::any,
+     "an item of print is missing after ','", "take the last comma out or add an item"},
+    {C, at, "syntax", esPrintList, Cause::any,
+     "print has no item", "print takes strings and expressions: print(\"x = \", x, \"\\n\")"},
+    {C, at, "syntax", esIfCond, Cause::any,
+     "the condition of if is missing", "write the condition between ( and ): if (x < 10)"},
+    {C, at, "syntax", esWhileCond, Cause::any,
+     "the condition of while is missing", "write the condition between ( and ): while (i < 10)"},
+    {C, at, "syntax", esIfBody, Cause::any,
+     "if has no statement after its condition",
+     "put the statement on the next line, indented deeper than if, or after the condition on the same line"},
+    {C, at, "syntax", esElseBody, Cause::any,
+     "else has no statement after it", "put the statement on the next line, indented deeper than else"},
+    {C, at, "syntax", esWhileBody, Cause::any,
+     "while has no statement after its condition", "put the loop's statements on the next lines, indented deeper than while"},
+    {C, at, "syntax", esSyscallExpr, Cause::any,
+     "the value of syscall is missing", "syscall takes a number and a value: syscall(14, words)"},
+    {C, at, "syntax", esDerefValue, Cause::any,
+     "the value is missing after '*name ='", "write an expression after ="},
+    {C, at, "syntax", esDefBody, Cause::any,
+     "the definition's header is not followed by its body", "indent the body's lines deeper than the header"},
+    {C, at, "syntax", esArrayEnd, Cause::any,
+     "the declaration goes on after the array's ']'", "end the line after ], or declare the next global after a comma"},
+    {C, at, "syntax", esGlobalDecl, Cause::any,
+     "the line that starts with '{token}' declares nothing",
+     "at the top level stand globals (x), arrays (a[10]), constants (def N 10), functions and macros (f(a, b)); "
+     "statements belong inside a function, indented under its header"},
+    {C, at, "syntax", esDefDecl, Cause::any,
+     "def {token} is followed by neither a number nor '('", "def N 10 declares a constant, def m(a) a macro"},
+    {C, at, "syntax", esProgram, Cause::any,
+     "this line starts no declaration",
+     "at the top level stand globals, constants, functions and macros; a comment starts with //, not #"},
+    {C, at, "missing tkSEMI", esAssignEnd, Cause::any,
+     "the assignment goes on after its value", statementhint},
+    {C, at, "missing tkSEMI", esCallStmtEnd, Cause::any,
+     "the call goes on after its ')'", statementhint},
+    {C, at, "missing tkSEMI", esReturnEnd, Cause::any,
+     "the return statement goes on after its value", statementhint},
+    {C, at, "missing tkSEMI", esPrintEnd, Cause::any,
+     "print goes on after its ')'", statementhint},
+    {C, at, "missing tkSEMI", esSyscallEnd, Cause::any,
+     "syscall goes on after its ')'", statementhint},
+    {C, at, "missing tkSEMI", esDerefEnd, Cause::any,
+     "the assignment through a pointer goes on after its value", statementhint},
+    {C, at, "missing tkSEMI", esConstEnd, Cause::any,
+     "the constant's declaration goes on after its number", "a constant is def NAME NUMBER, with a number of digits only"},
+    {C, at, "missing tkRBRACE", esBlockEnd, Cause::any,
+     "a line inside the block starts no statement",
+     "blocks stand only under if, else, while and a function's header; else goes at the column of its if"},
+    {C, at, "missing tkLPAREN", esIfOpen, Cause::any,
+     "missing '(' after if", "the condition stands in parentheses: if (x < 10)"},
+    {C, at, "missing tkLPAREN", esWhileOpen, Cause::any,
+     "missing '(' after while", "the condition stands in parentheses: while (i < 10)"},
+    {C, at, "missing tkLPAREN", esPrintOpen, Cause::any,
+     "missing '(' after print", "print's items stand in parentheses: print(x, \"\\n\")"},
+    {C, at, "missing tkLPAREN", esSyscallOpen, Cause::any,
+     "missing '(' after syscall", "syscall takes a number and a value in parentheses: syscall(14, words)"},
+    {C, at, "missing tkRPAREN", esCallClose, Cause::any,
+     "missing ')' to close the arguments of a call", "close the arguments with ')'; two commas in a row end them too"},
+    {C, at, "missing tkRPAREN", esParenClose, Cause::any,
+     "missing ')' to close the parenthesised expression", "close it with ')'"},
+    {C, at, "missing tkRPAREN", esCallStmtClose, Cause::any,
+     "missing ')' to close the arguments of the call", "close the arguments with ')'; two commas in a row end them too"},
+    {C, at, "missing tkRPAREN", esIfClose, Cause::any,
+     "missing ')' to close the condition of if",
+     "close the condition with ')'; to compare, write == (a single = is an assignment, which a condition cannot hold)"},
+    {C, at, "missing tkRPAREN", esWhileClose, Cause::any,
+     "missing ')' to close the condition of while",
+     "close the condition with ')'; to compare, write == (a single = is an assignment, which a condition cannot hold)"},
+    {C, at, "missing tkRPAREN", esPrintClose, Cause::any,
+     "missing ')' to close the items of print", "close the items with ')'; items are separated by commas"},
+    {C, at, "missing tkRPAREN", esSyscallClose, Cause::any,
+     "missing ')' to close syscall", "close it with ')' after its value"},
+    {C, at, "missing tkRPAREN", esParamsClose, Cause::any,
+     "missing ')' to close the parameter list", "parameters are names separated by commas: f(a, b)"},
+    {C, at, "missing tkRBRACKET", esIndexClose, Cause::any,
+     "missing ']' to close the index", "close the index with ']'"},
+    {C, at, "missing tkRBRACKET", esElemIndexClose, Cause::any,
+     "missing ']' to close the index of the element", "close the index with ']'"},
+    {C, at, "missing tkRBRACKET", esArrayClose, Cause::any,
+     "missing ']' after the size of the array", "an array is declared as a[10]"},
+    {C, at, "missing tkIDEN", esAddrName, Cause::any,
+     "'&' must be followed by a name", "& takes the address of a global or an element: &x, &a[i]"},
+    {C, at, "missing tkIDEN", esDerefName, Cause::any,
+     "'*' at the start of a statement must be followed by a name", "*p = value stores through the pointer p"},
+    {C, at, "missing tkIDEN", esDefName, Cause::any,
+     "def must be followed by a name", "def N 10 declares a constant, def m(a) a macro"},
+    {C, at, "missing tkNUMBER", esArraySize, Cause::any,
+     "the size of an array must be a number", "write the size in digits: a[10]"},
+    {C, at, "missing tkNUMBER", esSyscallNumber, Cause::any,
+     "the first argument of syscall must be a number", "write the system call's number in digits: syscall(14, words)"},
+    {C, at, "missing tkCOMMA", esSyscallComma, Cause::any,
+     "missing ',' after the number of syscall", "syscall takes a number, a comma and a value: syscall(14, words)"},
+    {C, at, "missing tkEQ", esElemAssign, Cause::any,
+     "missing '=' after the element", "an element is assigned as a[i] = value"},
+    {C, at, "missing tkEQ", esDerefAssign, Cause::any,
+     "missing '=' after '*{token}'", "a pointer's word is assigned as *p = value"},
+    {C, at, "unknown function", esNone, Cause::any,
+     "unknown function '{name}'",
+     "define {name} above the call (a header without a body declares it: {name}()); the language has no for or "
+     "break: write a while loop"},
+    {C, at, "dovar: expect variable", esNone, Cause::any,
+     "'{name}' is a function or macro, used as a variable", "to call it, add the parentheses: {name}()"},
+    // ---------------------------------------------------------------- compile: names
+    {C, at, "redefine global name", esNone, Cause::any,
+     "the global '{name}' is declared a second time", "rename one of the two"},
+    {C, at, "identifier type mismatch", esNone, Cause::any,
+     "'{name}' is already a variable, constant or macro, and cannot be defined as a function",
+     "rename the function or the other global"},
+    {C, at, "duplicate formal parameters", esNone, Cause::any,
+     "the parameter '{token}' is named twice", "rename one of the two"},
+    {C, at, "local symbol table full", esNone, Cause::any,
+     "a definition names more than 99 parameters and locals", "split the function"},
+    {C, at, "global symbol table full", esNone, Cause::any,
+     "more than 499 globals (variables, arrays, constants, functions and macros)", "use arrays for many variables"},
+    {C, at, "out of data memory", esNone, Cause::any,
+     "the globals need more than the 5000 words from 5000 to 9999", "use smaller arrays, or the heap (syscall 14)"},
+    {C, at, "out of memory cell", esNone, Cause::any,
+     "the program is too large for the compiler's store of trees", "split it into smaller programs"},
+    {C, at, "parser stack overflow", esNone, Cause::any,
+     "a block of about 2000 statements", "split the function"},
+    {C, at, "string stack overflow", esNone, Cause::any,
+     "calls or indexes are nested about 50 deep", "compute parts into variables first"},
+    {C, at, "operator stack overflow", esNone, Cause::any,
+     "operators are nested about 50 deep", "compute parts into variables first"},
+    {C, at, "parser stack underflow", esNone, Cause::any,
+     "the parser's own check failed (parser stack underflow)", "no program is known to cause this: please report it"},
+    {C, at, "string stack underflow", esNone, Cause::any,
+     "the parser's own check failed (string stack underflow)", "no program is known to cause this: please report it"},
+    {C, at, "operator stack underflow", esNone, Cause::any,
+     "the parser's own check failed (operator stack underflow)", "no program is known to cause this: please report it"},
+    // ---------------------------------------------------------------- compile: writing the code
+    {C, at, "expect variable", esNone, Cause::any,
+     "this statement assigns to, indexes or takes the address of something that is no variable",
+     "a constant (or what a macro's argument made of it) cannot be assigned to or indexed"},
+    {C, at, "illegal &local", esNone, Cause::any,
+     "'&' of a parameter or local: it lives in a register and has no address", "make it a global to take its address"},
+    {C, at, "too many locals", esNone, Cause::any,
+     "the function has more than 26 parameters and locals, which live in registers r1 to r26",
+     "use globals or an array for some of them"},
+    {C, at, "out of registers", esNone, Cause::any,
+     "the expression needs more temporaries than the registers left above the locals",
+     "split the expression into statements, or use fewer locals"},
+    {C, at, "syscall number out of range", esNone, Cause::any,
+     "the syscall number is outside -32768..32767", "the trap numbers are 0 to 15"},
+    {C, at, "macro expansion too deep", esNone, Cause::any,
+     "a macro calls itself, directly or through other macros", "a macro is expanded in place and cannot recurse: use a function"},
+    {C, at, "genex: expect operator", esNone, Cause::any,
+     "the code generator's own check failed (genex: expect operator)", "no program is known to cause this: please report it"},
+    {C, at, "unknown op", esNone, Cause::any,
+     "the code generator met an operator it has no code for", "the operator ^ has no instruction: leave it out"},
+    // ---------------------------------------------------------------- vornax: before reading
+    {A, plain, "usage : vornax inputfile", esNone, Cause::any, "no assembly file was named", "name the file: vornax prog.s"},
+    {A, plain, "input file not found", esNone, Cause::any, "the assembly file cannot be read", "check the path; a folder is no file"},
+    {A, p1, "input file not found", esNone, Cause::any, "the assembly file could not be read to its end", "check the file"},
+    {A, err, "cannot create", esNone, Cause::any,
+     "an output file cannot be created", "check that the folder exists and can be written, and that no folder stands at the file's name"},
+    {A, err, "cannot write", esNone, Cause::any,
+     "an output file could not be written (the disk is full, or a file-size limit)", "make room and run it again; an older object file was kept"},
+    {A, err, "memory exhausted", esNone, Cause::any, "the assembler ran out of memory", "give it more memory"},
+    // ---------------------------------------------------------------- vornax: reading the text
+    {A, p1, "expect .symbol", esNone, Cause::any,
+     "the assembly text does not begin with .symbol", "an assembly file begins with .symbol; a file that compile refused holds its message instead"},
+    {A, p1, "expect number", esNone, Cause::any,
+     "a number is missing: after .code, after .data, or as a symbol's value", "write the number"},
+    {A, p1, "number out of range", esNone, Cause::any, "the number '{token}' does not fit in 32 bits", "use a smaller number"},
+    {A, p1, "duplicate symbol", esNone, Cause::any,
+     "the name '{token}' is defined a second time, or it is a name the assembler keeps",
+     "rename it: the assembler's own names (add, mul, r1, sp, ...) cannot be defined, and names are the same in any case"},
+    {A, p1, "duplicate label", esNone, Cause::any,
+     "the label '{token}' is defined a second time, or it is a name the assembler keeps",
+     "rename it: the assembler's own names (add, mul, r1, sp, ...) cannot be labels, and names are the same in any case"},
+    {A, p1, "undefined op", esNone, Cause::any, "'{token}' is no instruction", "check the mnemonic (the assembler's 27 instructions are listed in docs/tools.md)"},
+    {A, p1, "undefine op", esNone, Cause::any, "'{token}' names no instruction the assembler writes (nop, or a register name)", "use an instruction"},
+    {A, p1, "code address out of range", esNone, Cause::any,
+     "the code goes past address 4999", "the program is too large, or .code starts too high"},
+    {A, p1, "data address out of range", esNone, Cause::any, "the data goes past the end of memory", "start .data lower, or use fewer words"},
+    {A, p1, "expect register", esNone, Cause::any, "a register is expected, not '{token}'", "write a register: r0 to r31, fp, sp, retval, rads"},
+    {A, p1, "register out of range", esNone, Cause::any, "'{token}' is no register number from 0 to 31", "use r0 to r31"},
+    {A, p1, "expect ads", esNone, Cause::any, "an address or label is expected, not '{token}'", "write a label or a number without # @ + :"},
+    {A, p1, "expect constant", esNone, Cause::any, "trap's second operand must be '#' and a number", "trap r0 #0"},
+    {A, p1, "undefine symbol", esNone, Cause::any,
+     "the name '{token}' in a register's place has no value", "define it in the .symbol section before it is used"},
+    {A, p1, "out of memory", esNone, Cause::any, "more than 999 data words", "use fewer data words"},
+    {A, p1, "too many symbols, increase table size", esNone, Cause::any,
+     "more than 438 names of the program's own (labels and symbols)", "use fewer functions, globals and loops in one program"},
+    {A, p1, "name too long", esNone, Cause::any, "the name '{token}' is longer than 31 characters", "shorten it"},
+    {A, p1, "empty name", esNone, Cause::any, "a label or operand has no name after its ':' '#' '@' or '+'", "write the name"},
+    {A, p1, "unexpected end of file", esNone, Cause::any, "the text ends before .end", "end the text with .data and .end"},
+    // ---------------------------------------------------------------- vornax: after reading
+    {A, Form::fixup, "undefine symbol", esNone, Cause::any,
+     "the name '{name}' is used but never defined",
+     "define the function or label; a program without main has no main to call"},
+    {A, err, "undefined symbol", esNone, Cause::any, "a data word names something that has no value", "define the name"},
+    // ---------------------------------------------------------------- vornsim
+    {S, plain, "usage : vornsim objfile", esNone, Cause::any, "no object file was named", "name the object file"},
+    {S, plain, "input file not found", esNone, Cause::any, "the object file cannot be read", "check the path"},
+    {S, plain, "not vorn object", esNone, Cause::any,
+     "the file is not an object file", "give the .obj file that vornax writes, not the assembly text"},
+    {S, plain, "bad object file", esNone, Cause::any,
+     "the object file is damaged: it ends early, holds something that is no number, a negative count, or a section outside memory",
+     "make it again with vornax"},
+    {S, Form::runtime, "undefine op", esNone, Cause::any,
+     "the instruction has an undefined opcode", "the program ran into a word that is no instruction: a missing stop, or a jump to a wrong address"},
+    {S, Form::runtime, "address out of range", esNone, Cause::fetch,
+     "the next instruction lies outside memory", "a jump or return went to a wrong address"},
+    {S, Form::runtime, "address out of range", esNone, Cause::load,
+     "a load reads outside memory", "check the pointer or index: memory has the addresses 0 to 19999"},
+    {S, Form::runtime, "address out of range", esNone, Cause::store,
+     "a store writes outside memory", "check the pointer or index: memory has the addresses 0 to 19999"},
+    {S, Form::runtime, "address out of range", esNone, Cause::push,
+     "a push goes past the end of memory", "sp grows with every argument pushed: a recursion without end?"},
+    {S, Form::runtime, "address out of range", esNone, Cause::pop,
+     "a pop reads outside memory", "sp fell below 0: more pops than pushes"},
+    {S, Form::runtime, "address out of range", esNone, Cause::string,
+     "the string that trap 3 prints starts or runs outside memory", "a string in memory ends with a word 0"},
+    {S, Form::runtime, "divide by zero", esNone, Cause::any, "division by zero", "test the divisor before dividing (% divides too)"},
+    {S, Form::runtime, "bad register", esNone, Cause::any,
+     "an instruction names a register beyond 31", "the object file was not made by vornax: make it again"},
+}};
+// clang-format on
+
+constexpr std::size_t rows = [] {
+  std::size_t n = 0;
+  for (const Message& m : table) {
+    if (!m.text.empty()) ++n;
+  }
+  return n;
+}();
+static_assert(rows == table.size(), "every row of the table is filled");
+
+}  // namespace
+
+std::span<const Message> messages() { return table; }
+
+const Message* findmessage(Tool tool, Form form, std::string_view text, compiler::ErrorSite site, Cause cause) {
+  for (const Message& m : table) {
+    if (m.tool == tool && m.form == form && m.text == text && m.site == site && m.cause == cause) return &m;
+  }
+  return nullptr;
+}
+
+}  // namespace toolchain

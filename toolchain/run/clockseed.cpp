@@ -1,0 +1,12 @@
+#include "run/clockseed.hpp"
+
+#include <chrono>
+
+namespace toolchain {
+
+std::uint64_t clockseed() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+}  // namespace toolchain

@@ -1,0 +1,181 @@
+// One run of an object file on a machine of its own, an instruction at a time, through
+// vornsim's own loader and execute: the run loop of vornsim with an instruction limit of the
+// caller's choosing and a choice of schedules for the two cores. The front end, the grader,
+// the studio and the debugger all run programs through it. A session owns its machine, so
+// sessions in one process run apart from each other; its whole state can be saved in a
+// snapshot and restored, after which it runs on as if it had never left.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "isa.hpp"
+#include "result.hpp"
+#include "run/schedule.hpp"
+
+namespace toolchain {
+
+inline constexpr int defaultLimit = 10000;    // vornsim's instruction limit per core
+inline constexpr int largestLimit = 1 << 30;  // the most any command or the studio lets a core run
+
+struct RunOptions {
+  int limit = defaultLimit;  // a core may execute this many instructions; one more ends the run
+  Schedule schedule = Schedule::alternate;
+  std::uint64_t seed = 0;  // the random schedule's seed
+};
+
+// How a core's part in the run ended.
+enum class CoreEnd {
+  none,     // it never ran (core 1 not started)
+  stopped,  // trap 0
+  limit,    // its count went above the limit
+  fault,    // a run-time error ended the run
+  running,  // still active when the other core ended the run
+};
+
+struct CoreReport {
+  CoreEnd end = CoreEnd::none;
+  std::int32_t count = 0;  // instructions it executed
+};
+
+// A core as it stands: what vornsim keeps of it.
+struct CoreState {
+  std::int32_t pc = 0;  // the address of the next instruction
+  std::int32_t ir = 0;  // the instruction word last executed
+  std::array<std::int32_t, isa::regCount> reg{};
+  std::int32_t icount = 0;  // instructions fetched since the run began
+  bool active = false;
+};
+
+// A run-time error, as vornsim found it.
+struct Fault {
+  int core = 0;
+  std::int32_t at = 0;    // the instruction's address (a fetch outside memory: the pc)
+  std::string text;       // vornsim's words: "divide by zero", "address out of range", ...
+  std::int32_t word = 0;  // the instruction word, 0 when the fetch itself failed
+  bool fetch = false;     // the address was outside memory when the instruction was fetched
+};
+
+// One memory word an instruction wrote.
+struct MemWrite {
+  std::int32_t addr = -1;
+  std::int32_t old = 0;
+  std::int32_t value = 0;
+};
+
+// One executed instruction, as a tracer sees it.
+struct StepRecord {
+  long number = 0;  // from 1
+  int core = 0;
+  std::int32_t pc = 0;    // its address
+  std::int32_t word = 0;  // the instruction word executed (0 if the fetch failed)
+  std::array<std::int32_t, isa::regCount> before{};
+  std::array<std::int32_t, isa::regCount> after{};
+  bool wrote = false;  // it stored a memory word
+  MemWrite write{};
+};
+
+// What a session has printed: the program's bytes (traps 1 to 3), vornsim's own lines (stop
+// lines, run-time errors) and both in the order they came, each kept up to the session's cap.
+struct Printed {
+  std::string_view output;
+  std::string_view notes;
+  std::string_view transcript;
+  std::size_t written = 0;  // the program's bytes in all, those past the cap included
+};
+
+// How a run ended; the values are vorn's exit statuses for it.
+enum RunEnd : int {
+  runStopped = 0,  // every core that ran stopped
+  runFault = 3,    // a run-time error
+  runLimit = 4,    // the instruction limit
+};
+
+struct SessionState;  // the machine and the run loop's state, defined where the session is
+
+// The whole state of a session at one step: what restore() puts back.
+class Snapshot {
+ public:
+  Snapshot();
+  ~Snapshot();
+  Snapshot(const Snapshot&);
+  Snapshot& operator=(const Snapshot&);
+  long step() const;  // the steps the session had run
+  // The bytes the snapshot holds.
+  std::size_t bytes() const;
+
+ private:
+  friend class Session;
+  std::unique_ptr<SessionState> state_;
+};
+
+class Session {
+ public:
+  // out receives what the program prints through traps 1-3 as it prints it; notes receives
+  // vornsim's own lines (load messages, stop lines, run-time errors); either may be the
+  // same stream or nullptr. Besides, the session keeps up to `keep` bytes of each.
+  explicit Session(std::FILE* out = nullptr, std::FILE* notes = nullptr, std::size_t keep = SIZE_MAX);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  Session(Session&&) noexcept;
+  Session& operator=(Session&&) noexcept;
+
+  // A fresh machine with the object file's text loaded, or vornsim's refusal ("not vorn
+  // object", "bad object file").
+  Result<void> load(std::string_view object);
+
+  // Starts the loaded program: core 0 at 100, core 1 idle.
+  void start(const RunOptions& options);
+
+  // Executes the next instruction under the schedule; false when the run had already
+  // ended. A record, when given, is filled in for the instruction executed.
+  bool step(StepRecord* record = nullptr);
+
+  // Runs to the end.
+  void finish();
+
+  // The core the schedule runs next without changing anything: -1 when the run ends there.
+  int peek() const;
+
+  bool ended() const;
+  CoreReport core(int n) const;
+  const Fault* fault() const;
+  long steps() const;
+  const RunOptions& options() const;
+  // The address of the instruction a core executed before its last one (-1 for none): for a
+  // fetch outside memory, the jump or return that led there.
+  std::int32_t previous(int n) const;
+
+  // How the run ended, as vorn's exit status.
+  RunEnd status() const;
+
+  // The machine as it stands.
+  CoreState cpu(int n) const;
+  std::int32_t word(std::int32_t addr) const;  // 0 outside memory
+  std::span<const std::int32_t, isa::memSize> memory() const;
+  std::int32_t heapptr() const;
+  // Sets a memory word before the run (a test's values for a program's globals).
+  void poke(std::int32_t addr, std::int32_t value);
+
+  Printed printed() const;
+
+  Snapshot save() const;
+  void restore(const Snapshot& s);
+
+ private:
+  void execute(int n, StepRecord* record);
+  void end();
+
+  std::unique_ptr<SessionState> state_;
+  struct Streams;
+  std::unique_ptr<Streams> streams_;
+};
+
+}  // namespace toolchain
