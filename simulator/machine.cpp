@@ -1,5 +1,6 @@
 #include "machine.hpp"
 
+#include "messages.hpp"
 #include "traps.hpp"
 
 namespace vornsim {
@@ -43,7 +44,7 @@ std::int32_t wrapmul(std::int32_t a, std::int32_t b) {
 
 // Quotient truncated toward zero; the one quotient that does not fit wraps.
 std::int32_t divide(std::int32_t a, std::int32_t b, std::int32_t at) {
-  if (b == 0) simerror("divide by zero", at);
+  if (b == 0) simerror(msgDivideByZero, at);
   if (b == -1) return wrapsub(0, a);
   return a / b;
 }
@@ -73,13 +74,13 @@ std::int32_t alu(int op, std::int32_t a, std::int32_t b, std::int32_t at) {
     case isa::opGE: return a >= b;
     case isa::opSHL: return shiftleft(a, b);
     case isa::opSHR: return shiftright(a, b);
-    default: simerror("undefine op", at);
+    default: simerror(msgUndefineOp, at);
   }
 }
 
 // The memory word at an effective address, which must lie inside memory.
 std::int32_t& memword(std::int32_t addr, std::int32_t at) {
-  if (addr < 0 || addr >= isa::memSize) simerror("address out of range", at);
+  if (addr < 0 || addr >= isa::memSize) simerror(msgAddressRange, at);
   return sim.mem[static_cast<std::size_t>(addr)];
 }
 
@@ -106,8 +107,8 @@ void step(int n, MemWrite* write) {
   const isa::Fields f = isa::decode(c.ir);
   ++c.icount;
 
-  if (!isa::opinfo(f.op).defined) simerror("undefine op", at);
-  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror("bad register", at);
+  if (!isa::opinfo(f.op).defined) simerror(msgUndefineOp, at);
+  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror(msgBadRegister, at);
 
   auto& r = c.reg;
   std::int32_t& r1 = r[static_cast<std::size_t>(f.r1)];

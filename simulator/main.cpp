@@ -1,6 +1,7 @@
 // vornsim objfile: loads an object file into the vorn machine and runs it.
 #include "loader.hpp"
 #include "machine.hpp"
+#include "messages.hpp"
 #include "run.hpp"
 
 #include <csignal>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
   int status = 0;
   resetmachine(stdout);
   try {
-    if (argc < 2) fail("usage : vornsim objfile\n");
+    if (argc < 2) fail(msgUsage);
     loadobj(argv[1]);
     startstate();
     run();

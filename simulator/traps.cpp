@@ -1,6 +1,7 @@
 #include "traps.hpp"
 
 #include "machine.hpp"
+#include "messages.hpp"
 
 namespace vornsim {
 
@@ -12,7 +13,7 @@ void printbyte(std::int32_t word) { std::fputc(static_cast<unsigned char>(word &
 // address of the trap instruction, for the error when the string leaves memory.
 void printstring(std::int32_t addr, std::int32_t at) {
   for (;; ++addr) {
-    if (addr < 0 || addr >= isa::memSize) simerror("address out of range", at);
+    if (addr < 0 || addr >= isa::memSize) simerror(msgAddressRange, at);
     const std::int32_t word = sim.mem[static_cast<std::size_t>(addr)];
     if (word == 0) return;
     printbyte(word);
