@@ -2,6 +2,7 @@
 // that prints one in the form of the current pass, and the Exit that ends the run.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "exit.hpp"
@@ -38,6 +39,15 @@ inline constexpr std::string_view msgEmptyName = "empty name";
 inline constexpr std::string_view msgEndOfFile = "unexpected end of file";
 inline constexpr std::string_view msgCannotCreate = "cannot create ";  // followed by the path
 inline constexpr std::string_view msgCannotWrite = "cannot write ";    // followed by the path
+
+// Every message above, for the tests and the toolchain.
+inline constexpr std::array messages = {
+    msgUsage,           msgNoInput,         msgExpectSymbol,  msgExpectNumber,    msgNumberRange,
+    msgDuplicateSymbol, msgDuplicateLabel,  msgUndefinedOp,   msgUndefineOp,      msgCodeRange,
+    msgDataRange,       msgExpectRegister,  msgRegisterRange, msgExpectAds,       msgExpectConstant,
+    msgUndefineSymbol,  msgUndefinedSymbol, msgOutOfMemory,   msgMemoryExhausted, msgTooManySymbols,
+    msgNameTooLong,     msgEmptyName,       msgEndOfFile,     msgCannotCreate,    msgCannotWrite,
+};
 
 // Prints one line alone ("usage : vornax inputfile", "input file not found") and ends the run.
 [[noreturn]] void asmabort(std::string_view line);

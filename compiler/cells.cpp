@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lexer.hpp"
+#include "messages.hpp"
 #include "output.hpp"
 #include "symtab.hpp"
 
@@ -45,7 +46,7 @@ bool printlist(int tree) {
 
 }  // namespace
 
-void celloverflow() { errexit("out of memory cell"); }
+void celloverflow() { errexit(msgOutOfCells); }
 
 int addstring(std::string_view text) {
   const int offset = static_cast<int>(pool.size());

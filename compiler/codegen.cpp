@@ -9,6 +9,7 @@
 #include "cells.hpp"
 #include "isa.hpp"
 #include "lexer.hpp"
+#include "messages.hpp"
 #include "output.hpp"
 #include "record.hpp"
 #include "symtab.hpp"
@@ -140,7 +141,7 @@ int newreg() {
       return r;
     }
   }
-  errexit("out of registers");
+  errexit(msgOutOfRegisters);
 }
 
 void freereg(int r) {
@@ -327,7 +328,7 @@ void genindex(std::string_view name, int vec, int r) {
   } else if (islocal(v)) {
     emitline(name, " r", r, " +r", tail(v), " r", e);
   } else {
-    errexit("expect variable");
+    errexit(msgExpectVariable);
   }
   freereg(e);
 }
@@ -346,8 +347,8 @@ int genaddr(int t) {
     movnum(r, symref(tail(x)));
     return r;
   }
-  if (islocal(x)) errexit("illegal &local");
-  if (codeof(x) != tkVEC) errexit("expect variable");
+  if (islocal(x)) errexit(msgIllegalAddrLocal);
+  if (codeof(x) != tkVEC) errexit(msgExpectVariable);
   const int v = second(x);
   const int r = newreg();
   int base = r;
@@ -357,7 +358,7 @@ int genaddr(int t) {
     base = tail(v);
   }
   const int g = genex(third(x));
-  if (!isvariable(v)) errexit("expect variable");
+  if (!isvariable(v)) errexit(msgExpectVariable);
   emitline("add r", r, " r", base, " r", g);
   freereg(g);
   return r;
@@ -396,7 +397,7 @@ void genassign(int target, int value) {
     genindex("st", target, v);
     freereg(v);
   } else {
-    errexit("expect variable");
+    errexit(msgExpectVariable);
   }
 }
 
@@ -516,7 +517,7 @@ int gensyscall(int t) {
   const StatementScope scope(t);
   gencomment(t);
   const std::int32_t n = tail(second(t));
-  if (!fitsimm(n)) errexit("syscall number out of range");
+  if (!fitsimm(n)) errexit(msgSyscallRange);
   const int x = genex(third(t));
   emitline("trap r", x, " #", n);
   freereg(x);
@@ -611,7 +612,7 @@ int genfunc(int t) {
   const int f = tail(second(t));
   const int body = third(t);
   if (recording) setorigin(LineOrigin{placeof(t), f});
-  if (symlv(f) > maxFrameLocals) errexit("too many locals");
+  if (symlv(f) > maxFrameLocals) errexit(msgTooManyLocals);
   nlocals = symlv(f);
   exitlabel = newlabel();
   resetregs();
@@ -698,7 +699,7 @@ Generator formof(int code) {
 // Counts the genex calls in progress; a macro that expands itself never ends.
 struct DepthGuard {
   DepthGuard() {
-    if (++depth > genexDepthLimit) errexit("macro expansion too deep");
+    if (++depth > genexDepthLimit) errexit(msgMacroTooDeep);
   }
   ~DepthGuard() { --depth; }
   DepthGuard(const DepthGuard&) = delete;
@@ -711,12 +712,12 @@ int genex(int tree) {
   if (tree == nil) return 0;
   if (isatom(tree)) return genvar(tree);
   const DepthGuard guard;
-  if (head(head(tree)) != atOP) errexit("genex: expect operator");
+  if (head(head(tree)) != atOP) errexit(msgExpectOperator);
   const int code = tail(head(tree));
   const Generator gen = formof(code);
   if (gen == nullptr) {
-    std::fprintf(outfile(), "op %d ", code);
-    errexit("unknown op\n");
+    std::fprintf(outfile(), "%.*s%d ", static_cast<int>(unknownOpKind.size()), unknownOpKind.data(), code);
+    errexit(msgUnknownOp);
   }
   return gen(tree);
 }

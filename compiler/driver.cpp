@@ -7,6 +7,7 @@
 #include "isa.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
+#include "messages.hpp"
 #include "output.hpp"
 #include "parser.hpp"
 #include "record.hpp"
@@ -24,7 +25,7 @@ void parse(std::FILE* source) {
   startlayout();
   if (!program()) {
     errsite = esProgram;
-    errexit("syntax");
+    errexit(msgSyntax);
   }
 }
 
@@ -75,7 +76,7 @@ void resetcompiler() {
 
 std::FILE* opensource(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(outfile(), "usage : compile source\n");
+    writemessage(msgUsage);
     return nullptr;
   }
   std::FILE* source = std::fopen(argv[1], "r");
@@ -89,7 +90,7 @@ std::FILE* opensource(int argc, char** argv) {
       std::ungetc(first, source);
     }
   }
-  if (source == nullptr) std::fprintf(outfile(), "cannot open : %s\n", argv[1]);
+  if (source == nullptr) writemessage(msgCannotOpen, argv[1]);
   return source;
 }
 
@@ -117,7 +118,7 @@ void compilesource(std::FILE* source, std::FILE* driver) {
     if (recording) setorigin(LineOrigin{});
     writetrailer();
   } catch (const std::bad_alloc&) {
-    failexit("memory exhausted");  // a run under a memory limit ends with a message, as any other
+    failexit(msgMemoryExhausted);  // a run under a memory limit ends with a message, as any other
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lexer.hpp"
+#include "messages.hpp"
 
 namespace compiler {
 
@@ -24,7 +25,7 @@ LayoutState lstate;
 int heldtok;  // the first token of a new line, held back behind its layout tokens
 
 void pushindent() {
-  if (nindent + 1 >= indentSize) errexit("indentation too deep");
+  if (nindent + 1 >= indentSize) errexit(msgIndentTooDeep);
   ++nindent;
   indent[static_cast<std::size_t>(nindent)] = tokcol;
 }

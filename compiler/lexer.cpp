@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "messages.hpp"
 #include "output.hpp"
 
 namespace compiler {
@@ -154,7 +155,7 @@ std::size_t piecelength() {
   lineptr = 0;
   col = 0;
   lineno = static_cast<int>(static_cast<unsigned>(lineno) + 1u);  // wraps after 2^32 lines, never overflows
-  if (illegal) failat(lineno, "", "illegal character");
+  if (illegal) failat(lineno, "", msgIllegalCharacter);
 }
 
 unsigned char charat(std::size_t position) { return static_cast<unsigned char>(srcline[position]); }
@@ -213,9 +214,9 @@ void finishtok(int code, std::size_t length) {
 
 // Copies srcline[first, end) into tokbuf, followed by a NUL.
 void settext(std::size_t first, std::size_t end) {
-  if (end <= first) failexit("lex error token length = 0");
+  if (end <= first) failexit(msgEmptyToken);
   const std::size_t length = end - first;
-  if (length >= tokbufSize) failexit("error token too long > 256 char");
+  if (length >= tokbufSize) failexit(msgTokenTooLong);
   std::memcpy(tokbuf.data(), srcline.data() + first, length);
   tokbuf[length] = '\0';
 }
@@ -269,7 +270,7 @@ inline void scanword(int code) {
   std::size_t p = tokstart + 1;
   for (unsigned char c = charat(p); c != '"' && c != '\n' && c != endOfInput; c = charat(p)) ++p;
   readto(p);
-  if (curch != '"') failexit("lex error token length = 0");
+  if (curch != '"') failexit(msgEmptyToken);
   settext(tokstart + 1, lineptr - 1);
   readch();
   token = tkSTRING;
@@ -361,7 +362,7 @@ void lex() {
     case ccQUOTE: scanstring(); break;
     case ccLETTER:
       scanword(tkIDEN);
-      if (lineptr - 1 - tokstart > maxNameLength) errexit("name too long");
+      if (lineptr - 1 - tokstart > maxNameLength) errexit(msgNameTooLong);
       break;
     default:
       token = tkERROR;  // the reader stays on the character

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "messages.hpp"
 #include "record.hpp"
 
 namespace compiler {
@@ -27,7 +28,7 @@ std::size_t spilled = 0;     // characters of the function's text in the spill f
 [[gnu::noinline]] void spillheld() {
   if (spill == nullptr) spill = std::tmpfile();
   if (spill == nullptr || std::fwrite(held.data(), 1, held.size(), spill) != held.size()) {
-    failexit("memory exhausted");
+    failexit(msgMemoryExhausted);
   }
   spilled += held.size();
   held.clear();
@@ -35,12 +36,12 @@ std::size_t spilled = 0;     // characters of the function's text in the spill f
 
 // Writes the spilled part of the function's text to the sink and empties the spill file.
 void flushspill() {
-  if (std::fflush(spill) != 0) failexit("memory exhausted");
+  if (std::fflush(spill) != 0) failexit(msgMemoryExhausted);
   std::rewind(spill);
   std::array<char, 1 << 16> block;
   for (std::size_t left = spilled; left != 0;) {
     const std::size_t n = std::fread(block.data(), 1, std::min(left, block.size()), spill);
-    if (n == 0) failexit("memory exhausted");
+    if (n == 0) failexit(msgMemoryExhausted);
     std::fwrite(block.data(), 1, n, sink);
     left -= n;
   }
@@ -101,8 +102,13 @@ void failat(int line, std::string_view near, std::string_view message) {
 void failexit(std::string_view message) {
   errormessage = message;
   errorlocated = false;
-  std::fprintf(sink, "%.*s\n", static_cast<int>(message.size()), message.data());
+  writemessage(message);
   throw Exit{errorStatus};
+}
+
+void writemessage(std::string_view message, std::string_view tail) {
+  std::fprintf(sink, "%.*s%.*s\n", static_cast<int>(message.size()), message.data(), static_cast<int>(tail.size()),
+               tail.data());
 }
 
 void resetoutput() {

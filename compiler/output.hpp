@@ -105,6 +105,9 @@ void flushdefer();
 [[noreturn]] void failat(int line, std::string_view near, std::string_view message);
 // Writes a message as it stands (with a line feed) and ends the run with the error status.
 [[noreturn]] void failexit(std::string_view message);
+// Writes a message and what follows it (the path after "cannot open : ") as one line,
+// without ending the run: the driver's lines before any source is read.
+void writemessage(std::string_view message, std::string_view tail = "");
 
 // The message the last error exit printed (its text as the compiler passed it), and whether
 // it stood in the located form "line %d near '%s' : %s"; for the front end.

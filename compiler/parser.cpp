@@ -9,6 +9,7 @@
 #include "cells.hpp"
 #include "layout.hpp"
 #include "lexer.hpp"
+#include "messages.hpp"
 #include "record.hpp"
 #include "symtab.hpp"
 
@@ -63,12 +64,12 @@ std::array<int, opstackSize> opstack;  // tkBOTTOM markers and waiting binary op
 int nopstack;
 
 void ppush(std::int32_t v) {
-  if (npstack + 1 >= pstackSize) errexit("parser stack overflow");
+  if (npstack + 1 >= pstackSize) errexit(msgParserStackOverflow);
   pstack[static_cast<std::size_t>(++npstack)] = v;
 }
 
 std::int32_t ppeek() {
-  if (npstack == 0) errexit("parser stack underflow");
+  if (npstack == 0) errexit(msgParserStackUnderflow);
   return pstack[static_cast<std::size_t>(npstack)];
 }
 
@@ -79,7 +80,7 @@ std::int32_t ppop() {
 }
 
 void spush(std::string_view text) {
-  if (nsstack >= sstackSize) errexit("string stack overflow");
+  if (nsstack >= sstackSize) errexit(msgStringStackOverflow);
   auto& slot = sstack[static_cast<std::size_t>(nsstack)];
   // The text is tokbuf's, which holds no NUL before its end.
   const std::size_t length = std::min(text.size(), slot.size() - 1);
@@ -93,7 +94,7 @@ std::string_view popped;
 
 // The popped name stays readable until the next push.
 std::string_view spop() {
-  if (nsstack == 0) errexit("string stack underflow");
+  if (nsstack == 0) errexit(msgStringStackUnderflow);
   --nsstack;
   popped =
       std::string_view(sstack[static_cast<std::size_t>(nsstack)].data(), slength[static_cast<std::size_t>(nsstack)]);
@@ -101,12 +102,12 @@ std::string_view spop() {
 }
 
 void oppush(int code) {
-  if (nopstack + 1 >= opstackSize) errexit("operator stack overflow");
+  if (nopstack + 1 >= opstackSize) errexit(msgOperatorStackOverflow);
   opstack[static_cast<std::size_t>(++nopstack)] = code;
 }
 
 int oppeek() {
-  if (nopstack == 0) errexit("operator stack underflow");
+  if (nopstack == 0) errexit(msgOperatorStackUnderflow);
   return opstack[static_cast<std::size_t>(nopstack)];
 }
 
@@ -130,7 +131,7 @@ void expect(int code, std::string_view message, ErrorSite site) {
 void require(bool ok, ErrorSite site) {
   if (!ok) {
     errsite = site;
-    errexit("syntax");
+    errexit(msgSyntax);
   }
 }
 
@@ -158,7 +159,7 @@ std::int32_t numvalue() {
   std::int64_t value = 0;
   for (const char digit : tokbuftext()) {
     value = value * 10 + (digit - '0');
-    if (value > INT32_MAX) errexit("number too large");
+    if (value > INT32_MAX) errexit(msgNumberTooLarge);
   }
   return static_cast<std::int32_t>(value);
 }
@@ -184,7 +185,7 @@ void dovar(std::string_view name) {
     case symSCALAR: ppush(mkatom(atGNAME, i)); break;
     case symLOCAL: ppush(mkatom(atLOCAL, symref(i))); break;
     case symCONST: ppush(mkatom(atNUM, symref(i))); break;
-    default: errexit("dovar: expect variable");
+    default: errexit(msgDovarExpectVariable);
   }
 }
 
@@ -212,7 +213,7 @@ void mkvec(std::string_view name) {
 
 void mkcall(std::string_view name) {
   const int f = lookup(name);
-  if (symtype(f) != symFUNC && symtype(f) != symMACRO) errexit("unknown function");
+  if (symtype(f) != symFUNC && symtype(f) != symMACRO) errexit(msgUnknownFunction);
   const int args = poplist();
   ppush(mknode(tkCALL, cons(mkatom(atGNAME, f), args)));
 }
@@ -310,7 +311,7 @@ void varref() {
   if (token == tkLBRACKET) {
     nexttoken();
     require(expr(), esIndexExpr);
-    expect(tkRBRACKET, "missing tkRBRACKET", esIndexClose);
+    expect(tkRBRACKET, msgMissingRBracket, esIndexClose);
     mkvec(spop());
     nexttoken();
   } else {
@@ -332,7 +333,7 @@ void idsuffix() {
     ppush(listMarker);
     nexttoken();
     arglist();
-    expect(tkRPAREN, "missing tkRPAREN", esCallClose);
+    expect(tkRPAREN, msgMissingRParen, esCallClose);
     mkcall(spop());
     nexttoken();
   } else {
@@ -358,7 +359,7 @@ bool primary() {
     case tkLPAREN:
       nexttoken();
       require(expr(), esParenExpr);
-      expect(tkRPAREN, "missing tkRPAREN", esParenClose);
+      expect(tkRPAREN, msgMissingRParen, esParenClose);
       nexttoken();
       return true;
     default: return false;
@@ -374,7 +375,7 @@ bool unary() {
     case tkNOT: code = tkLNOT; break;
     case tkAMP:
       nexttoken();
-      expect(tkIDEN, "missing tkIDEN", esAddrName);
+      expect(tkIDEN, msgMissingIden, esAddrName);
       spush(tokbuftext());
       nexttoken();
       varref();
@@ -417,7 +418,7 @@ bool simplestmt();
 void assigntail() {
   nexttoken();
   require(expr(), esAssignValue);
-  expect(tkSEMI, "missing tkSEMI", esAssignEnd);
+  expect(tkSEMI, msgMissingSemi, esAssignEnd);
   mkassign();
   nexttoken();
 }
@@ -430,18 +431,18 @@ bool namestmt() {
       ppush(listMarker);
       nexttoken();
       arglist();
-      expect(tkRPAREN, "missing tkRPAREN", esCallStmtClose);
+      expect(tkRPAREN, msgMissingRParen, esCallStmtClose);
       nexttoken();
-      expect(tkSEMI, "missing tkSEMI", esCallStmtEnd);
+      expect(tkSEMI, msgMissingSemi, esCallStmtEnd);
       mkcall(spop());
       nexttoken();
       return true;
     case tkLBRACKET:
       nexttoken();
       require(expr(), esElemIndexExpr);
-      expect(tkRBRACKET, "missing tkRBRACKET", esElemIndexClose);
+      expect(tkRBRACKET, msgMissingRBracket, esElemIndexClose);
       nexttoken();
-      expect(tkEQ, "missing tkEQ", esElemAssign);
+      expect(tkEQ, msgMissingEq, esElemAssign);
       mkvec(spop());
       assigntail();
       return true;
@@ -457,7 +458,7 @@ bool retexpr() {
   if (token == tkSEMI) {
     ppush(nil);
   } else if (expr()) {
-    expect(tkSEMI, "missing tkSEMI", esReturnEnd);
+    expect(tkSEMI, msgMissingSemi, esReturnEnd);
   } else {
     return false;
   }
@@ -484,10 +485,10 @@ bool printlist() {
 // "( expr )" after if or while; the sites are the statement's: open, condition, close.
 void condition(ErrorSite open) {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN", open);
+  expect(tkLPAREN, msgMissingLParen, open);
   nexttoken();
   require(expr(), static_cast<ErrorSite>(open + 1));
-  expect(tkRPAREN, "missing tkRPAREN", static_cast<ErrorSite>(open + 2));
+  expect(tkRPAREN, msgMissingRParen, static_cast<ErrorSite>(open + 2));
   nexttoken();
 }
 
@@ -511,30 +512,30 @@ void whilestmt() {
 
 void printstmt() {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN", esPrintOpen);
+  expect(tkLPAREN, msgMissingLParen, esPrintOpen);
   ppush(listMarker);
   nexttoken();
   require(printlist(), esPrintList);
-  expect(tkRPAREN, "missing tkRPAREN", esPrintClose);
+  expect(tkRPAREN, msgMissingRParen, esPrintClose);
   nexttoken();
-  expect(tkSEMI, "missing tkSEMI", esPrintEnd);
+  expect(tkSEMI, msgMissingSemi, esPrintEnd);
   mkprint();
   nexttoken();
 }
 
 void syscallstmt() {
   nexttoken();
-  expect(tkLPAREN, "missing tkLPAREN", esSyscallOpen);
+  expect(tkLPAREN, msgMissingLParen, esSyscallOpen);
   nexttoken();
-  expect(tkNUMBER, "missing tkNUMBER", esSyscallNumber);
+  expect(tkNUMBER, msgMissingNumber, esSyscallNumber);
   const std::int32_t n = numvalue();
   nexttoken();
-  expect(tkCOMMA, "missing tkCOMMA", esSyscallComma);
+  expect(tkCOMMA, msgMissingComma, esSyscallComma);
   nexttoken();
   require(expr(), esSyscallExpr);
-  expect(tkRPAREN, "missing tkRPAREN", esSyscallClose);
+  expect(tkRPAREN, msgMissingRParen, esSyscallClose);
   nexttoken();
-  expect(tkSEMI, "missing tkSEMI", esSyscallEnd);
+  expect(tkSEMI, msgMissingSemi, esSyscallEnd);
   mksyscall(n);
   nexttoken();
 }
@@ -542,14 +543,14 @@ void syscallstmt() {
 // "* name = expr ;": an assignment through a pointer.
 void derefstmt() {
   nexttoken();
-  expect(tkIDEN, "missing tkIDEN", esDerefName);
+  expect(tkIDEN, msgMissingIden, esDerefName);
   dovar(tokbuftext());
   mkunary(tkDEREF);
   nexttoken();
-  expect(tkEQ, "missing tkEQ", esDerefAssign);
+  expect(tkEQ, msgMissingEq, esDerefAssign);
   nexttoken();
   require(expr(), esDerefValue);
-  expect(tkSEMI, "missing tkSEMI", esDerefEnd);
+  expect(tkSEMI, msgMissingSemi, esDerefEnd);
   mkassign();
   nexttoken();
 }
@@ -597,7 +598,7 @@ bool block() {
   while (simplestmt()) {
   }
   mkblock();
-  expect(tkRBRACE, "missing tkRBRACE", esBlockEnd);
+  expect(tkRBRACE, msgMissingRBrace, esBlockEnd);
   nexttoken();
   return true;
 }
@@ -621,7 +622,7 @@ void definition(void (*finish)()) {
   nformal = 0;
   nexttoken();
   formals();
-  expect(tkRPAREN, "missing tkRPAREN", esParamsClose);
+  expect(tkRPAREN, msgMissingRParen, esParamsClose);
   ppush(declfunc(spop(), nformal));
   nexttoken();
   require(stmt(), esDefBody);
@@ -638,10 +639,10 @@ bool globaldecl() {
       return true;
     case tkLBRACKET: {
       nexttoken();
-      expect(tkNUMBER, "missing tkNUMBER", esArraySize);
+      expect(tkNUMBER, msgMissingNumber, esArraySize);
       const std::int32_t size = numvalue();
       nexttoken();
-      expect(tkRBRACKET, "missing tkRBRACKET", esArrayClose);
+      expect(tkRBRACKET, msgMissingRBracket, esArrayClose);
       noteglobal(declarray(spop(), size));
       nexttoken();
       require(token == tkCOMMA || token == tkSEMI, esArrayEnd);
@@ -660,7 +661,7 @@ bool defdecl() {
       const std::int32_t value = numvalue();
       declconst(spop(), value);
       nexttoken();
-      expect(tkSEMI, "missing tkSEMI", esConstEnd);
+      expect(tkSEMI, msgMissingSemi, esConstEnd);
       nexttoken();
       return true;
     }
@@ -679,7 +680,7 @@ bool topdecl() {
       return true;
     case tkDEF:
       nexttoken();
-      expect(tkIDEN, "missing tkIDEN", esDefName);
+      expect(tkIDEN, msgMissingIden, esDefName);
       defplace = Place{lineno, tokcol};
       spush(tokbuftext());
       nexttoken();

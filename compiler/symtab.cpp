@@ -5,6 +5,7 @@
 
 #include "isa.hpp"
 #include "lexer.hpp"
+#include "messages.hpp"
 
 namespace compiler {
 
@@ -66,7 +67,7 @@ void fill(int i, std::string_view name, int type, std::int32_t ref, std::int32_t
 // Gives the next count of data words, which must stay within the global data area.
 void takedata(std::int32_t words) {
   const std::int64_t end = static_cast<std::int64_t>(dataaddr) + words;
-  if (end > isa::stackStart) errexit("out of data memory");
+  if (end > isa::stackStart) errexit(msgOutOfDataMemory);
   dataaddr = static_cast<int>(end);
 }
 
@@ -80,7 +81,7 @@ int findlocal(std::string_view name) {
 
 // A new local of the current definition, numbered from 1.
 int addlocal(std::string_view name) {
-  if (nlocal + 1 > maxLocals) errexit("local symbol table full");
+  if (nlocal + 1 > maxLocals) errexit(msgLocalTableFull);
   ++nlocal;
   const int i = localBase + nlocal;
   fill(i, name, symLOCAL, nlocal, 0);
@@ -89,7 +90,7 @@ int addlocal(std::string_view name) {
 
 // A new global, entered in findglobal's index.
 int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
-  if (nglobal + 1 >= globalLimit) errexit("global symbol table full");
+  if (nglobal + 1 >= globalLimit) errexit(msgGlobalTableFull);
   ++nglobal;
   fill(nglobal, name, type, ref, arity);
   std::size_t h = hashname(symname(nglobal));
@@ -100,7 +101,7 @@ int addglobal(std::string_view name, int type, std::int32_t ref, std::int32_t ar
 
 // A new global whose name no global has yet.
 int declglobal(std::string_view name, int type, std::int32_t ref, std::int32_t arity) {
-  if (findglobal(name) != 0) errexit("redefine global name");
+  if (findglobal(name) != 0) errexit(msgRedefineGlobal);
   return addglobal(name, type, ref, arity);
 }
 
@@ -135,7 +136,7 @@ int declconst(std::string_view name, std::int32_t value) { return declglobal(nam
 
 int declfunc(std::string_view name, std::int32_t arity) {
   if (const int i = findglobal(name); i != 0) {
-    if (symtype(i) != symFUNC) errexit("identifier type mismatch");
+    if (symtype(i) != symFUNC) errexit(msgTypeMismatch);
     return i;
   }
   return addglobal(name, symFUNC, 0, arity);
@@ -144,7 +145,7 @@ int declfunc(std::string_view name, std::int32_t arity) {
 int declformal(std::string_view name) {
   const int found = findlocal(name);
   ++nformal;
-  if (found != 0) errexit("duplicate formal parameters");
+  if (found != 0) errexit(msgDuplicateFormals);
   return addlocal(name);
 }
 

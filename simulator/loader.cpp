@@ -1,6 +1,7 @@
 #include "loader.hpp"
 
 #include "machine.hpp"
+#include "messages.hpp"
 
 #include <sys/stat.h>
 
@@ -17,7 +18,7 @@ bool isdigitchar(int ch) { return ch >= '0' && ch <= '9'; }
 // The next number, which the format demands: anything else makes a bad object file.
 std::int32_t neednum(Machine& m, std::FILE* f) {
   const std::optional<std::int32_t> value = readnum(f);
-  if (!value) fail(m, "bad object file");
+  if (!value) fail(m, msgBadObject);
   return *value;
 }
 
@@ -33,7 +34,7 @@ Section readsection(Machine& m, std::FILE* f) {
   const std::int32_t start = neednum(m, f);
   const std::int32_t count = neednum(m, f);
   if (count < 0 || (count > 0 && (start < 0 || static_cast<std::int64_t>(start) + count > isa::memSize))) {
-    fail(m, "bad object file");
+    fail(m, msgBadObject);
   }
   return Section{start, count};
 }
@@ -58,7 +59,7 @@ std::optional<std::int32_t> readnum(std::FILE* f) {
 
 void loadfile(Machine& m, std::FILE* f) {
   const std::optional<std::int32_t> magic = readnum(f);
-  if (!magic || *magic != isa::objMagic) fail(m, "not vorn object");
+  if (!magic || *magic != isa::objMagic) fail(m, msgNotObject);
 
   const Section code = readsection(m, f);
   for (std::int32_t k = 0; k < code.count; ++k) {
@@ -81,7 +82,7 @@ void loadobj(Machine& m, const char* path) {
   const std::unique_ptr<std::FILE, decltype(&std::fclose)> f{std::fopen(path, "r"), &std::fclose};
   struct stat info {};
   if (!f || fstat(fileno(f.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
-    fail(m, "input file not found");
+    fail(m, msgNoInput);
   }
   loadfile(m, f.get());
 }

@@ -1,5 +1,6 @@
 #include "machine.hpp"
 
+#include "messages.hpp"
 #include "traps.hpp"
 
 namespace vornsim {
@@ -41,7 +42,7 @@ std::int32_t wrapmul(std::int32_t a, std::int32_t b) {
 
 // Quotient truncated toward zero; the one quotient that does not fit wraps.
 std::int32_t divide(Machine& m, std::int32_t a, std::int32_t b, std::int32_t at) {
-  if (b == 0) simerror(m, "divide by zero", at);
+  if (b == 0) simerror(m, msgDivideByZero, at);
   if (b == -1) return wrapsub(0, a);
   return a / b;
 }
@@ -71,13 +72,13 @@ std::int32_t alu(Machine& m, int op, std::int32_t a, std::int32_t b, std::int32_
     case isa::opGE: return a >= b;
     case isa::opSHL: return shiftleft(a, b);
     case isa::opSHR: return shiftright(a, b);
-    default: simerror(m, "undefine op", at);
+    default: simerror(m, msgUndefineOp, at);
   }
 }
 
 // The memory word at an effective address, which must lie inside memory.
 std::int32_t& memword(Machine& m, std::int32_t addr, std::int32_t at) {
-  if (addr < 0 || addr >= isa::memSize) simerror(m, "address out of range", at);
+  if (addr < 0 || addr >= isa::memSize) simerror(m, msgAddressRange, at);
   return m.mem[static_cast<std::size_t>(addr)];
 }
 
@@ -104,8 +105,8 @@ void step(Machine& m, int n, MemWrite* write) {
   const isa::Fields f = isa::decode(c.ir);
   ++c.icount;
 
-  if (!isa::opinfo(f.op).defined) simerror(m, "undefine op", at);
-  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror(m, "bad register", at);
+  if (!isa::opinfo(f.op).defined) simerror(m, msgUndefineOp, at);
+  if (isregisterop(f.op) && (f.imm < 0 || f.imm >= isa::regCount)) simerror(m, msgBadRegister, at);
 
   auto& r = c.reg;
   std::int32_t& r1 = r[static_cast<std::size_t>(f.r1)];

@@ -1,6 +1,7 @@
 // vornsim objfile: loads an object file into the vorn machine and runs it.
 #include "loader.hpp"
 #include "machine.hpp"
+#include "messages.hpp"
 #include "run.hpp"
 
 #include <csignal>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   static Machine machine;  // 80 KB of memory words: kept off the stack
   resetmachine(machine, stdout);
   try {
-    if (argc < 2) fail(machine, "usage : vornsim objfile\n");
+    if (argc < 2) fail(machine, msgUsage);
     loadobj(machine, argv[1]);
     startstate(machine);
     run(machine);

@@ -1,6 +1,7 @@
 #include "traps.hpp"
 
 #include "machine.hpp"
+#include "messages.hpp"
 
 namespace vornsim {
 
@@ -12,7 +13,7 @@ void printbyte(Machine& m, std::int32_t word) { std::fputc(static_cast<unsigned 
 // address of the trap instruction, for the error when the string leaves memory.
 void printstring(Machine& m, std::int32_t addr, std::int32_t at) {
   for (;; ++addr) {
-    if (addr < 0 || addr >= isa::memSize) simerror(m, "address out of range", at);
+    if (addr < 0 || addr >= isa::memSize) simerror(m, msgAddressRange, at);
     const std::int32_t word = m.mem[static_cast<std::size_t>(addr)];
     if (word == 0) return;
     printbyte(m, word);

@@ -1,5 +1,5 @@
 // Every match of a pattern (RE2's syntax) in a text, each as its whole match and groups, for
-// the tests that read the project's sources or what a program printed.
+// the tests that read what a program printed.
 #pragma once
 
 #include <re2/re2.h>

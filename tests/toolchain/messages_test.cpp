@@ -1,120 +1,81 @@
-// The table of messages against the messages in the three libraries' sources, both ways:
-// every message a program can print has its row, and every row is a message a program prints.
+// The table of messages against the three programs' own tables of what they print, both
+// ways: every message a program can print has its row, and every row is a message a program prints.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <set>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <tuple>
 
-#include "matches.hpp"
+#include "assembler/asmerror.hpp"
+#include "compiler/messages.hpp"
 #include "diagnose/messages.hpp"
+#include "simulator/messages.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using toolchain::Tool;
-
-std::string readfile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every match of a pattern's first group (and second, if any) in the .cpp and .hpp files of a folder.
-std::set<std::pair<std::string, std::string>> found(const char* folder, const std::string& pattern) {
-  std::set<std::pair<std::string, std::string>> all;
-  for (const auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / folder)) {
-    for (const std::vector<std::string>& m : matches(readfile(e.path()), pattern)) {
-      all.emplace(m[1], m.size() > 2 ? m[2] : "");
-    }
-  }
-  return all;
-}
 
 // A message text as the table holds it: without a line end or blank of its own at the end
 // (a path follows "cannot create ", a name "cannot open : ").
-std::string bare(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.ends_with("\\n"))) {
-    text.erase(text.size() - (text.back() == ' ' ? 1 : 2));
-  }
-  return text;
+std::string bare(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.remove_suffix(1);
+  return std::string(text);
 }
 
-// The table's texts (and, for the compiler, the parser's sites) of one program.
-std::set<std::pair<std::string, std::string>> rows(Tool tool, bool withsite) {
-  std::set<std::pair<std::string, std::string>> all;
+// The texts of a program's own table of messages, as the table of rows holds them.
+template <typename Texts>
+std::set<std::string> printed(const Texts& texts) {
+  std::set<std::string> all;
+  for (std::string_view text : texts) all.insert(bare(text));
+  return all;
+}
+
+// The texts of one program's rows.
+std::set<std::string> rows(Tool tool) {
+  std::set<std::string> all;
   for (const toolchain::Message& m : toolchain::messages()) {
-    if (m.tool != tool) continue;
-    std::string site;
-    if (withsite && m.site != compiler::esNone) site = std::to_string(static_cast<int>(m.site));
-    all.emplace(std::string(m.text), site);
+    if (m.tool == tool) all.emplace(m.text);
   }
   return all;
 }
 
-// The parser's sites by name, read from parser.hpp's enumeration in its order.
-std::string sitenumber(const std::string& name) {
-  const std::string header = readfile(fs::path(SOURCE_DIR) / "compiler/parser.hpp");
-  int n = 0;
-  for (const std::vector<std::string>& m : matches(header, "\\b(es[A-Za-z]+),")) {
-    if (m[1] == name) return n == 0 ? "" : std::to_string(n);
-    ++n;
-  }
-  return "unknown site " + name;
+// Every message a program prints has a row, and every row of the program is one of its messages.
+void agree(Tool tool, const std::set<std::string>& texts, std::string_view name) {
+  ASSERT_FALSE(texts.empty()) << name;
+  const std::set<std::string> table = rows(tool);
+  for (const std::string& t : texts) EXPECT_TRUE(table.count(t)) << "no row for " << name << "'s \"" << t << "\"";
+  for (const std::string& t : table) EXPECT_TRUE(texts.count(t)) << name << " never prints \"" << t << "\"";
 }
 
-TEST(Messages, TheCompilersMessagesAndTheTableAgree) {
-  std::set<std::pair<std::string, std::string>> sources;
-  for (const auto& [text, unused] : found("compiler", "(?:errexit|failexit)\\(\"([^\"]*)\"\\)"))
-    sources.emplace(bare(text), "");
-  for (const auto& [text, unused] : found("compiler", "failat\\([a-z]+, \"\", \"([^\"]*)\"\\)"))
-    sources.emplace(bare(text), "");
-  for (const auto& [text, site] : found("compiler", "expect\\(tk[A-Z]+, \"([^\"]*)\", (es[A-Za-z]+)\\)")) {
-    sources.emplace(text, sitenumber(site));
-  }
-  for (const auto& [site, unused] : found("compiler", "require\\([^;]*, (es[A-Za-z]+)\\)"))
-    sources.emplace("syntax", sitenumber(site));
-  // The conditions' own sites: condition(open) demands open, open + 1 and open + 2.
-  for (const char* open : {"esIfOpen", "esWhileOpen"}) {
-    const int n = std::stoi(sitenumber(open));
-    sources.erase({"missing tkLPAREN", std::to_string(n)});
-    sources.emplace("missing tkLPAREN", std::to_string(n));
-    sources.emplace("syntax", std::to_string(n + 1));
-    sources.emplace("missing tkRPAREN", std::to_string(n + 2));
-  }
-  // The driver's "syntax" after a parse that stopped early has a site of its own.
-  sources.erase({"syntax", ""});
-  sources.emplace("syntax", sitenumber("esProgram"));
-  // The driver's lines before any source is read; the generator's "op %d " only begins its
-  // "unknown op".
-  for (const auto& [text, unused] : found("compiler", "std::fprintf\\(outfile\\(\\), \"([^\"%]*)")) {
-    if (bare(text) != "op") sources.emplace(bare(text), "");
-  }
-  // A located message with a site of its own has no row without one, and the reverse.
-  std::set<std::pair<std::string, std::string>> table = rows(Tool::compile, true);
-  for (const auto& s : sources)
-    EXPECT_TRUE(table.count(s)) << "no row for compile's \"" << s.first << "\" at site " << s.second;
-  for (const auto& t : table)
-    EXPECT_TRUE(sources.count(t)) << "compile never prints \"" << t.first << "\" at site " << t.second;
-}
+TEST(Messages, TheCompilersMessagesAndTheTableAgree) { agree(Tool::compile, printed(compiler::messages), "compile"); }
 
-TEST(Messages, TheAssemblersMessagesAndTheTableAgree) {
-  std::set<std::pair<std::string, std::string>> sources;
-  for (const auto& [text, unused] : found("assembler", "msg[A-Za-z]+ = \"([^\"]*)\"")) sources.emplace(bare(text), "");
-  const auto table = rows(Tool::vornax, false);
-  for (const auto& s : sources) EXPECT_TRUE(table.count(s)) << "no row for vornax's \"" << s.first << "\"";
-  for (const auto& t : table) EXPECT_TRUE(sources.count(t)) << "vornax never prints \"" << t.first << "\"";
-}
+TEST(Messages, TheAssemblersMessagesAndTheTableAgree) { agree(Tool::vornax, printed(vornax::messages), "vornax"); }
 
-TEST(Messages, TheSimulatorsMessagesAndTheTableAgree) {
-  std::set<std::pair<std::string, std::string>> sources;
-  for (const auto& [text, unused] : found("simulator", "(?:simerror|fail)\\((?:m, |machine, )?\"([^\"]*)\""))
-    sources.emplace(bare(text), "");
-  const auto table = rows(Tool::vornsim, false);
-  for (const auto& s : sources) EXPECT_TRUE(table.count(s)) << "no row for vornsim's \"" << s.first << "\"";
-  for (const auto& t : table) EXPECT_TRUE(sources.count(t)) << "vornsim never prints \"" << t.first << "\"";
+TEST(Messages, TheSimulatorsMessagesAndTheTableAgree) { agree(Tool::vornsim, printed(vornsim::messages), "vornsim"); }
+
+// Every place of the grammar that demands a token or a part stops with one message, which has
+// its row there; a message that the parser gives at a site is never printed without one.
+TEST(Messages, EveryParserSiteHasOneRow) {
+  std::map<int, int> sites;
+  std::set<std::string_view> withsite;
+  for (const toolchain::Message& m : toolchain::messages()) {
+    if (m.site == compiler::esNone) continue;
+    EXPECT_EQ(m.tool, Tool::compile) << m.text;
+    EXPECT_EQ(m.form, toolchain::Form::located) << m.text;
+    EXPECT_LE(m.site, compiler::esProgram) << m.text;
+    ++sites[m.site];
+    withsite.insert(m.text);
+  }
+  for (int site = compiler::esNone + 1; site <= compiler::esProgram; ++site) {
+    EXPECT_EQ(sites[site], 1) << "rows at site " << site;
+  }
+  for (const toolchain::Message& m : toolchain::messages()) {
+    if (m.tool == Tool::compile && m.site == compiler::esNone) {
+      EXPECT_FALSE(withsite.count(m.text)) << "a row of \"" << m.text << "\" without its site";
+    }
+  }
 }
 
 TEST(Messages, EveryRowHasWordsAndAHintAndNoRowIsTwice) {
