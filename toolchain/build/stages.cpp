@@ -137,6 +137,7 @@ Assembled assembletext(std::string_view text) {
       result.names.push_back(Label{std::string(s.view()), s.value});
     }
   }
+  for (const int piece : vornax::as.listpieces) result.listed.push_back(lineof(piece));
   result.datastart = vornax::as.datastart;
   result.dataend = vornax::as.dataloc;
   for (const std::size_t slot : vornax::as.labels) {

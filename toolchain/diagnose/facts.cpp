@@ -9,7 +9,8 @@
 #include "compiler/symtab.hpp"
 #include "exit.hpp"
 #include "build/fromcompiler.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "text/memfile.hpp"
 
 namespace toolchain {
