@@ -112,7 +112,9 @@ TEST(CodeIndex, FunctionsAreTheCompilersOrTheLabels) {
   // header; the body's statements do not.
   int body = 0;
   for (std::int32_t a = f.entry; a < f.end; ++a) {
-    if (a < f.framed || a >= f.unframed - 1) EXPECT_TRUE(index.framecode(a)) << a;
+    if (a < f.framed || a >= f.unframed - 1) {
+      EXPECT_TRUE(index.framecode(a)) << a;
+    }
     body += index.framecode(a) ? 0 : 1;
     EXPECT_EQ(index.functionat(a), "fact") << a;
   }

@@ -86,11 +86,14 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     result.globalplaces.push_back(GlobalPlace{g.symbol, placefrom(g.place)});
   }
   readsymbols(result);
-  {
+  if (result.status == 0) {
+    result.pieces = piecesfrom(compiler::record.pieces);  // the compiler read it all, once
+  } else {
+    // A compilation that stopped read only so far; the diagnostic may speak of any line.
     const MemIn again(source);
     result.pieces = piecesfrom(compiler::piecestarts(again.file()));
   }
-  if (result.status == 0) result.facts = collectfacts(source, result.pieces);
+  if (result.status == 0) result.facts = collectfacts(result.pieces);
   compiler::recording = false;
   return result;
 }
