@@ -162,7 +162,7 @@ export class Pane {
         ...defaultKeymap,
         ...(this.readonly ? [] : historyKeymap),
       ]),
-      EditorView.contentAttributes.of({ 'aria-label': this.label }),
+      EditorView.contentAttributes.of({ 'aria-label': this.label, tabindex: '0' }),
       EditorView.domEventHandlers({
         mousemove(event, view) {
           const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });

@@ -62,14 +62,17 @@ function newline(view) {
   const { state } = view;
   if (state.readOnly) return false;
   const marks = [];
+  const mark = state.field(givenField);
   const tr = state.changeByRange((range) => {
     const line = state.doc.lineAt(range.from);
     const before = line.text.slice(0, range.from - line.from);
     const indent = /^[ \t]*/.exec(before)[0] + (opensblock(before) ? unit : '');
+    // Enter on a line that holds only the indentation Enter gave it leaves that line empty.
+    const from = mark && mark.from === line.from && mark.to === range.from && range.empty ? line.from : range.from;
     const insert = state.lineBreak + indent;
-    const start = range.from + state.lineBreak.length;
+    const start = from + state.lineBreak.length;
     marks.push({ from: start, to: start + indent.length });
-    return { changes: { from: range.from, to: range.to, insert }, range: EditorSelection.cursor(range.from + insert.length) };
+    return { changes: { from, to: range.to, insert }, range: EditorSelection.cursor(from + insert.length) };
   });
   const effects = marks.length === 1 && marks[0].to > marks[0].from ? [given.of(marks[0])] : [];
   view.dispatch(state.update(tr, { effects, scrollIntoView: true, userEvent: 'input' }));

@@ -56,7 +56,7 @@ function download(name, data) {
   document.body.append(a);
   a.click();
   a.remove();
-  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  setTimeout(() => URL.revokeObjectURL(a.href), 60 * 1000);
 }
 
 // Text whose characters are bytes (U+0000 to U+00FF, as the binding gives a build's output).
@@ -226,7 +226,7 @@ class Studio {
     const got = this.store.rename(this.name, name);
     this.name = got;
     if (entry) this.states.set(got, entry);
-    if (got !== name) this.status(`${name} is taken: the file is now ${got}`);
+    if (got !== name) this.notice(`${name} is taken: the file is now ${got}.`);
     this.source.setkind(kindofname(got) ?? this.source.kind);
     this.showfiles();
     this.build();
@@ -511,8 +511,12 @@ class Studio {
     this.machine.showframes(this.core(), st.outcome !== 'none');
     this.showmemory();
     const out = $('console');
-    if (out.textContent.length !== this.consoletext.length) out.textContent = this.consoletext;
-    $('notes').textContent = this.notestext;
+    const notes = $('notes');
+    if (out.textContent.length !== this.consoletext.length || notes.textContent.length !== this.notestext.length) {
+      out.textContent = this.consoletext;
+      notes.textContent = this.notestext;
+      out.parentElement.scrollTop = out.parentElement.scrollHeight;  // the latest output in sight
+    }
     $('cut').hidden = !st.cut;
     if (st.cut) {
       $('cut').textContent = `Output cut: the page keeps the first ${facts.outputKept} bytes a run prints, and this run has printed ${st.printed}.`;
