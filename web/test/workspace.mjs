@@ -572,23 +572,22 @@ test('the page takes every machine fact from the binding, whose tables the page 
   const heap = await page.$$eval('.region', (rs) => rs.map((r) => ({ title: r.querySelector('h3').textContent, first: r.querySelector('.word')?.dataset.address })));
   assert.ok(heap.some((r) => r.title.startsWith(`heap from ${facts.heapStart}`) && r.first === String(facts.heapStart)), JSON.stringify(heap));
   // The editors colour every keyword, mnemonic and section as the languages have them.
+  const weights = (n) => page.evaluate((count) => {
+    const view = window.studio.source.view;
+    const list = [];
+    for (let k = 1; k <= count; k++) {
+      const { node } = view.domAtPos(view.state.doc.line(k).from + 1);
+      list.push(getComputedStyle(node.nodeType === 1 ? node : node.parentElement).fontWeight);
+    }
+    return list;
+  }, n);
   await page.click('#new-file');
   await edit(page, facts.keywords.join('\n'));
-  const keywords = await page.$$eval('#source .cm-line', (ls) => ls.map((l) => getComputedStyle(l.firstElementChild ?? l).fontWeight));
-  assert.deepEqual(keywords, facts.keywords.map(() => '700'), 'each keyword is bold');
+  assert.deepEqual(await weights(facts.keywords.length), facts.keywords.map(() => '700'), 'each keyword is bold');
   const asmwords = [...facts.sections, ...facts.mnemonics.map((m) => m.name)];
   await page.$eval('#file-name', (e) => { e.value = 'words.s'; e.dispatchEvent(new Event('change')); });
   await edit(page, asmwords.join('\n'));
-  const bold = await page.evaluate((n) => {
-    const view = window.studio.source.view;
-    const weights = [];
-    for (let k = 1; k <= n; k++) {
-      const { node } = view.domAtPos(view.state.doc.line(k).from + 1);
-      weights.push(getComputedStyle(node.nodeType === 1 ? node : node.parentElement).fontWeight);
-    }
-    return weights;
-  }, asmwords.length);
-  assert.deepEqual(bold, asmwords.map(() => '700'), 'each mnemonic and section is bold');
+  assert.deepEqual(await weights(asmwords.length), asmwords.map(() => '700'), 'each mnemonic and section is bold');
   // A text that starts with the object file's magic number is taken as one.
   await page.$eval('#file-name', (e) => { e.value = 'twocores'; e.dispatchEvent(new Event('change')); });
   await edit(page, fs.readFileSync(path.join(examplesdir, 'twocores.obj'), 'latin1'));
@@ -622,11 +621,12 @@ test('a program that prints without end: what the page keeps is capped, and the 
 
 // ---------------------------------------------------------------- typing
 
-test('typing a 60-line program key by key: no keystroke takes more than 16 ms', async () => {
+test('typing a 60-line program key by key: no keystroke takes more than 16 ms', async (t) => {
   // A browser of its own that draws a frame as soon as there is one to draw: headless
   // Chromium otherwise holds each frame for its clock, and every keystroke of a plain text
   // box lasts 24 to 32 ms in Event Timing, whatever the page does.
   const fast = await launchchromium(puppeteer, ['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+  t.after(() => fast.close());
   const ctx = await fast.createBrowserContext();
   const page = await ctx.newPage();
   page.errors = [];
@@ -668,7 +668,6 @@ test('typing a 60-line program key by key: no keystroke takes more than 16 ms', 
   await page.keyboard.press('a');
   await page.waitForFunction(() => window.keystrokes.some((e) => e.name === 'keydown' && e.duration >= 40));
   await close(page);
-  await fast.close();
 });
 
 // ---------------------------------------------------------------- the keyboard, the first look
