@@ -1,13 +1,26 @@
 // vorn check FILE: the checks alone, and the compiler's own message if the source does not
 // compile. Status 0 with no errors (warnings only), 1 with an error or, under --werror, a
 // warning.
-#include "diagnose/checks.hpp"
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include "commands.hpp"
+#include "diagnose/checks.hpp"
 #include "programfile.hpp"
+#include "statuses.hpp"
 
 namespace vorn {
 
-int checkcommand(const CheckArgs& a) {
+namespace {
+
+struct CheckArgs {
+  std::string file;
+  bool werror = false;
+};
+
+// The checks of the file, and compile's message when it does not compile.
+int check(const CheckArgs& a) {
   const std::optional<toolchain::Program> built = loadprogram(a.file);
   if (!built) return statusUsage;
   const toolchain::Program& p = *built;
@@ -19,6 +32,21 @@ int checkcommand(const CheckArgs& a) {
   }
   const toolchain::Counts counts = toolchain::count(found);
   return counts.errors > 0 || (a.werror && counts.warnings > 0) ? statusCompile : statusOk;
+}
+
+}  // namespace
+
+Runner checkcommand(CLI::App& app) {
+  auto a = std::make_shared<CheckArgs>();
+  CLI::App* cmd = app.add_subcommand("check",
+                                     "the checks alone: names the assembler keeps, parameter counts, "
+                                     "unused locals, && mixed with ||, chained comparisons, a byte-order mark");
+  cmd->add_option("FILE", a->file, "a source (.vn)")->required();
+  cmd->add_flag("--werror", a->werror, "treat warnings as errors");
+  cmd->footer(
+      "\nExit status 0 when there are no errors (warnings only), 1 otherwise.\n\n"
+      "Example:\n  vorn check prog.vn\n");
+  return [a] { return check(*a); };
 }
 
 }  // namespace vorn

@@ -1,17 +1,24 @@
 // vorn dis: a program's object file as assembly text that vornax assembles back into it. An
 // object file is shown as it is; a source or an assembly text is built first and its object
 // file shown, so that one sees the words the machine runs.
-#include <cstdio>
+#include <CLI/CLI.hpp>
 
-#include "commands.hpp"
+#include <cstdio>
+#include <memory>
+
 #include "build/disassemble.hpp"
+#include "commands.hpp"
 #include "programfile.hpp"
+#include "statuses.hpp"
 
 namespace vorn {
 
-int discommand(const DisArgs& a) {
+namespace {
+
+// The object file of the program, as assembly text on standard output.
+int dis(const std::string& file) {
   int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(a.file, false, status);
+  const std::optional<toolchain::Program> ready = readyprogram(file, false, status);
   if (!ready) return status;
   const toolchain::Program& p = *ready;
   const toolchain::Disassembly d = toolchain::disassemble(p.object);
@@ -24,6 +31,20 @@ int discommand(const DisArgs& a) {
     return statusUsage;
   }
   return statusOk;
+}
+
+}  // namespace
+
+Runner discommand(CLI::App& app) {
+  auto file = std::make_shared<std::string>();
+  CLI::App* cmd =
+      app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
+  cmd->add_option("FILE", *file, "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
+      ->required();
+  cmd->footer(
+      "\nExit status 0; 1 or 2 when a source or assembly text does not build; 5 for a file vornsim refuses.\n\n"
+      "Example:\n  vorn dis prog.obj > again.s\n");
+  return [file] { return dis(*file); };
 }
 
 }  // namespace vorn

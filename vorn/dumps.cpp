@@ -102,10 +102,10 @@ void dumpglobals(const toolchain::Program& p, const toolchain::Session& s, std::
 
 }  // namespace
 
-void printdumps(const RunArgs& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
-  if (a.dumpregs) dumpregs(s, err);
-  if (a.dumpmem) dumpmem(s, *a.dumpmem, err);
-  if (a.dumpglobals) dumpglobals(p, s, err);
+void printdumps(const Dumps& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
+  if (a.regs) dumpregs(s, err);
+  if (a.mem) dumpmem(s, *a.mem, err);
+  if (a.globals) dumpglobals(p, s, err);
 }
 
 }  // namespace vorn

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "diagnose/checks.hpp"
-#include "run/clockseed.hpp"
+#include "statuses.hpp"
 #include "text/files.hpp"
 
 namespace vorn {
@@ -69,13 +69,6 @@ std::optional<toolchain::Program> readyprogram(const std::string& path, bool wer
   status = p ? prepare(*p, werror) : statusUsage;
   if (status != statusOk) return std::nullopt;
   return p;
-}
-
-std::uint64_t seedof(const RunArgs& a, bool quiet) {
-  if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
-  const std::uint64_t seed = a.seeded ? a.run.seed : toolchain::clockseed();
-  if (!quiet) std::cerr << "seed " << seed << "\n";
-  return seed;
 }
 
 int refused(const toolchain::Program& p, const std::string& message) {

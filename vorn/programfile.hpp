@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "commandline.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "build/program.hpp"
 
@@ -30,10 +29,6 @@ int prepare(const toolchain::Program& p, bool werror);
 // loadprogram and prepare in one, for a command that runs the program at once: nothing when
 // it cannot run, with the status to end with in status.
 std::optional<toolchain::Program> readyprogram(const std::string& path, bool werror, int& status);
-
-// The seed of a run: under the random schedule the one given or one from the clock, told on
-// standard error ("seed S") unless quiet, so that the run can be replayed.
-std::uint64_t seedof(const RunArgs& a, bool quiet);
 
 // vornsim's refusal of the program's object file, as a diagnostic; gives statusUsage.
 int refused(const toolchain::Program& p, const std::string& message);

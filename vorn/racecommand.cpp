@@ -2,20 +2,49 @@
 // processes on every processor; then each distinct result, the bytes printed and how each
 // core ended, with how many seeds gave it and the first that did, so that a student can
 // replay it with vorn trace.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "explore/children.hpp"
 #include "commands.hpp"
-#include "programfile.hpp"
-#include "progress.hpp"
-#include "text/quoted.hpp"
+#include "explore/children.hpp"
 #include "explore/race.hpp"
+#include "programfile.hpp"
+#include "programoptions.hpp"
+#include "progress.hpp"
+#include "statuses.hpp"
+#include "text/quoted.hpp"
 
 namespace vorn {
 
 namespace {
+
+struct RaceArgs : ProgramArgs {
+  std::string seeds;  // --seeds as given
+  std::uint64_t firstseed = 1, lastseed = 1000;
+  int jobs = 0;  // 0: one worker per processor
+};
+
+// "FIRST-LAST": two unsigned 64-bit numbers, FIRST not above LAST.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> seedrange(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    try {
+      return std::stoull(digits);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  if (dash == std::string::npos) return std::nullopt;
+  const auto first = number(text.substr(0, dash));
+  const auto last = number(text.substr(dash + 1));
+  if (!first || !last || *first > *last) return std::nullopt;
+  return std::make_pair(*first, *last);
+}
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -46,9 +75,8 @@ std::string table(const toolchain::RaceReport& r) {
   return text;
 }
 
-}  // namespace
-
-int racecommand(const RunArgs& a) {
+// The race over the seeds, and its table of results.
+int race(const RaceArgs& a) {
   int status = statusOk;
   const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
   if (!ready) return status;
@@ -78,6 +106,37 @@ int racecommand(const RunArgs& a) {
     return statusUsage;
   }
   return report.error.empty() ? statusOk : statusUsage;
+}
+
+}  // namespace
+
+Runner racecommand(CLI::App& app) {
+  auto a = std::make_shared<RaceArgs>();
+  a->run.schedule = toolchain::Schedule::random;
+  CLI::App* cmd =
+      app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
+  programoptions(cmd, *a);
+  cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->check(CLI::Range(1, 1024));
+  cmd->footer(
+      "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
+      "Exit status 0 once every seed ran, whatever the runs gave; 1 or 2 when the program does not build;\n"
+      "5 for a bad command line, a file that is missing or refused, or a worker that failed.\n\n"
+      "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
+  return [a] {
+    if (!a->seeds.empty()) {
+      const auto range = seedrange(a->seeds);
+      if (!range) {
+        std::fprintf(stderr,
+                     "vorn: --seeds takes FIRST-LAST, two numbers from 0 to 18446744073709551615 with FIRST not "
+                     "above LAST\n");
+        return int{statusUsage};
+      }
+      a->firstseed = range->first;
+      a->lastseed = range->second;
+    }
+    return race(*a);
+  };
 }
 
 }  // namespace vorn

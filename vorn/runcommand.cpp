@@ -1,17 +1,46 @@
 // vorn run FILE: the checks, the stages the file needs, and the run, in one process. What
 // the program prints through traps 1 to 3 goes to standard output and nothing else; how each
 // core's run ended, the checks' findings and every diagnostic go to standard error.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "commands.hpp"
 #include "dumps.hpp"
+#include "isa.hpp"
 #include "programfile.hpp"
+#include "programoptions.hpp"
 #include "run/session.hpp"
+#include "statuses.hpp"
 
 namespace vorn {
 
 namespace {
+
+struct RunArgs : ProgramArgs {
+  bool keep = false;
+  bool raw = false;
+  std::string dumpmem;  // --dump-mem as given
+  Dumps dumps;
+};
+
+// "FROM-TO": two decimal addresses.
+std::optional<std::pair<int, int>> addressrange(const std::string& text) {
+  const std::size_t dash = text.find('-', 1);
+  if (dash == std::string::npos) return std::nullopt;
+  try {
+    std::size_t used = 0;
+    const int from = std::stoi(text.substr(0, dash), &used);
+    if (used != dash) return std::nullopt;
+    const int to = std::stoi(text.substr(dash + 1), &used);
+    if (used != text.size() - dash - 1 || to < from) return std::nullopt;
+    return std::make_pair(from, to);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 // The name of the object file vornax would write for the file (the file itself for one).
 std::string objectfor(const toolchain::Program& p) {
@@ -66,9 +95,8 @@ void corelines(const toolchain::Session& s) {
   }
 }
 
-}  // namespace
-
-int runcommand(const RunArgs& a) {
+// The run: the checks, the stages, the run itself, its report and the dumps.
+int run(const RunArgs& a) {
   const std::optional<toolchain::Program> built = loadprogram(a.file);
   if (!built) return statusUsage;
   const toolchain::Program& p = *built;
@@ -88,8 +116,38 @@ int runcommand(const RunArgs& a) {
   }
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
-  printdumps(a, p, s, stderr);
+  printdumps(a.dumps, p, s, stderr);
   return s.status();
+}
+
+}  // namespace
+
+Runner runcommand(CLI::App& app) {
+  auto a = std::make_shared<RunArgs>();
+  CLI::App* cmd =
+      app.add_subcommand("run", "compile, assemble and run a program; what it prints goes to standard output");
+  runoptions(cmd, *a);
+  cmd->add_flag("--keep", a->keep, "also write the .s, .obj and listing that the stages made");
+  cmd->add_flag("--raw", a->raw,
+                "print exactly what the last stage that ran printed, as the three programs print it, and "
+                "nothing on standard error; no checks");
+  cmd->add_flag("--werror", a->werror, "treat the checks' warnings as errors");
+  cmd->add_flag("--dump-regs", a->dumps.regs, "after the run, both cores' registers by name");
+  cmd->add_option("--dump-mem", a->dumpmem, "after the run, the memory words FROM to TO (decimal addresses)");
+  cmd->add_flag("--dump-globals", a->dumps.globals, "after the run, a compiled program's globals by name");
+  cmd->footer(
+      "\nHow the run ended goes to standard error: a line for each core that ran.\n\n"
+      "Examples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
+  return [a] {
+    if (!a->dumpmem.empty()) {
+      a->dumps.mem = addressrange(a->dumpmem);
+      if (!a->dumps.mem || a->dumps.mem->first < 0 || a->dumps.mem->second >= isa::memSize) {
+        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO\n";
+        return int{statusUsage};
+      }
+    }
+    return run(*a);
+  };
 }
 
 }  // namespace vorn

@@ -2,12 +2,14 @@
 // columns or as a JSON object, then how the run ended, the instructions of each core and
 // each function, and the heap the run took. The filters choose the steps shown; the run and
 // its summary are always whole.
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "text/bytechars.hpp"
@@ -15,9 +17,11 @@
 #include "build/disassemble.hpp"
 #include "text/joined.hpp"
 #include "programfile.hpp"
+#include "programoptions.hpp"
 #include "text/quoted.hpp"
 #include "run/registers.hpp"
 #include "run/tracer.hpp"
+#include "statuses.hpp"
 
 namespace vorn {
 
@@ -26,6 +30,14 @@ namespace {
 using nlohmann::ordered_json;
 using toolchain::joined;
 using toolchain::TracedStep;
+
+struct TraceArgs : ProgramArgs {
+  std::optional<int> core;
+  std::optional<long> from, to;
+  std::optional<int> at;
+  std::optional<std::string> function;
+  bool json = false;
+};
 
 // The steps a trace shows: those that pass every filter given.
 struct Filter {
@@ -220,7 +232,7 @@ std::string jsonsummary(const toolchain::Tracer& t) {
 // ---------------------------------------------------------------- the command
 
 // The filter the options ask for; a message when one cannot be met.
-std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, const toolchain::CodeMap& map,
+std::optional<Filter> filterof(const TraceArgs& a, const toolchain::Program& p, const toolchain::CodeMap& map,
                                std::string& error) {
   Filter f{a.core, a.from, a.to, a.at, 0};
   if (a.from && a.to && *a.from > *a.to) {
@@ -247,9 +259,8 @@ std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, co
 // Writes a piece of the trace to standard output.
 void emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-}  // namespace
-
-int tracecommand(const RunArgs& a) {
+// The traced run: each step the filters let through, then the summary.
+int trace(const TraceArgs& a) {
   int status = statusOk;
   const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
   if (!ready) return status;
@@ -279,6 +290,24 @@ int tracecommand(const RunArgs& a) {
     return statusUsage;
   }
   return tracer.session().status();
+}
+
+}  // namespace
+
+Runner tracecommand(CLI::App& app) {
+  auto a = std::make_shared<TraceArgs>();
+  CLI::App* cmd = app.add_subcommand("trace", "run a program and show every instruction it executes");
+  runoptions(cmd, *a);
+  cmd->add_option("--core", a->core, "only the steps of this core (0 or 1)")->check(CLI::Range(0, 1));
+  cmd->add_option("--from", a->from, "only steps from this one on (the first step is 1)");
+  cmd->add_option("--to", a->to, "only steps up to this one");
+  cmd->add_option("--at", a->at, "only the instructions at this address");
+  cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
+  cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
+  cmd->footer(
+      "\nExit status as for run.\n\nExamples:\n  vorn trace prog.vn --function main\n"
+      "  vorn trace racy.vn --schedule random --seed 17 --json\n");
+  return [a] { return trace(*a); };
 }
 
 }  // namespace vorn
