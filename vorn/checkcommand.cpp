@@ -43,9 +43,7 @@ Runner checkcommand(CLI::App& app) {
                                      "unused locals, && mixed with ||, chained comparisons, a byte-order mark");
   cmd->add_option("FILE", a->file, "a source (.vn)")->required();
   cmd->add_flag("--werror", a->werror, "treat warnings as errors");
-  cmd->footer(
-      "\nExit status 0 when there are no errors (warnings only), 1 otherwise.\n\n"
-      "Example:\n  vorn check prog.vn\n");
+  cmd->footer("\n" + statushelp("check") + "\nExample:\n  vorn check prog.vn\n");
   return [a] { return check(*a); };
 }
 

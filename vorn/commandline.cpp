@@ -15,17 +15,6 @@ namespace {
 
 constexpr const char* version = "vorn 1.0";
 
-constexpr const char* statuses =
-    "Exit status:\n"
-    "  0  every core that ran stopped (check: no errors; dis: the file was shown; race: every seed ran)\n"
-    "  1  a compile error, an error of the checks, or a warning under --werror\n"
-    "  2  an assembly error\n"
-    "  3  a run-time error\n"
-    "  4  the instruction limit was reached\n"
-    "  5  a bad command line, or a file that is missing, unreadable or refused\n"
-    "grade: 0 all points kept, 1 a point lost, 5 a bad command line or test file;\n"
-    "grade --check: 0, or 1 when a test is reported.\n";
-
 // The names of the commands, in the order of the list.
 #define VORN_COMMAND_NAME(name) #name,
 constexpr std::string_view names[] = {VORN_COMMANDS(VORN_COMMAND_NAME)};
@@ -78,7 +67,7 @@ CommandLine::CommandLine()
           "vorn")) {
   app_->set_version_flag("--version", version);
   app_->require_subcommand(1);
-  app_->footer(std::string("\nExamples:\n  vorn run prog.vn\n  vorn help trace\n\n") + statuses);
+  app_->footer(std::string("\nExamples:\n  vorn run prog.vn\n  vorn help trace\n\n") + topstatushelp());
 #define VORN_DECLARE(name) runners_.push_back(name##command(*app_));
   VORN_COMMANDS(VORN_DECLARE)
 #undef VORN_DECLARE

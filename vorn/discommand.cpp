@@ -41,9 +41,7 @@ Runner discommand(CLI::App& app) {
       app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
   cmd->add_option("FILE", *file, "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
       ->required();
-  cmd->footer(
-      "\nExit status 0; 1 or 2 when a source or assembly text does not build; 5 for a file vornsim refuses.\n\n"
-      "Example:\n  vorn dis prog.obj > again.s\n");
+  cmd->footer("\n" + statushelp("dis") + "\nExample:\n  vorn dis prog.obj > again.s\n");
   return [file] { return dis(*file); };
 }
 

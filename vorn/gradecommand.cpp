@@ -36,17 +36,18 @@ struct GradeArgs {
   int memorymb = 1024;
 };
 
-constexpr const char* gradeFooter =
-    "\nEach submission is a file, or a folder holding the test file's [assignment] file. Each\n"
-    "submission is graded in a child process of its own, under the CPU-time and memory guards.\n"
-    "The summary goes to standard output; a progress bar to standard error on a terminal.\n"
-    "The test file's format is in docs/grading.md.\n\n"
-    "Exit status: 0 all points kept, 1 a point lost, 5 a bad command line or test file;\n"
-    "--check: 0 the test set is sound, 1 a test is reported.\n\n"
-    "Examples:\n"
-    "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
-    "  vorn grade --check tests.toml reference/\n"
-    "  vorn grade --gradescope tests.toml\n";
+// The help after the options: how grading goes, the statuses, examples.
+std::string gradefooter() {
+  return "\nEach submission is a file, or a folder holding the test file's [assignment] file. Each\n"
+         "submission is graded in a child process of its own, under the CPU-time and memory guards.\n"
+         "The summary goes to standard output; a progress bar to standard error on a terminal.\n"
+         "The test file's format is in docs/grading.md.\n\n" +
+         statushelp("grade") + statushelp("grade --check", "With --check:") +
+         "\nExamples:\n"
+         "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
+         "  vorn grade --check tests.toml reference/\n"
+         "  vorn grade --gradescope tests.toml\n";
+}
 
 // Writes the reports the options ask for; false after a report that could not be written.
 bool writereports(const GradeArgs& a, const grader::Report& r) {
@@ -80,7 +81,7 @@ int checkset(const GradeArgs& a, const grader::Assignment& assignment) {
     std::cout << "every test passes on the reference and fails on the stubbed reference\n";
     return statusOk;
   }
-  return 1;
+  return statusLost;
 }
 
 // Every submission against every test, then the summary and the reports.
@@ -123,7 +124,7 @@ int grade(const GradeArgs& args) {
     }
   }
   if (!written) return statusUsage;
-  return report.allpoints() ? statusOk : 1;
+  return report.allpoints() ? statusOk : statusLost;
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ Runner gradecommand(CLI::App& app) {
       ->check(CLI::Range(1, 86400));
   cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
       ->check(CLI::Range(16, 1 << 20));
-  cmd->footer(gradeFooter);
+  cmd->footer(gradefooter());
   return [p] { return grade(*p); };
 }
 

@@ -119,10 +119,8 @@ Runner racecommand(CLI::App& app) {
   cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->check(CLI::Range(1, 1024));
   cmd->footer(
-      "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n"
-      "Exit status 0 once every seed ran, whatever the runs gave; 1 or 2 when the program does not build;\n"
-      "5 for a bad command line, a file that is missing or refused, or a worker that failed.\n\n"
-      "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
+      "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
+      "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
   return [a] {
     if (!a->seeds.empty()) {
       const auto range = seedrange(a->seeds);

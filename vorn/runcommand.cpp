@@ -69,29 +69,14 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
   options.seed = seedof(a, true);
   s.start(options);
   s.finish();
-  return s.status();
+  return toolchain::exitstatus(s.status(), toolchain::Ender::run);
 }
 
 // One line for each core that ran: how its part in the run ended.
 void corelines(const toolchain::Session& s) {
-  const int limit = s.options().limit;
-  for (int n = 0; n < 2; ++n) {
-    const toolchain::CoreReport r = s.core(n);
-    if (r.end == toolchain::CoreEnd::none) continue;  // a core that never ran has nothing to tell
-    const std::string count = std::to_string(r.count) + (r.count == 1 ? " instruction" : " instructions");
-    std::cerr << "vorn: core " << n;
-    switch (r.end) {
-      case toolchain::CoreEnd::none: break;
-      case toolchain::CoreEnd::stopped: std::cerr << " stopped after " << count << "\n"; break;
-      case toolchain::CoreEnd::limit:
-        std::cerr << " reached the instruction limit: " << count << ", more than " << limit
-                  << " (raise the limit with --limit N)\n";
-        break;
-      case toolchain::CoreEnd::fault: std::cerr << " stopped at a run-time error after " << count << "\n"; break;
-      case toolchain::CoreEnd::running:
-        std::cerr << " was still running when core " << 1 - n << " ended the run, after " << count << "\n";
-        break;
-    }
+  for (int n = 0; n < isa::coreCount; ++n) {
+    if (s.core(n).end == toolchain::coreNone) continue;  // a core that never ran has nothing to tell
+    std::cerr << "vorn: core " << n << " " << toolchain::told(s, n, toolchain::Surface::run) << "\n";
   }
 }
 
@@ -117,7 +102,7 @@ int run(const RunArgs& a) {
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
   printdumps(a.dumps, p, s, stderr);
-  return s.status();
+  return toolchain::exitstatus(s.status(), toolchain::Ender::run);
 }
 
 }  // namespace
@@ -136,8 +121,8 @@ Runner runcommand(CLI::App& app) {
   cmd->add_option("--dump-mem", a->dumpmem, "after the run, the memory words FROM to TO (decimal addresses)");
   cmd->add_flag("--dump-globals", a->dumps.globals, "after the run, a compiled program's globals by name");
   cmd->footer(
-      "\nHow the run ended goes to standard error: a line for each core that ran.\n\n"
-      "Examples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
+      "\nHow the run ended goes to standard error: a line for each core that ran.\n\n" + statushelp("run") +
+      "\nExamples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
   return [a] {
     if (!a->dumpmem.empty()) {
       a->dumps.mem = addressrange(a->dumpmem);

@@ -105,30 +105,13 @@ std::string textline(const TracedStep& s, const toolchain::CodeMap& map) {
 }
 
 // How the run ended, in words.
-std::string outcome(const toolchain::Session& s) {
-  switch (s.status()) {
-    case toolchain::runStopped: return "every core that ran stopped";
-    case toolchain::runFault:
-      return joined("error: ", s.fault()->text, " at ", std::to_string(s.fault()->at), " on core ",
-                    std::to_string(s.fault()->core));
-    case toolchain::runLimit: break;
-  }
-  return joined("the instruction limit of ", std::to_string(s.options().limit), " ended the run");
-}
+std::string outcome(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::trace); }
 
 // How one core's part ended, in words.
-std::string coreline(const toolchain::Session& s, int core) {
-  const toolchain::CoreReport r = s.core(core);
-  const std::string count = joined(std::to_string(r.count), r.count == 1 ? " instruction" : " instructions");
-  switch (r.end) {
-    case toolchain::CoreEnd::none: return "not started";
-    case toolchain::CoreEnd::stopped: return joined("stopped after ", count);
-    case toolchain::CoreEnd::limit: return joined("passed the limit after ", count);
-    case toolchain::CoreEnd::fault: return joined("ended by the error after ", count);
-    case toolchain::CoreEnd::running: return joined("still running after ", count);
-  }
-  return "";
-}
+std::string coreline(const toolchain::Session& s, int core) { return toolchain::told(s, core, toolchain::Surface::trace); }
+
+// The exit status of the traced run.
+int statusof(const toolchain::Session& s) { return toolchain::exitstatus(s.status(), toolchain::Ender::trace); }
 
 // The name a function's line shows.
 std::string functionname(const toolchain::CodeMap& map, std::size_t f) {
@@ -138,8 +121,8 @@ std::string functionname(const toolchain::CodeMap& map, std::size_t f) {
 // The summary after the steps: the end, each core, each function, the heap.
 std::string textsummary(const toolchain::Tracer& t) {
   const toolchain::Session& s = t.session();
-  const bool both = s.core(1).end != toolchain::CoreEnd::none;
-  std::string text = joined("\nend: ", outcome(s), " (status ", std::to_string(s.status()), ")\n");
+  const bool both = s.core(1).end != toolchain::coreNone;
+  std::string text = joined("\nend: ", outcome(s), " (status ", std::to_string(statusof(s)), ")\n");
   for (int c = 0; c < isa::coreCount; ++c) text += joined("core ", std::to_string(c), ": ", coreline(s, c), "\n");
   const std::vector<toolchain::FunctionCount> counts = t.functioncounts();
   if (t.codemap().names().size() > 1) {
@@ -203,18 +186,17 @@ std::string jsonline(const TracedStep& s, const toolchain::Program& p, const too
 std::string jsonsummary(const toolchain::Tracer& t) {
   const toolchain::Session& s = t.session();
   ordered_json sum;
-  sum["status"] = s.status();
+  sum["status"] = statusof(s);
   sum["outcome"] = outcome(s);
   sum["schedule"] = std::string(toolchain::schedulename(s.options().schedule));
   sum["seed"] =
       s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed) : ordered_json(nullptr);
   sum["limit"] = s.options().limit;
   sum["steps"] = s.steps();
-  constexpr const char* ends[] = {"none", "stopped", "limit", "error", "running"};
   ordered_json cores = ordered_json::array();
   for (int c = 0; c < isa::coreCount; ++c) {
     const toolchain::CoreReport r = s.core(c);
-    cores.push_back({{"core", c}, {"end", ends[static_cast<int>(r.end)]}, {"count", r.count}});
+    cores.push_back({{"core", c}, {"end", std::string(toolchain::outcomerow(r.end).name)}, {"count", r.count}});
   }
   sum["cores"] = std::move(cores);
   sum["error"] = s.fault() ? ordered_json{{"core", s.fault()->core}, {"at", s.fault()->at}, {"text", s.fault()->text}}
@@ -289,7 +271,7 @@ int trace(const TraceArgs& a) {
     std::fprintf(stderr, "vorn trace: cannot write the trace: %s\n", std::strerror(errno));
     return statusUsage;
   }
-  return tracer.session().status();
+  return statusof(tracer.session());
 }
 
 }  // namespace
@@ -305,7 +287,7 @@ Runner tracecommand(CLI::App& app) {
   cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
   cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
   cmd->footer(
-      "\nExit status as for run.\n\nExamples:\n  vorn trace prog.vn --function main\n"
+      "\n" + statushelp("trace") + "\nExamples:\n  vorn trace prog.vn --function main\n"
       "  vorn trace racy.vn --schedule random --seed 17 --json\n");
   return [a] { return trace(*a); };
 }

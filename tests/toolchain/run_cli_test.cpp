@@ -231,8 +231,19 @@ TEST(RunCli, ARandomScheduleToldBySeedRunsAgainTheSame) {
   EXPECT_EQ(raw.err, "");
 }
 
+// The commands `vorn --help` lists under "Subcommands:", in its order.
+std::vector<std::string> listedcommands(const std::string& help) {
+  std::vector<std::string> names;
+  const std::size_t from = help.find("\nSubcommands:\n");
+  const std::size_t to = help.find("\n\n", from + 1);
+  for (const std::vector<std::string>& m : matches(help.substr(from, to - from), "\n  ([a-z]+) ")) names.push_back(m[1]);
+  return names;
+}
+
 // `vorn help COMMAND` and `vorn COMMAND --help` give one text, with status 0, ending with an
-// example; `vorn --help` documents the exit statuses.
+// example, for every command `vorn --help` lists, and the message about a command vorn does
+// not have names the same commands; each command that ends with statuses lists them, one a
+// line, and run's are those `vorn --help` gives first.
 TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   Folder dir;
   const Ran top = vornin(dir, {"--help"});
@@ -241,7 +252,11 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   for (const std::string s : {"0  every core", "3  a run-time error", "4  the instruction limit", "5  a bad"}) {
     EXPECT_NE(top.out.find(s), std::string::npos) << s;
   }
-  for (const std::string command : {"run", "check", "trace", "dis", "race", "grade", "help"}) {
+  const std::vector<std::string> commands = listedcommands(top.out);
+  EXPECT_EQ(commands, (std::vector<std::string>{"run", "check", "trace", "dis", "race", "grade", "help"}));
+  std::string names;
+  for (const std::string& command : commands) {
+    names += (names.empty() ? "" : &command == &commands.back() ? " and " : ", ") + command;
     const Ran a = vornin(dir, {"help", command});
     const Ran b = vornin(dir, {command, "--help"});
     EXPECT_EQ(a.status, 0) << command;
@@ -249,10 +264,16 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
     EXPECT_EQ(a.out, b.out) << command;
     EXPECT_NE(a.out.find("Example"), std::string::npos) << command;
     EXPECT_NE(a.out.find("vorn " + command), std::string::npos) << command;
+    if (command == "help") continue;
+    const std::vector<std::vector<std::string>> statuses = matches(a.out, "\nExit status:\n((?:  [0-5]  [^\n]+\n)+)");
+    ASSERT_EQ(statuses.size(), 1u) << command << ": no list of statuses in\n" << a.out;
+    if (command == "run") {
+      EXPECT_NE(top.out.find("Exit status:\n" + statuses[0][1]), std::string::npos);
+    }
   }
   const Ran unknown = vornin(dir, {"help", "sprint"});
   EXPECT_EQ(unknown.status, 5);
-  EXPECT_NE(unknown.err.find("sprint"), std::string::npos);
+  EXPECT_EQ(unknown.err, "vorn: no command 'sprint'; the commands are " + names + "\n");
   const Ran version = vornin(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vorn ", 0), 0u) << version.out;

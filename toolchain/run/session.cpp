@@ -293,16 +293,16 @@ CoreReport Session::core(int n) const {
   r.count = c.icount;
   if (!s.ran[static_cast<std::size_t>(n)]) return r;
   if (s.faulted && s.fault.core == n) {
-    r.end = CoreEnd::fault;
+    r.end = coreFault;
   } else if (c.active) {
-    r.end = s.overlimit && c.icount > s.options.limit ? CoreEnd::limit : CoreEnd::running;
+    r.end = s.overlimit && c.icount > s.options.limit ? coreLimit : coreRunning;
   } else {
-    r.end = CoreEnd::stopped;
+    r.end = coreStopped;
   }
   return r;
 }
 
-RunEnd Session::status() const {
+Outcome Session::status() const {
   const SessionState& s = *state_;
   if (s.faulted) return runFault;
   // A pass may take a core above the limit with its last instruction a stop: when every

@@ -17,6 +17,7 @@
 
 #include "isa.hpp"
 #include "result.hpp"
+#include "run/outcomes.hpp"
 #include "run/schedule.hpp"
 
 namespace toolchain {
@@ -30,17 +31,8 @@ struct RunOptions {
   std::uint64_t seed = 0;  // the random schedule's seed
 };
 
-// How a core's part in the run ended.
-enum class CoreEnd {
-  none,     // it never ran (core 1 not started)
-  stopped,  // trap 0
-  limit,    // its count went above the limit
-  fault,    // a run-time error ended the run
-  running,  // still active when the other core ended the run
-};
-
 struct CoreReport {
-  CoreEnd end = CoreEnd::none;
+  Outcome end = coreNone;  // how its part in the run ended: one of the core's outcomes
   std::int32_t count = 0;  // instructions it executed
 };
 
@@ -88,13 +80,6 @@ struct Printed {
   std::string_view notes;
   std::string_view transcript;
   std::size_t written = 0;  // the program's bytes in all, those past the cap included
-};
-
-// How a run ended; the values are vorn's exit statuses for it.
-enum RunEnd : int {
-  runStopped = 0,  // every core that ran stopped
-  runFault = 3,    // a run-time error
-  runLimit = 4,    // the instruction limit
 };
 
 struct SessionState;  // the machine and the run loop's state, defined where the session is
@@ -153,8 +138,9 @@ class Session {
   // fetch outside memory, the jump or return that led there.
   std::int32_t previous(int n) const;
 
-  // How the run ended, as vorn's exit status.
-  RunEnd status() const;
+  // How the run ended (runStopped, runFault or runLimit; runStopped while it runs), whose
+  // exit status for each command the table of outcomes gives.
+  Outcome status() const;
 
   // The machine as it stands.
   CoreState cpu(int n) const;
