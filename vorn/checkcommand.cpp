@@ -3,7 +3,9 @@
 // warning.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "commands.hpp"
 #include "diagnose/checks.hpp"
@@ -34,16 +36,35 @@ int check(const CheckArgs& a) {
   return counts.errors > 0 || (a.werror && counts.warnings > 0) ? statusCompile : statusOk;
 }
 
+// "the checks alone: " and their names.
+std::string summary() {
+  std::string text = "the checks alone: ";
+  for (const toolchain::CheckRow& c : toolchain::checktable()) {
+    if (&c != toolchain::checktable().data()) text += ", ";
+    text += c.name;
+  }
+  return text;
+}
+
+// Each check and what it finds, a line each under the heading.
+std::string checklist() {
+  std::size_t wide = 0;
+  for (const toolchain::CheckRow& c : toolchain::checktable()) wide = std::max(wide, c.name.size());
+  std::string text = "The checks:\n";
+  for (const toolchain::CheckRow& c : toolchain::checktable()) {
+    text += "  " + std::string(c.name) + std::string(wide - c.name.size() + 2, ' ') + std::string(c.description) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 Runner checkcommand(CLI::App& app) {
   auto a = std::make_shared<CheckArgs>();
-  CLI::App* cmd = app.add_subcommand("check",
-                                     "the checks alone: names the assembler keeps, parameter counts, "
-                                     "unused locals, && mixed with ||, chained comparisons, a byte-order mark");
+  CLI::App* cmd = app.add_subcommand("check", summary());
   cmd->add_option("FILE", a->file, "a source (.vn)")->required();
   cmd->add_flag("--werror", a->werror, "treat warnings as errors");
-  cmd->footer("\n" + statushelp("check") + "\nExample:\n  vorn check prog.vn\n");
+  cmd->footer("\n" + checklist() + "\n" + statushelp("check") + "\nExample:\n  vorn check prog.vn\n");
   return [a] { return check(*a); };
 }
 

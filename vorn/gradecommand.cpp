@@ -12,6 +12,7 @@
 #include "check.hpp"
 #include "explore/children.hpp"
 #include "commands.hpp"
+#include "decimal.hpp"
 #include "escape.hpp"
 #include "pool.hpp"
 #include "progress.hpp"
@@ -148,11 +149,11 @@ Runner gradecommand(CLI::App& app) {
   cmd->add_flag("--check", a.check,
                 "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
   cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")
-      ->check(CLI::Range(1, 1024));
+      ->transform(decimal(1, 1024));
   cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")
-      ->check(CLI::Range(1, 86400));
+      ->transform(decimal(1, 86400));
   cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
-      ->check(CLI::Range(16, 1 << 20));
+      ->transform(decimal(16, 1 << 20));
   cmd->footer(gradefooter());
   return [p] { return grade(*p); };
 }

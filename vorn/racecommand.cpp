@@ -11,11 +11,13 @@
 
 #include "commands.hpp"
 #include "explore/children.hpp"
+#include "decimal.hpp"
 #include "explore/race.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
 #include "progress.hpp"
 #include "statuses.hpp"
+#include "text/numbers.hpp"
 #include "text/quoted.hpp"
 
 namespace vorn {
@@ -23,28 +25,11 @@ namespace vorn {
 namespace {
 
 struct RaceArgs : ProgramArgs {
-  std::string seeds;  // --seeds as given
+  std::optional<std::string> seeds;  // --seeds as given
   std::uint64_t firstseed = 1, lastseed = 1000;
   int jobs = 0;  // 0: one worker per processor
 };
 
-// "FIRST-LAST": two unsigned 64-bit numbers, FIRST not above LAST.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> seedrange(const std::string& text) {
-  const std::size_t dash = text.find('-');
-  const auto number = [](const std::string& digits) -> std::optional<std::uint64_t> {
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    try {
-      return std::stoull(digits);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  };
-  if (dash == std::string::npos) return std::nullopt;
-  const auto first = number(text.substr(0, dash));
-  const auto last = number(text.substr(dash + 1));
-  if (!first || !last || *first > *last) return std::nullopt;
-  return std::make_pair(*first, *last);
-}
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -117,17 +102,18 @@ Runner racecommand(CLI::App& app) {
       app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
   programoptions(cmd, *a);
   cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
-  cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->transform(decimal(1, 1024));
   cmd->footer(
       "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
       "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
   return [a] {
-    if (!a->seeds.empty()) {
-      const auto range = seedrange(a->seeds);
+    if (a->seeds) {
+      const auto range = toolchain::parserange(*a->seeds, toolchain::largestSeed);
       if (!range) {
         std::fprintf(stderr,
                      "vorn: --seeds takes FIRST-LAST, two numbers from 0 to 18446744073709551615 with FIRST not "
-                     "above LAST\n");
+                     "above LAST: %s\n",
+                     range.error().c_str());
         return int{statusUsage};
       }
       a->firstseed = range->first;

@@ -14,6 +14,7 @@
 #include "programoptions.hpp"
 #include "run/session.hpp"
 #include "statuses.hpp"
+#include "text/numbers.hpp"
 
 namespace vorn {
 
@@ -22,25 +23,10 @@ namespace {
 struct RunArgs : ProgramArgs {
   bool keep = false;
   bool raw = false;
-  std::string dumpmem;  // --dump-mem as given
+  std::optional<std::string> dumpmem;  // --dump-mem as given
   Dumps dumps;
 };
 
-// "FROM-TO": two decimal addresses.
-std::optional<std::pair<int, int>> addressrange(const std::string& text) {
-  const std::size_t dash = text.find('-', 1);
-  if (dash == std::string::npos) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    const int from = std::stoi(text.substr(0, dash), &used);
-    if (used != dash) return std::nullopt;
-    const int to = std::stoi(text.substr(dash + 1), &used);
-    if (used != text.size() - dash - 1 || to < from) return std::nullopt;
-    return std::make_pair(from, to);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 // The name of the object file vornax would write for the file (the file itself for one).
 std::string objectfor(const toolchain::Program& p) {
@@ -124,12 +110,14 @@ Runner runcommand(CLI::App& app) {
       "\nHow the run ended goes to standard error: a line for each core that ran.\n\n" + statushelp("run") +
       "\nExamples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
   return [a] {
-    if (!a->dumpmem.empty()) {
-      a->dumps.mem = addressrange(a->dumpmem);
-      if (!a->dumps.mem || a->dumps.mem->first < 0 || a->dumps.mem->second >= isa::memSize) {
-        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO\n";
+    if (a->dumpmem) {
+      const auto range = toolchain::parserange(*a->dumpmem, isa::memSize - 1);
+      if (!range) {
+        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO: "
+                  << range.error() << "\n";
         return int{statusUsage};
       }
+      a->dumps.mem = std::make_pair(static_cast<int>(range->first), static_cast<int>(range->second));
     }
     return run(*a);
   };

@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "decimal.hpp"
 #include "text/bytechars.hpp"
 #include "commands.hpp"
 #include "build/disassemble.hpp"
@@ -280,10 +282,12 @@ Runner tracecommand(CLI::App& app) {
   auto a = std::make_shared<TraceArgs>();
   CLI::App* cmd = app.add_subcommand("trace", "run a program and show every instruction it executes");
   runoptions(cmd, *a);
-  cmd->add_option("--core", a->core, "only the steps of this core (0 or 1)")->check(CLI::Range(0, 1));
-  cmd->add_option("--from", a->from, "only steps from this one on (the first step is 1)");
-  cmd->add_option("--to", a->to, "only steps up to this one");
-  cmd->add_option("--at", a->at, "only the instructions at this address");
+  constexpr auto most = static_cast<std::uint64_t>(INT32_MAX);
+  cmd->add_option("--core", a->core, "only the steps of this core (0 or 1)")->transform(decimal(0, 1));
+  cmd->add_option("--from", a->from, "only steps from this one on (the first step is 1)")
+      ->transform(decimal(0, LONG_MAX, false));
+  cmd->add_option("--to", a->to, "only steps up to this one")->transform(decimal(0, LONG_MAX, false));
+  cmd->add_option("--at", a->at, "only the instructions at this address")->transform(decimal(0, most, false));
   cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
   cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
   cmd->footer(
