@@ -23,8 +23,8 @@ struct CheckArgs {
 
 // The checks of the file, and compile's message when it does not compile.
 int check(const CheckArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
+  const Loaded built = loadprogram(a.file);
+  if (!built) return built.error();
   const toolchain::Program& p = *built;
   const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
   report(found);

@@ -17,9 +17,8 @@ namespace {
 
 // The object file of the program, as assembly text on standard output.
 int dis(const std::string& file) {
-  int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(file, false, status);
-  if (!ready) return status;
+  const Loaded ready = readyprogram(file, false);
+  if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   const toolchain::Disassembly d = toolchain::disassemble(p.object);
   if (!d.error.empty()) {

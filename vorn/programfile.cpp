@@ -19,17 +19,17 @@ bool writebeside(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::optional<toolchain::Program> loadprogram(const std::string& path) {
+Loaded loadprogram(const std::string& path) {
   const std::optional<toolchain::Kind> kind = toolchain::kindof(path);
   if (!kind) {
     std::cerr << "vorn: " << toolchain::shown(path)
               << ": not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n";
-    return std::nullopt;
+    return toolchain::Failure{statusUsage};
   }
   const toolchain::Result<std::string> text = toolchain::readwhole(path);
   if (!text) {
     std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << text.error() << "\n";
-    return std::nullopt;
+    return toolchain::Failure{statusUsage};
   }
   return toolchain::build(path, *kind, *text);
 }
@@ -48,7 +48,7 @@ bool keepfiles(const toolchain::Program& p) {
   return ok;
 }
 
-int prepare(const toolchain::Program& p, bool werror) {
+Status prepare(const toolchain::Program& p, bool werror) {
   const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
   const toolchain::Counts counts = toolchain::count(found);
   report(found);
@@ -64,10 +64,10 @@ int prepare(const toolchain::Program& p, bool werror) {
   return statusOk;
 }
 
-std::optional<toolchain::Program> readyprogram(const std::string& path, bool werror, int& status) {
-  std::optional<toolchain::Program> p = loadprogram(path);
-  status = p ? prepare(*p, werror) : statusUsage;
-  if (status != statusOk) return std::nullopt;
+Loaded readyprogram(const std::string& path, bool werror) {
+  Loaded p = loadprogram(path);
+  if (!p) return p;
+  if (const Status status = prepare(*p, werror); status != statusOk) return toolchain::Failure{status};
   return p;
 }
 

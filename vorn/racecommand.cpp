@@ -62,9 +62,8 @@ std::string table(const toolchain::RaceReport& r) {
 
 // The race over the seeds, and its table of results.
 int race(const RaceArgs& a) {
-  int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
-  if (!ready) return status;
+  const Loaded ready = readyprogram(a.file, a.werror);
+  if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   // Each worker loads the file; a file vornsim refuses is said once, here.
   if (const toolchain::Result<void> loaded = toolchain::Session().load(p.object); !loaded) {

@@ -68,8 +68,8 @@ void corelines(const toolchain::Session& s) {
 
 // The run: the checks, the stages, the run itself, its report and the dumps.
 int run(const RunArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
+  const Loaded built = loadprogram(a.file);
+  if (!built) return built.error();
   const toolchain::Program& p = *built;
   if (a.keep && !keepfiles(p)) return statusUsage;
   if (a.raw) return raw(a, p);

@@ -245,9 +245,8 @@ void emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), st
 
 // The traced run: each step the filters let through, then the summary.
 int trace(const TraceArgs& a) {
-  int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
-  if (!ready) return status;
+  const Loaded ready = readyprogram(a.file, a.werror);
+  if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   toolchain::Tracer tracer(p);
   std::string error;
