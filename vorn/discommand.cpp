@@ -25,11 +25,7 @@ int dis(const std::string& file) {
     return refused(p, d.error);
   }
   std::fputs(d.text.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "vorn dis: cannot write standard output\n");
-    return statusUsage;
-  }
-  return statusOk;
+  return written("vorn dis") ? statusOk : statusUsage;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which the commands report, instead of ending the
-  // process without a word.
+  // process without a word. A closed pipe ends vorn quietly, as it ends the three programs,
+  // also when vorn was started with the signal ignored.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_DFL);
   vorn::CommandLine line;
   const vorn::Parsed parsed = line.read(argc, argv);
   return parsed.command ? parsed.command() : parsed.status;

@@ -1,5 +1,6 @@
 #include "programfile.hpp"
 
+#include <cstdio>
 #include <iostream>
 
 #include "diagnose/checks.hpp"
@@ -74,6 +75,12 @@ Loaded readyprogram(const std::string& path, bool werror) {
 int refused(const toolchain::Program& p, const std::string& message) {
   report(toolchain::loaddiagnostic(p, message));
   return statusUsage;
+}
+
+bool written(std::string_view who) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  std::cerr << who << ": cannot write standard output\n";
+  return false;
 }
 
 void report(const toolchain::Diagnostic& d) { std::cerr << toolchain::render(d); }

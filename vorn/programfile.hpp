@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnose/diagnostics.hpp"
@@ -37,6 +38,10 @@ Loaded readyprogram(const std::string& path, bool werror);
 
 // vornsim's refusal of the program's object file, as a diagnostic; gives statusUsage.
 int refused(const toolchain::Program& p, const std::string& message);
+
+// Whether all that was written to standard output reached it; if not, says "WHO: cannot
+// write standard output" on standard error.
+bool written(std::string_view who);
 
 // Prints diagnostics on standard error.
 void report(const std::vector<toolchain::Diagnostic>& ds);

@@ -85,10 +85,7 @@ int race(const RaceArgs& a) {
               report.runs == 1 ? "run" : "runs", n, n == 1 ? "result" : "different results");
   std::fputs(table(report).c_str(), stdout);
   std::printf("replay one: vorn trace %s --schedule random --seed S\n", p.path.c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "vorn race: cannot write standard output\n");
-    return statusUsage;
-  }
+  if (!written("vorn race")) return statusUsage;
   return report.error.empty() ? statusOk : statusUsage;
 }
 

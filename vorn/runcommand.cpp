@@ -38,8 +38,8 @@ std::string objectfor(const toolchain::Program& p) {
   return p.path;
 }
 
-// --raw: exactly what the last stage that ran printed, on standard output alone.
-int raw(const RunArgs& a, const toolchain::Program& p) {
+// What the last stage that ran printed, on standard output alone; the status it gives.
+Status laststage(const RunArgs& a, const toolchain::Program& p) {
   if (p.failed == toolchain::Stage::compile) {
     std::fwrite(p.compiled.text.data(), 1, p.compiled.text.size(), stdout);
     return statusCompile;
@@ -56,6 +56,12 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
   s.start(options);
   s.finish();
   return toolchain::exitstatus(s.status(), toolchain::Ender::run);
+}
+
+// --raw: the last stage's output, which must reach standard output whole.
+int raw(const RunArgs& a, const toolchain::Program& p) {
+  const Status status = laststage(a, p);
+  return written("vorn") ? status : statusUsage;
 }
 
 // One line for each core that ran: how its part in the run ended.
@@ -81,10 +87,7 @@ int run(const RunArgs& a) {
   options.seed = seedof(a, false);
   s.start(options);
   s.finish();
-  if (std::fflush(stdout) != 0) {
-    std::cerr << "vorn: the program's output could not be written\n";
-    return statusUsage;
-  }
+  if (!written("vorn")) return statusUsage;
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
   printdumps(a.dumps, p, s, stderr);

@@ -4,7 +4,13 @@
 // with its status and a message that says what went wrong; the help comes in every form.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -277,6 +283,94 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   const Ran version = vornin(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vorn ", 0), 0u) << version.out;
+}
+
+// A program that prints 180,000 bytes, and an assembly text whose disassembly is as long.
+const std::string lots =
+    "main()\n  i = 0\n  while (i < 5000)\n    print(\"hello world, a long line of output\\n\")\n    i = i + 1\n";
+std::string longtext() {
+  std::string text = ".symbol\n.code 100\n";
+  for (int k = 0; k < 3000; ++k) text += "  mov r1 #1\n";
+  return text + "  trap r0 #0\n.data 5000\n.end\n";
+}
+
+// Every command that prints what a program gives fails with status 5 and says so when standard
+// output cannot take it: the full device, or a file-size limit (vorn ignores the signal the
+// limit sends, so that the write fails).
+TEST(OutputCli, OutputThatCannotBeWrittenEndsWithStatus5) {
+  Folder dir;
+  dir.write("lots.vn", lots);
+  dir.write("long.s", longtext());
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"run lots.vn --limit 200000", "vorn: cannot write standard output\n"},
+      {"run --raw lots.vn --limit 200000", "vorn: cannot write standard output\n"},
+      {"dis long.s", "vorn dis: cannot write standard output\n"},
+      {"race lots.vn --seeds 1-2 --limit 200000", "vorn race: cannot write standard output\n"},
+      {"trace lots.vn --limit 2000", "vorn trace: cannot write the trace: "},
+  };
+  for (const Case& c : cases) {
+    const std::string vorn = std::string("exec ") + VORN_PATH + " " + c.args;
+    for (const std::string& line : {vorn + " > /dev/full", "ulimit -f 1; " + vorn + " > out"}) {
+      const Ran r = spawn::run({"/bin/sh", "-c", line}, dir);
+      EXPECT_EQ(r.status, 5) << line << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << line << ": " << r.err;
+    }
+  }
+}
+
+// Runs vorn with standard output a pipe whose reader closes it after one byte, and the signal
+// of a closed pipe ignored, as a parent may hand it on; gives the signal that ended vorn (0
+// when it exited) and what it said on standard error.
+std::pair<int, std::string> intoclosedpipe(const Folder& dir, const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "no pipe"};
+  const fs::path err = dir / ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv{VORN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.path().c_str()) != 0 || e < 0 || dup2(fds[1], 1) < 0 || dup2(e, 2) < 0) _exit(121);
+    close(fds[0]);
+    close(fds[1]);
+    execv(cargs[0], cargs.data());
+    _exit(122);
+  }
+  close(fds[1]);
+  char byte = 0;
+  const ssize_t got = read(fds[0], &byte, 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != 1) return {-1, "nothing came through the pipe"};
+  return {WIFSIGNALED(status) ? WTERMSIG(status) : 0, spawn::readfile(err)};
+}
+
+// A reader that closes the pipe early (`vorn run x | head -c1`) ends vorn as it ends the three
+// programs: by the signal of a closed pipe, without a word.
+TEST(OutputCli, AClosedPipeEndsEveryCommandQuietly) {
+  Folder dir;
+  dir.write("lots.vn", lots);
+  dir.write("long.s", longtext());
+  const std::vector<std::string> cases[] = {
+      {"run", "lots.vn", "--limit", "200000"},
+      {"run", "--raw", "lots.vn", "--limit", "200000"},
+      {"trace", "lots.vn", "--limit", "20000"},
+      {"dis", "long.s"},
+      {"race", "lots.vn", "--seeds", "1-2", "--limit", "200000"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const auto [signal, err] = intoclosedpipe(dir, args);
+    EXPECT_EQ(signal, SIGPIPE) << args[0] << " " << args[1] << ": " << err;
+    EXPECT_EQ(err, "") << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace
