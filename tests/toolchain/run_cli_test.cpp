@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -370,6 +371,40 @@ TEST(OutputCli, AClosedPipeEndsEveryCommandQuietly) {
     const auto [signal, err] = intoclosedpipe(dir, args);
     EXPECT_EQ(signal, SIGPIPE) << args[0] << " " << args[1] << ": " << err;
     EXPECT_EQ(err, "") << args[0] << " " << args[1];
+  }
+}
+
+// A program file that is a device, a named pipe or larger than 64 MB is refused with status 5
+// and words, by every command that reads one, without reading it (a device or a pipe never
+// ends, and nothing writes to the pipe) and without waiting; a file of 64 MB is read.
+TEST(RunCli, ADeviceAPipeOrAHugeFileIsRefusedUnread) {
+  Folder dir;
+  fs::create_symlink("/dev/zero", dir / "zero.vn");
+  fs::create_symlink("/dev/urandom", dir / "random.s");
+  fs::create_symlink("/dev/null", dir / "null.obj");
+  ASSERT_EQ(mkfifo((dir / "pipe.vn").c_str(), 0600), 0);
+  dir.write("huge.vn", "");
+  fs::resize_file(dir / "huge.vn", (std::uintmax_t{64} << 20) + 1);
+  dir.write("limit.obj", "hello" + std::string((std::size_t{64} << 20) - 5, ' '));
+  struct Case {
+    std::string file, says;
+    int status;
+  };
+  const Case cases[] = {
+      {"zero.vn", "vorn: cannot read zero.vn: it is a device\n", 5},
+      {"random.s", "vorn: cannot read random.s: it is a device\n", 5},
+      {"null.obj", "vorn: cannot read null.obj: it is a device\n", 5},
+      {"pipe.vn", "vorn: cannot read pipe.vn: it is a named pipe\n", 5},
+      {"huge.vn", "vorn: cannot read huge.vn: it is larger than 64 MB, far past what the three programs can build\n", 5},
+      {"limit.obj", "limit.obj: error: the file is not an object file [not vorn object]\n", 5},  // read whole
+  };
+  for (const std::string command : {"run", "check", "trace", "dis"}) {
+    for (const Case& c : cases) {
+      if (c.file == "limit.obj" && command == std::string("check")) continue;  // check reads no object file
+      const Ran r = spawn::run({"/usr/bin/timeout", "20", VORN_PATH, command, c.file}, dir);
+      EXPECT_EQ(r.status, c.status) << command << " " << c.file << "\n" << r.err;
+      EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << command << " " << c.file << ": " << r.err;
+    }
   }
 }
 
