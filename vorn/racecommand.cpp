@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "explore/children.hpp"
 #include "decimal.hpp"
 #include "explore/race.hpp"
@@ -84,7 +85,7 @@ int race(const RaceArgs& a) {
               static_cast<unsigned long long>(a.lastseed), static_cast<unsigned long long>(report.runs),
               report.runs == 1 ? "run" : "runs", n, n == 1 ? "result" : "different results");
   std::fputs(table(report).c_str(), stdout);
-  std::printf("replay one: vorn trace %s --schedule random --seed S\n", p.path.c_str());
+  std::printf("replay one: vorn trace %s --schedule random --seed S\n", toolchain::shown(p.path).c_str());
   if (!written("vorn race")) return statusUsage;
   return report.error.empty() ? statusOk : statusUsage;
 }

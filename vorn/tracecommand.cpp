@@ -17,6 +17,7 @@
 #include "text/bytechars.hpp"
 #include "commands.hpp"
 #include "build/disassemble.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "text/joined.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
@@ -115,9 +116,9 @@ std::string coreline(const toolchain::Session& s, int core) { return toolchain::
 // The exit status of the traced run.
 int statusof(const toolchain::Session& s) { return toolchain::exitstatus(s.status(), toolchain::Ender::trace); }
 
-// The name a function's line shows.
+// The name a function's line shows, made safe for a terminal as every diagnostic is.
 std::string functionname(const toolchain::CodeMap& map, std::size_t f) {
-  return f == 0 ? "(outside any function)" : map.names()[f];
+  return f == 0 ? "(outside any function)" : toolchain::shown(map.names()[f]);
 }
 
 // The summary after the steps: the end, each core, each function, the heap.
@@ -215,27 +216,25 @@ std::string jsonsummary(const toolchain::Tracer& t) {
 
 // ---------------------------------------------------------------- the command
 
-// The filter the options ask for; a message when one cannot be met.
-std::optional<Filter> filterof(const TraceArgs& a, const toolchain::Program& p, const toolchain::CodeMap& map,
-                               std::string& error) {
+// The filter the options ask for, or the message when one cannot be met.
+toolchain::Result<Filter> filterof(const TraceArgs& a, const toolchain::Program& p, const toolchain::CodeMap& map) {
   Filter f{a.core, a.from, a.to, a.at, 0};
   if (a.from && a.to && *a.from > *a.to) {
-    error = joined("vorn trace: --from ", std::to_string(*a.from), " comes after --to ", std::to_string(*a.to));
-    return std::nullopt;
+    return toolchain::Failure{
+        joined("vorn trace: --from ", std::to_string(*a.from), " comes after --to ", std::to_string(*a.to))};
   }
   if (!a.function) return f;
   if (p.kind == toolchain::Kind::object) {
-    error =
+    return toolchain::Failure{
         "vorn trace: an object file has no functions; --function takes a source's function or an assembly "
-        "text's label";
-    return std::nullopt;
+        "text's label"};
   }
   f.function = map.find(*a.function);
   if (f.function == 0) {
-    error = joined("vorn trace: ", p.path, " has no function '", *a.function, "'; its ",
-                   map.assembly() ? "labels" : "functions", " are:");
-    for (std::size_t k = 1; k < map.names().size(); ++k) error += joined(" ", map.names()[k]);
-    return std::nullopt;
+    std::string error = joined("vorn trace: ", toolchain::shown(p.path), " has no function '",
+                               toolchain::shown(*a.function), "'; its ", map.assembly() ? "labels" : "functions", " are:");
+    for (std::size_t k = 1; k < map.names().size(); ++k) error += joined(" ", toolchain::shown(map.names()[k]));
+    return toolchain::Failure{error};
   }
   return f;
 }
@@ -249,10 +248,9 @@ int trace(const TraceArgs& a) {
   if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   toolchain::Tracer tracer(p);
-  std::string error;
-  const std::optional<Filter> filter = filterof(a, p, tracer.codemap(), error);
+  const toolchain::Result<Filter> filter = filterof(a, p, tracer.codemap());
   if (!filter) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", filter.error().c_str());
     return statusUsage;
   }
   if (const toolchain::Result<void> loaded = tracer.load(); !loaded) return refused(p, loaded.error());

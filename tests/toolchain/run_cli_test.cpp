@@ -408,4 +408,28 @@ TEST(RunCli, ADeviceAPipeOrAHugeFileIsRefusedUnread) {
   }
 }
 
+// Labels of an assembly text that hold bytes a terminal takes for commands (ESC, BEL) reach it
+// escaped as every diagnostic escapes them: in run's run-time error, in trace's table of
+// functions and in its message about a function the program does not have.
+TEST(RunCli, TextFromAFileReachesTheTerminalEscaped) {
+  Folder dir;
+  dir.write("esc.s", ".symbol\n.code 100\n:ma\x1b[31min\x07 jmp go\x1b\n:go\x1b div r1 r1 r0\n  trap r0 #0\n.data 5000\n.end\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"run", "esc.s"}, "run-time error: division by zero after the label go\\x1B, in ':go\\x1B div r1 r1 r0'"},
+      {{"trace", "esc.s"}, "\nMA\\x1B[31MIN\\x07          1\nGO\\x1B                    1\n"},
+      {{"trace", "esc.s", "--function", "nope\x1b"},
+       "vorn trace: esc.s has no function 'nope\\x1B'; its labels are: MA\\x1B[31MIN\\x07 GO\\x1B\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = vornin(dir, c.args);
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.says), std::string::npos) << c.args[0] << ": no '" << c.says << "' in\n" << all;
+    EXPECT_EQ(all.find_first_of("\x1b\x07"), std::string::npos) << c.args[0] << ": a raw control byte in\n" << all;
+  }
+}
+
 }  // namespace

@@ -368,7 +368,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
   const LineOrigin origin = sourceof(p, from);
   if (p.kind == Kind::source && origin.place.line != 0) {
     place(d, p.text, At{origin.place.line, 0});
-    where = " in " + symbolname(p, origin.function) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
+    where = " in " + shown(symbolname(p, origin.function)) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
   } else if (p.kind == Kind::assembly && asmline(p, from) != 0) {
     const int line = asmline(p, from);
     place(d, p.text, At{line, 0});
@@ -376,7 +376,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
     const std::string text = textline(p.text, line);
     std::size_t first = 0;
     while (first < text.size() && isblank(static_cast<unsigned char>(text[first]))) ++first;
-    where = (label.empty() ? "" : " after the label " + lower(label)) + ", in '" +
+    where = (label.empty() ? "" : " after the label " + shown(lower(label))) + ", in '" +
             shown(statementat(text, {1, first + 1})) + "'";
   }
   if (f.fetch) {
