@@ -4,7 +4,8 @@
 
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 
 namespace grader {
 

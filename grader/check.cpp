@@ -6,7 +6,8 @@
 
 #include "text/files.hpp"
 #include "grade.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "stub.hpp"
 
 namespace grader {

@@ -70,11 +70,11 @@ std::string comparedglobals(const toolchain::Session& s, const std::map<std::str
 // How a run ended, in words.
 std::string endingof(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::grade); }
 
-Outcome outcomeof(toolchain::Outcome end) {
+Outcome outcomeof(toolchain::RunOutcome end) {
   switch (end) {
     case toolchain::runFault: return Outcome::fault;
     case toolchain::runLimit: return Outcome::limit;
-    default: break;  // runStopped
+    case toolchain::runStopped: break;
   }
   return Outcome::stopped;
 }

@@ -3,7 +3,8 @@
 #include <fstream>
 
 #include "escape.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "report.hpp"
 
 namespace grader {

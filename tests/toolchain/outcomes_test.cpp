@@ -43,7 +43,7 @@ TEST(Outcomes, EachRunsEndInEachSurfacesWordsWithEachCommandsStatus) {
   struct Case {
     std::string what, text;
     int limit;
-    toolchain::Outcome run;
+    toolchain::RunOutcome run;
     std::string trace, grade;
     int runstatus, tracestatus, racestatus;
   };

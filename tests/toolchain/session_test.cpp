@@ -37,7 +37,7 @@ std::string object(std::initializer_list<std::array<int, 4>> code, std::initiali
 // Runs an object file to its end; gives the one stream the program and vornsim wrote.
 struct Ran {
   std::string text;
-  toolchain::Outcome status;
+  toolchain::RunOutcome status;
   toolchain::CoreReport zero, one;
 };
 

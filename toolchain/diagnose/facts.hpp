@@ -50,6 +50,6 @@ struct Facts {
 
 // The facts of the program just compiled from source, whose pieces (as compile's reader cut
 // it) are given.
-Facts collectfacts(std::string_view source, const std::vector<PieceStart>& pieces);
+Facts collectfacts(const std::vector<PieceStart>& pieces);
 
 }  // namespace toolchain

@@ -52,7 +52,7 @@ constexpr std::array<OutcomeRow, 13> outcomes = {{
 // The table's rows stand in the order of their keys, so that a key is its row's index.
 constexpr bool inorder() {
   for (std::size_t k = 0; k < outcomes.size(); ++k) {
-    if (static_cast<std::size_t>(outcomes[k].key) != k) return false;
+    if (outcomes[k].key.key() != k) return false;
   }
   return true;
 }
@@ -99,7 +99,7 @@ Told toldof(const Session& s, int core) {
 
 std::span<const OutcomeRow> outcometable() { return outcomes; }
 
-const OutcomeRow& outcomerow(Outcome o) { return outcomes[static_cast<std::size_t>(o)]; }
+const OutcomeRow& outcomerow(Outcome o) { return outcomes[o.key()]; }
 
 std::optional<Outcome> outcomenamed(Scope scope, std::string_view name) {
   for (const OutcomeRow& r : outcomes) {
@@ -129,7 +129,7 @@ std::string told(const Session& s, int core, Surface surface) {
   return told(s.core(core).end, surface, toldof(s, core));
 }
 
-Status exitstatus(Outcome o, Ender e) {
+Status exitstatus(RunOutcome o, Ender e) {
   const OutcomeRow& r = outcomerow(o);
   switch (e) {
     case Ender::run: return r.runstatus;

@@ -31,20 +31,39 @@ enum class Scope {
   live,  // a run as it stands in the studio, not ended
 };
 
-enum Outcome : int {
-  coreNone,        // the core never ran (core 1 not started)
-  coreStopped,     // trap 0
-  coreLimit,       // its count went above the limit
-  coreFault,       // a run-time error on it ended the run
-  coreRunning,     // still active when the other core ended the run
-  runStopped,      // every core that ran stopped
-  runFault,        // a run-time error
-  runLimit,        // the instruction limit
-  liveNone,        // no program loaded, or one that did not load
-  liveReady,       // loaded, not yet stepped
-  liveRunning,     // running on its own
-  livePaused,      // stepped, or paused
-  liveBreakpoint,  // paused where a core reached a breakpoint
+// The keys of the outcomes, one each, numbered through the three scopes: a key of each scope
+// has a type of its own (a core's end is a CoreOutcome, the run's a RunOutcome), and every key
+// is an Outcome, the index of its row in the table.
+enum CoreOutcome : int {
+  coreNone,     // the core never ran (core 1 not started)
+  coreStopped,  // trap 0
+  coreLimit,    // its count went above the limit
+  coreFault,    // a run-time error on it ended the run
+  coreRunning,  // still active when the other core ended the run
+};
+enum RunOutcome : int {
+  runStopped = coreRunning + 1,  // every core that ran stopped
+  runFault,                      // a run-time error
+  runLimit,                      // the instruction limit
+};
+enum LiveOutcome : int {
+  liveNone = runLimit + 1,  // no program loaded, or one that did not load
+  liveReady,                // loaded, not yet stepped
+  liveRunning,              // running on its own
+  livePaused,               // stepped, or paused
+  liveBreakpoint,           // paused where a core reached a breakpoint
+};
+
+class Outcome {
+ public:
+  constexpr Outcome(CoreOutcome o) : key_(o) {}
+  constexpr Outcome(RunOutcome o) : key_(o) {}
+  constexpr Outcome(LiveOutcome o) : key_(o) {}
+  constexpr std::size_t key() const { return static_cast<std::size_t>(key_); }
+  constexpr bool operator==(const Outcome&) const = default;
+
+ private:
+  int key_;
 };
 
 // The surfaces that give an outcome words of their own. In the words, {count} is the core's
@@ -66,7 +85,7 @@ struct OutcomeRow {
   Scope scope;
   std::string_view name;  // trace's JSON for a core, the test file's `outcome`, the studio's state
   std::string_view run, trace, race, grade;  // each surface's words; "" where it has none
-  Status runstatus, tracestatus, racestatus;  // a run's exit status under each command
+  Status runstatus, tracestatus, racestatus;  // a run's exit status under each command; ok for the others
 };
 
 // Every outcome, in the order of the keys.
@@ -96,6 +115,6 @@ std::string told(const Session& s, Surface surface);
 std::string told(const Session& s, int core, Surface surface);
 
 // The exit status a command ends with for a run's outcome.
-Status exitstatus(Outcome o, Ender e);
+Status exitstatus(RunOutcome o, Ender e);
 
 }  // namespace toolchain

@@ -32,7 +32,7 @@ struct RunOptions {
 };
 
 struct CoreReport {
-  Outcome end = coreNone;  // how its part in the run ended: one of the core's outcomes
+  CoreOutcome end = coreNone;  // how its part in the run ended
   std::int32_t count = 0;  // instructions it executed
 };
 
@@ -140,7 +140,7 @@ class Session {
 
   // How the run ended (runStopped, runFault or runLimit; runStopped while it runs), whose
   // exit status for each command the table of outcomes gives.
-  Outcome status() const;
+  RunOutcome status() const;
 
   // The machine as it stands.
   CoreState cpu(int n) const;
@@ -152,6 +152,8 @@ class Session {
 
   Printed printed() const;
 
+  // The whole state of the session, and the session as it was when it saved the snapshot
+  // (what it printed included); a snapshot is put back into the session that saved it.
   Snapshot save() const;
   void restore(const Snapshot& s);
 
