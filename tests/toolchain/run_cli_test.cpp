@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -249,8 +250,8 @@ std::vector<std::string> listedcommands(const std::string& help) {
 
 // `vorn help COMMAND` and `vorn COMMAND --help` give one text, with status 0, ending with an
 // example, for every command `vorn --help` lists, and the message about a command vorn does
-// not have names the same commands; each command that ends with statuses lists them, one a
-// line, and run's are those `vorn --help` gives first.
+// not have names the same commands; the commands whose statuses mean what they do for them
+// list them, one a line, and run's are those `vorn --help` gives first.
 TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   Folder dir;
   const Ran top = vornin(dir, {"--help"});
@@ -260,7 +261,8 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
     EXPECT_NE(top.out.find(s), std::string::npos) << s;
   }
   const std::vector<std::string> commands = listedcommands(top.out);
-  EXPECT_EQ(commands, (std::vector<std::string>{"run", "check", "trace", "dis", "race", "grade", "help"}));
+  const std::set<std::string> withstatuses = {"run", "check", "trace", "dis", "race", "grade"};
+  for (const std::string& c : withstatuses) EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
   std::string names;
   for (const std::string& command : commands) {
     names += (names.empty() ? "" : &command == &commands.back() ? " and " : ", ") + command;
@@ -271,7 +273,7 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
     EXPECT_EQ(a.out, b.out) << command;
     EXPECT_NE(a.out.find("Example"), std::string::npos) << command;
     EXPECT_NE(a.out.find("vorn " + command), std::string::npos) << command;
-    if (command == "help") continue;
+    if (withstatuses.count(command) == 0) continue;
     const std::vector<std::vector<std::string>> statuses = matches(a.out, "\nExit status:\n((?:  [0-5]  [^\n]+\n)+)");
     ASSERT_EQ(statuses.size(), 1u) << command << ": no list of statuses in\n" << a.out;
     if (command == "run") {
