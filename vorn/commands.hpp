@@ -14,7 +14,8 @@
   X(dis)                 \
   X(race)                \
   X(grade)               \
-  X(help)
+  X(help)                \
+  X(kind)
 
 namespace CLI {
 class App;
