@@ -14,8 +14,7 @@
   X(dis)                 \
   X(race)                \
   X(grade)               \
-  X(help)                \
-  X(kind)
+  X(help)
 
 namespace CLI {
 class App;

@@ -434,19 +434,4 @@ TEST(RunCli, TextFromAFileReachesTheTerminalEscaped) {
   }
 }
 
-// vorn kind tells each kind by the name's last extension and refuses a name of none.
-TEST(KindCli, EachNameItsKind) {
-  Folder dir;
-  const std::pair<std::string, std::string> cases[] = {
-      {"p.vn", "p.vn: source\n"}, {"p.s", "p.s: assembly text\n"}, {"a.b.obj", "a.b.obj: object file\n"}};
-  for (const auto& [name, says] : cases) {
-    const Ran r = vornin(dir, {"kind", name});
-    EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out, says);
-  }
-  const Ran r = vornin(dir, {"kind", "p.txt"});
-  EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "vorn: p.txt: no kind: the name ends in none of .vn, .s and .obj\n");
-}
-
 }  // namespace
