@@ -55,9 +55,7 @@ std::string commandnames() {
 
 std::string seehelp() { return "Run 'vorn --help' for the commands, 'vorn help COMMAND' for one.\n"; }
 
-std::string tophelp(CLI::App& app) {
-  return app.get_formatter()->make_help(&app, "vorn", CLI::AppFormatMode::Normal);
-}
+std::string tophelp(CLI::App& app) { return app.get_formatter()->make_help(&app, "vorn", CLI::AppFormatMode::Normal); }
 
 CommandLine::CommandLine()
     : app_(std::make_unique<CLI::App>(

@@ -32,8 +32,7 @@ int dis(const std::string& file) {
 
 Runner discommand(CLI::App& app) {
   auto file = std::make_shared<std::string>();
-  CLI::App* cmd =
-      app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
+  CLI::App* cmd = app.add_subcommand("dis", "show an object file as assembly text that vornax assembles back into it");
   cmd->add_option("FILE", *file, "an object file (.obj), or a source (.vn) or assembly text (.s) to build and show")
       ->required();
   cmd->footer("\n" + statushelp("dis") + "\nExample:\n  vorn dis prog.obj > again.s\n");

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "check.hpp"
-#include "explore/children.hpp"
 #include "commands.hpp"
 #include "decimal.hpp"
 #include "escape.hpp"
+#include "explore/children.hpp"
 #include "pool.hpp"
 #include "progress.hpp"
 #include "report.hpp"

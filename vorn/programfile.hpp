@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnose/diagnostics.hpp"
 #include "build/program.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "result.hpp"
 #include "statuses.hpp"
 

@@ -18,7 +18,8 @@ void programoptions(CLI::App* cmd, ProgramArgs& a) {
 
 void runoptions(CLI::App* cmd, ProgramArgs& a) {
   programoptions(cmd, a);
-  cmd->add_option("--schedule", a.schedule, "how the two cores take turns: alternate (vornsim's order, the default) or random")
+  cmd->add_option("--schedule", a.schedule,
+                  "how the two cores take turns: alternate (vornsim's order, the default) or random")
       ->check(CLI::IsMember({"alternate", "random"}))
       ->each([&a](const std::string& name) { a.run.schedule = *toolchain::schedulenamed(name); });
   cmd->add_option("--seed", a.seed, "the random schedule's seed (default: from the clock)")

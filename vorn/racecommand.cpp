@@ -10,9 +10,9 @@
 #include <string>
 
 #include "commands.hpp"
+#include "decimal.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "explore/children.hpp"
-#include "decimal.hpp"
 #include "explore/race.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
@@ -30,7 +30,6 @@ struct RaceArgs : ProgramArgs {
   std::uint64_t firstseed = 1, lastseed = 1000;
   int jobs = 0;  // 0: one worker per processor
 };
-
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -95,14 +94,12 @@ int race(const RaceArgs& a) {
 Runner racecommand(CLI::App& app) {
   auto a = std::make_shared<RaceArgs>();
   a->run.schedule = toolchain::Schedule::random;
-  CLI::App* cmd =
-      app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
+  CLI::App* cmd = app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
   programoptions(cmd, *a);
   cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->transform(decimal(1, 1024));
-  cmd->footer(
-      "\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
-      "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
+  cmd->footer("\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
+              "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
   return [a] {
     if (a->seeds) {
       const auto range = toolchain::parserange(*a->seeds, toolchain::largestSeed);

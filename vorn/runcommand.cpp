@@ -27,7 +27,6 @@ struct RunArgs : ProgramArgs {
   Dumps dumps;
 };
 
-
 // The name of the object file vornax would write for the file (the file itself for one).
 std::string objectfor(const toolchain::Program& p) {
   switch (p.kind) {
@@ -109,9 +108,8 @@ Runner runcommand(CLI::App& app) {
   cmd->add_flag("--dump-regs", a->dumps.regs, "after the run, both cores' registers by name");
   cmd->add_option("--dump-mem", a->dumpmem, "after the run, the memory words FROM to TO (decimal addresses)");
   cmd->add_flag("--dump-globals", a->dumps.globals, "after the run, a compiled program's globals by name");
-  cmd->footer(
-      "\nHow the run ended goes to standard error: a line for each core that ran.\n\n" + statushelp("run") +
-      "\nExamples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
+  cmd->footer("\nHow the run ended goes to standard error: a line for each core that ran.\n\n" + statushelp("run") +
+              "\nExamples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
   return [a] {
     if (a->dumpmem) {
       const auto range = toolchain::parserange(*a->dumpmem, isa::memSize - 1);

@@ -6,25 +6,25 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "decimal.hpp"
-#include "text/bytechars.hpp"
-#include "commands.hpp"
 #include "build/disassemble.hpp"
+#include "commands.hpp"
+#include "decimal.hpp"
 #include "diagnose/diagnostics.hpp"
-#include "text/joined.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
-#include "text/quoted.hpp"
 #include "run/registers.hpp"
 #include "run/tracer.hpp"
 #include "statuses.hpp"
+#include "text/bytechars.hpp"
+#include "text/joined.hpp"
+#include "text/quoted.hpp"
 
 namespace vorn {
 
@@ -111,7 +111,9 @@ std::string textline(const TracedStep& s, const toolchain::CodeIndex& map) {
 std::string outcome(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::trace); }
 
 // How one core's part ended, in words.
-std::string coreline(const toolchain::Session& s, int core) { return toolchain::told(s, core, toolchain::Surface::trace); }
+std::string coreline(const toolchain::Session& s, int core) {
+  return toolchain::told(s, core, toolchain::Surface::trace);
+}
 
 // The exit status of the traced run.
 int statusof(const toolchain::Session& s) { return toolchain::exitstatus(s.status(), toolchain::Ender::trace); }
@@ -231,8 +233,9 @@ toolchain::Result<Filter> filterof(const TraceArgs& a, const toolchain::Program&
   }
   f.function = map.find(*a.function);
   if (f.function == 0) {
-    std::string error = joined("vorn trace: ", toolchain::shown(p.path), " has no function '",
-                               toolchain::shown(*a.function), "'; its ", map.assembly() ? "labels" : "functions", " are:");
+    std::string error =
+        joined("vorn trace: ", toolchain::shown(p.path), " has no function '", toolchain::shown(*a.function), "'; its ",
+               map.assembly() ? "labels" : "functions", " are:");
     for (std::size_t k = 1; k < map.names().size(); ++k) error += joined(" ", toolchain::shown(map.names()[k]));
     return toolchain::Failure{error};
   }
@@ -287,9 +290,9 @@ Runner tracecommand(CLI::App& app) {
   cmd->add_option("--at", a->at, "only the instructions at this address")->transform(decimal(0, most, false));
   cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
   cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
-  cmd->footer(
-      "\n" + statushelp("trace") + "\nExamples:\n  vorn trace prog.vn --function main\n"
-      "  vorn trace racy.vn --schedule random --seed 17 --json\n");
+  cmd->footer("\n" + statushelp("trace") +
+              "\nExamples:\n  vorn trace prog.vn --function main\n"
+              "  vorn trace racy.vn --schedule random --seed 17 --json\n");
   return [a] { return trace(*a); };
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnose/checks.hpp"
 #include "build/program.hpp"
+#include "diagnose/checks.hpp"
 
 namespace {
 

@@ -203,7 +203,8 @@ TEST(NumbersCli, EveryNumberOptionReadsDecimal) {
       {{"run", "forever.vn", "--limit", "5", "--schedule", "random", "--seed", "010"}, 4, "seed 10\n"},
       {{"run", "forever.vn", "--schedule", "random", "--seed", "0x10"}, 5, "--seed: 0x10 is hexadecimal"},
       {{"run", "forever.vn", "--schedule", "random", "--seed", "-1"}, 5, "--seed: -1 is not a number from 0 to"},
-      {{"run", "forever.vn", "--schedule", "random", "--seed", "18446744073709551616"}, 5,
+      {{"run", "forever.vn", "--schedule", "random", "--seed", "18446744073709551616"},
+       5,
        "--seed: 18446744073709551616 is not a number from 0 to 18446744073709551615"},
       {{"run", "forever.vn", "--limit", "3", "--dump-mem", "010-011"}, 4, "memory 10 to 11:"},
       {{"run", "forever.vn", "--dump-mem", ""}, 5, "--dump-mem takes FROM-TO"},
@@ -225,7 +226,8 @@ TEST(NumbersCli, EveryNumberOptionReadsDecimal) {
     std::string what;
     for (const std::string& a : c.args) what += " " + a;
     EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << what << ": no '" << c.says << "' in\n" << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << what << ": no '" << c.says << "' in\n"
+                                                               << r.out << r.err;
   }
 }
 

@@ -81,8 +81,9 @@ TEST(Outcomes, EachCoresEndInEachSurfacesWords) {
        "passed the limit after 6 instructions", "limit"},
       {"the error", onefaults, 10000, 1, "error", "stopped at a run-time error after 1 instruction",
        "ended by the error after 1 instruction", "error: divide by zero at 102"},
-      {"still running", onefaults, 10000, 0, "running", "was still running when core 1 ended the run, after 1 instruction",
-       "still running after 1 instruction", "running"},
+      {"still running", onefaults, 10000, 0, "running",
+       "was still running when core 1 ended the run, after 1 instruction", "still running after 1 instruction",
+       "running"},
   };
   for (const Case& c : cases) {
     const Ran r = ran(c.text, c.limit);
@@ -105,9 +106,9 @@ TEST(Outcomes, EveryPlaceholderIsFilledAndEveryNameFindsItsKey) {
   }
   // The names the test file's `outcome` and the studio's states give.
   const std::pair<Scope, std::string> names[] = {
-      {Scope::run, "stopped"},    {Scope::run, "fault"},        {Scope::run, "limit"},  {Scope::live, "none"},
-      {Scope::live, "ready"},     {Scope::live, "paused"},      {Scope::live, "breakpoint"},
-      {Scope::core, "none"},      {Scope::core, "error"},       {Scope::core, "running"},
+      {Scope::run, "stopped"}, {Scope::run, "fault"},    {Scope::run, "limit"},       {Scope::live, "none"},
+      {Scope::live, "ready"},  {Scope::live, "paused"},  {Scope::live, "breakpoint"}, {Scope::core, "none"},
+      {Scope::core, "error"},  {Scope::core, "running"},
   };
   for (const auto& [scope, name] : names) EXPECT_TRUE(toolchain::outcomenamed(scope, name)) << name;
   EXPECT_FALSE(toolchain::outcomenamed(Scope::run, "error"));

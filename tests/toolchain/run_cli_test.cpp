@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <csignal>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matches.hpp"
@@ -244,7 +244,8 @@ std::vector<std::string> listedcommands(const std::string& help) {
   std::vector<std::string> names;
   const std::size_t from = help.find("\nSubcommands:\n");
   const std::size_t to = help.find("\n\n", from + 1);
-  for (const std::vector<std::string>& m : matches(help.substr(from, to - from), "\n  ([a-z]+) ")) names.push_back(m[1]);
+  for (const std::vector<std::string>& m : matches(help.substr(from, to - from), "\n  ([a-z]+) "))
+    names.push_back(m[1]);
   return names;
 }
 
@@ -262,7 +263,8 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   }
   const std::vector<std::string> commands = listedcommands(top.out);
   const std::set<std::string> withstatuses = {"run", "check", "trace", "dis", "race", "grade"};
-  for (const std::string& c : withstatuses) EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
+  for (const std::string& c : withstatuses)
+    EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
   std::string names;
   for (const std::string& command : commands) {
     names += (names.empty() ? "" : &command == &commands.back() ? " and " : ", ") + command;
@@ -397,7 +399,8 @@ TEST(RunCli, ADeviceAPipeOrAHugeFileIsRefusedUnread) {
       {"random.s", "vorn: cannot read random.s: it is a device\n", 5},
       {"null.obj", "vorn: cannot read null.obj: it is a device\n", 5},
       {"pipe.vn", "vorn: cannot read pipe.vn: it is a named pipe\n", 5},
-      {"huge.vn", "vorn: cannot read huge.vn: it is larger than 64 MB, far past what the three programs can build\n", 5},
+      {"huge.vn", "vorn: cannot read huge.vn: it is larger than 64 MB, far past what the three programs can build\n",
+       5},
       {"limit.obj", "limit.obj: error: the file is not an object file [not vorn object]\n", 5},  // read whole
   };
   for (const std::string command : {"run", "check", "trace", "dis"}) {
@@ -415,7 +418,8 @@ TEST(RunCli, ADeviceAPipeOrAHugeFileIsRefusedUnread) {
 // functions and in its message about a function the program does not have.
 TEST(RunCli, TextFromAFileReachesTheTerminalEscaped) {
   Folder dir;
-  dir.write("esc.s", ".symbol\n.code 100\n:ma\x1b[31min\x07 jmp go\x1b\n:go\x1b div r1 r1 r0\n  trap r0 #0\n.data 5000\n.end\n");
+  dir.write("esc.s",
+            ".symbol\n.code 100\n:ma\x1b[31min\x07 jmp go\x1b\n:go\x1b div r1 r1 r0\n  trap r0 #0\n.data 5000\n.end\n");
   struct Case {
     std::vector<std::string> args;
     std::string says;

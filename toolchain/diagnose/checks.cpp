@@ -6,9 +6,9 @@
 #include <string>
 
 #include "assembler/mnemonics.hpp"
+#include "build/program.hpp"
 #include "isa.hpp"
 #include "text/joined.hpp"
-#include "build/program.hpp"
 #include "text/lines.hpp"
 
 namespace toolchain {
@@ -177,7 +177,8 @@ void chained(const Program& p, std::vector<Diagnostic>& out) {
 
 void bom(const Program& p, std::vector<Diagnostic>& out) {
   if (!p.bom) return;
-  out.push_back(at(p, Place{1, 0}, Severity::warning, "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
+  out.push_back(at(p, Place{1, 0}, Severity::warning,
+                   "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
                    "save the file without it: compile itself stops at it with \"syntax\""));
 }
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnose/diagnostics.hpp"
 #include "build/program.hpp"
+#include "diagnose/diagnostics.hpp"
 
 namespace toolchain {
 

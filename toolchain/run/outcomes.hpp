@@ -83,8 +83,8 @@ enum class Ender { run, trace, race };
 struct OutcomeRow {
   Outcome key;
   Scope scope;
-  std::string_view name;  // trace's JSON for a core, the test file's `outcome`, the studio's state
-  std::string_view run, trace, race, grade;  // each surface's words; "" where it has none
+  std::string_view name;                      // trace's JSON for a core, the test file's `outcome`, the studio's state
+  std::string_view run, trace, race, grade;   // each surface's words; "" where it has none
   Status runstatus, tracestatus, racestatus;  // a run's exit status under each command; ok for the others
 };
 
