@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "statuses.hpp"
-#include "text/joined.hpp"
 
 namespace vorn {
 

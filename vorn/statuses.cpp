@@ -1,6 +1,6 @@
 #include "statuses.hpp"
 
-#include <array>
+#include <string>
 
 namespace vorn {
 
