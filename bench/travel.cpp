@@ -66,6 +66,30 @@ int main(int argc, char** argv) {
                  p.assembled.messages.c_str());
     return 1;
   }
+  // What one snapshot of the session costs: taken alone, and against the one before.
+  {
+    toolchain::Session s;
+    if (!s.load(p.object)) return 1;
+    s.start(toolchain::RunOptions{static_cast<int>(steps / 2), toolchain::Schedule::alternate, 0});
+    for (int k = 0; k < 100000; ++k) s.step();
+    const int rounds = 2000;
+    toolchain::Snapshot base = s.save();
+    auto t0 = std::chrono::steady_clock::now();
+    std::size_t alone = 0;
+    for (int k = 0; k < rounds; ++k) alone = s.save().bytes();
+    const double savealone = ms(std::chrono::steady_clock::now() - t0) * 1000 / rounds;
+    for (int k = 0; k < 4096; ++k) s.step();
+    t0 = std::chrono::steady_clock::now();
+    std::size_t against = 0;
+    for (int k = 0; k < rounds; ++k) against = s.save(&base).bytes();
+    const double saveagainst = ms(std::chrono::steady_clock::now() - t0) * 1000 / rounds;
+    t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < rounds; ++k) s.restore(base);
+    const double restore = ms(std::chrono::steady_clock::now() - t0) * 1000 / rounds;
+    std::printf("A snapshot of the session: %zu bytes alone, saved in %.2f us; %zu bytes against one 4096 steps "
+                "before, saved in %.2f us; restored in %.2f us.\n\n",
+                alone, savealone, against, saveagainst, restore);
+  }
   std::printf("| K | run forward (s) | history bytes | snapshots | back near start (ms) | middle (ms) | end (ms) |\n");
   std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const long k : {1024L, 4096L, 16384L, 65536L}) {

@@ -257,7 +257,11 @@ TEST(Session, TwoSessionsSteppedInTurnRunApart) {
   sa.start(random);
   sb.start({});
   bool more = true;
-  while (more) more = sa.step() | sb.step();
+  while (more) {
+    const bool a1 = sa.step();  // both step in each round, whichever has ended
+    const bool b1 = sb.step();
+    more = a1 || b1;
+  }
   EXPECT_EQ(seen(sa), alone(a, random));
   EXPECT_EQ(seen(sb), alone(b, {}));
 }

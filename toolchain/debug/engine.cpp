@@ -117,6 +117,21 @@ int Debugger::reached() const {
   return 0;
 }
 
+int Debugger::changed() const {
+  for (const Watch& w : watches_) {
+    if (w.from >= 0) {
+      if (record_.wrote && record_.write.addr >= w.from && record_.write.addr <= w.to &&
+          record_.write.old != record_.write.value) {
+        return w.id;
+      }
+    } else if (record_.core == w.core && record_.before[static_cast<std::size_t>(w.reg)] !=
+                                             record_.after[static_cast<std::size_t>(w.reg)]) {
+      return w.id;
+    }
+  }
+  return 0;
+}
+
 Stop Debugger::finishstop(Stop s) {
   if (session_.ended() && s.reason != StopReason::breakpoint) s.reason = StopReason::ended;
   if (s.reason == StopReason::pause) pausing_ = false;
@@ -183,6 +198,12 @@ Stop Debugger::stepstatement(int core, long budget, Mode mode) {
       s.core = record_.core;
       return finishstop(s);
     }
+    if (const int id = changed()) {
+      s.reason = StopReason::watch;
+      s.breakpoint = id;
+      s.core = record_.core;
+      return finishstop(s);
+    }
     if (session_.ended()) break;
     const CoreState c = session_.cpu(core);
     if (!wasactive) {
@@ -243,6 +264,12 @@ Stop Debugger::run(long budget) {
     ++s.executed;
     if (const int id = reached()) {
       s.reason = StopReason::breakpoint;
+      s.breakpoint = id;
+      s.core = record_.core;
+      return finishstop(s);
+    }
+    if (const int id = changed()) {
+      s.reason = StopReason::watch;
       s.breakpoint = id;
       s.core = record_.core;
       return finishstop(s);
@@ -372,16 +399,19 @@ Stop Debugger::reversefinish(int core) {
 Stop Debugger::reversecontinue() {
   int hit = 0;
   int core = -1;
-  const long t = searchback(session_.steps(), [this, &hit, &core](bool oneactive) {
+  bool watched = false;
+  const long t = searchback(session_.steps(), [this, &hit, &core, &watched](bool oneactive) {
     startedone_ = !oneactive && session_.cpu(1).active;
-    const int id = reached();
+    int id = reached();
+    const bool watch = id == 0 && (id = changed()) != 0;
     if (id != 0) {
       hit = id;
       core = record_.core;
+      watched = watch;
     }
     return id != 0;
   });
-  Stop s = reverseto(t, core, StopReason::breakpoint);
+  Stop s = reverseto(t, core, watched ? StopReason::watch : StopReason::breakpoint);
   s.breakpoint = t == 0 ? 0 : hit;
   laststop_ = s;
   return s;
@@ -492,11 +522,25 @@ int Debugger::addbreak(const std::string& function) {
 
 bool Debugger::removebreak(int id) {
   const auto it = std::find_if(breaks_.begin(), breaks_.end(), [id](const Breakpoint& b) { return b.id == id; });
-  if (it == breaks_.end()) return false;
-  breaks_.erase(it);
+  if (it != breaks_.end()) {
+    breaks_.erase(it);
+    return true;
+  }
+  const auto w = std::find_if(watches_.begin(), watches_.end(), [id](const Watch& x) { return x.id == id; });
+  if (w == watches_.end()) return false;
+  watches_.erase(w);
   return true;
 }
 
-void Debugger::clearbreaks() { breaks_.clear(); }
+void Debugger::clearbreaks() {
+  breaks_.clear();
+  watches_.clear();
+}
+
+int Debugger::addwatch(Watch w) {
+  w.id = nextid_++;
+  watches_.push_back(std::move(w));
+  return watches_.back().id;
+}
 
 }  // namespace toolchain

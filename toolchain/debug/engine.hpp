@@ -38,6 +38,15 @@ struct Breakpoint {
   bool verified = false;                  // it stands where code is
 };
 
+// What a watchpoint watches: memory words, or a register of a core.
+struct Watch {
+  int id = 0;
+  std::int32_t from = -1, to = -1;  // the words from..to; -1 for a register
+  int core = 0;
+  int reg = 0;
+  std::string name;  // as the user named it
+};
+
 // Why a call of the engine came back.
 enum class StopReason {
   none,        // nothing ran (no program, or the run had ended before the call)
@@ -45,6 +54,7 @@ enum class StopReason {
   step,        // the step asked for is done
   breakpoint,  // a core reached a breakpoint
   pause,       // pause() asked it to stop
+  watch,       // a watched word or register changed
   budget,      // the call ran the instructions it was allowed and stopped between two
   ended,       // the run ended: every core stopped, a run-time error, or the limit
   start,       // going back, it came to the start of the run
@@ -53,7 +63,7 @@ enum class StopReason {
 struct Stop {
   StopReason reason = StopReason::none;
   int core = -1;       // the core that reached the breakpoint, or that was stepped
-  int breakpoint = 0;  // the breakpoint's id
+  int breakpoint = 0;  // the breakpoint's id, or the watchpoint's
   long executed = 0;   // instructions this call executed
 };
 
@@ -124,6 +134,10 @@ class Debugger {
   bool removebreak(int id);
   void clearbreaks();
   const std::vector<Breakpoint>& breakpoints() const { return breaks_; }
+  // Watchpoints share the breakpoints' ids: a run stops after a step that changed what one
+  // watches (going back, at the last step that did).
+  int addwatch(Watch w);
+  const std::vector<Watch>& watches() const { return watches_; }
 
   RunState state() const;
   const Program& program() const { return program_; }
@@ -147,6 +161,8 @@ class Debugger {
   bool advance();
   int breakat(std::int32_t from, std::int32_t pc) const;
   int reached() const;
+  // The watchpoint whose word or register the step just made changed, 0 for none.
+  int changed() const;
   // The statement of an address as stepping sees it: a function's entry and exit code has none.
   Place stepplace(std::int32_t addr) const;
   Stop finishstop(Stop s);
@@ -169,6 +185,7 @@ class Debugger {
   CodeIndex index_;
   Session session_;
   std::vector<Breakpoint> breaks_;
+  std::vector<Watch> watches_;
   int nextid_ = 1;
   std::array<std::optional<StepRecord>, isa::coreCount> last_;
   int latest_ = -1;
