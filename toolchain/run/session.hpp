@@ -83,21 +83,22 @@ struct Printed {
 };
 
 struct SessionState;  // the machine and the run loop's state, defined where the session is
+struct SavedState;    // a snapshot's copy of it
 
-// The whole state of a session at one step: what restore() puts back.
+// The whole state of a session at one step: what restore() puts back. Memory is kept in pages;
+// a snapshot saved against another shares the pages that are the same in both, so that a
+// series of snapshots of one run costs about the pages the run changed between them.
 class Snapshot {
  public:
-  Snapshot();
-  ~Snapshot();
-  Snapshot(const Snapshot&);
-  Snapshot& operator=(const Snapshot&);
+  bool empty() const { return !state_; }
   long step() const;  // the steps the session had run
-  // The bytes the snapshot holds.
+  // The bytes the snapshot holds of its own: the pages it shares with the snapshot it was
+  // saved against are counted there.
   std::size_t bytes() const;
 
  private:
   friend class Session;
-  std::unique_ptr<SessionState> state_;
+  std::shared_ptr<const SavedState> state_;
 };
 
 class Session {
@@ -153,8 +154,9 @@ class Session {
   Printed printed() const;
 
   // The whole state of the session, and the session as it was when it saved the snapshot
-  // (what it printed included); a snapshot is put back into the session that saved it.
-  Snapshot save() const;
+  // (what it printed included); a snapshot is put back into the session that saved it. The
+  // pages of memory that are the same in base are shared with it.
+  Snapshot save(const Snapshot* base = nullptr) const;
   void restore(const Snapshot& s);
 
  private:
