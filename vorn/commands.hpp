@@ -13,6 +13,7 @@
   X(trace)               \
   X(dis)                 \
   X(race)                \
+  X(debug)               \
   X(grade)               \
   X(help)
 

@@ -22,6 +22,7 @@
 #include "run/registers.hpp"
 #include "run/tracer.hpp"
 #include "statuses.hpp"
+#include "tracejson.hpp"
 #include "text/bytechars.hpp"
 #include "text/joined.hpp"
 #include "text/quoted.hpp"
@@ -58,14 +59,6 @@ struct Filter {
 };
 
 // ---------------------------------------------------------------- what a step shows
-
-// The instruction's text as `vorn dis` writes it (jump targets by label while the word is
-// the object file's), or why there was no word.
-std::string instruction(const TracedStep& s, const toolchain::CodeIndex& map) {
-  if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
-  const std::string_view listed = map.instruction(s.record.pc, s.record.word);
-  return listed.empty() ? toolchain::instructiontext(isa::decode(s.record.word)) : std::string(listed);
-}
 
 // A note without its line end.
 std::string_view noteline(std::string_view note) {
@@ -108,7 +101,7 @@ std::string textline(const TracedStep& s, const toolchain::CodeIndex& map) {
 }
 
 // How the run ended, in words.
-std::string outcome(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::trace); }
+std::string outcome(const toolchain::Session& s) { return traceoutcome(s); }
 
 // How one core's part ended, in words.
 std::string coreline(const toolchain::Session& s, int core) {
@@ -116,7 +109,7 @@ std::string coreline(const toolchain::Session& s, int core) {
 }
 
 // The exit status of the traced run.
-int statusof(const toolchain::Session& s) { return toolchain::exitstatus(s.status(), toolchain::Ender::trace); }
+int statusof(const toolchain::Session& s) { return tracestatus(s); }
 
 // The name a function's line shows, made safe for a terminal as every diagnostic is.
 std::string functionname(const toolchain::CodeIndex& map, std::size_t f) {
@@ -155,65 +148,6 @@ std::string textsummary(const toolchain::Tracer& t) {
   }
   text += '\n';
   return text;
-}
-
-// ---------------------------------------------------------------- JSON
-
-// A name or printed bytes as a JSON string: each byte the character of its number.
-ordered_json bytes(std::string_view b) { return toolchain::bytechars(b); }
-
-// One step as a JSON object.
-std::string jsonline(const TracedStep& s, const toolchain::Program& p, const toolchain::CodeIndex& map) {
-  const toolchain::StepRecord& r = s.record;
-  ordered_json j;
-  j["step"] = r.number;
-  j["core"] = r.core;
-  j["pc"] = r.pc;
-  j["word"] = r.word;
-  j["text"] = instruction(s, map);
-  j["line"] = p.kind != toolchain::Kind::object && s.line > 0 ? ordered_json(s.line) : ordered_json(nullptr);
-  j["function"] = s.function > 0 ? bytes(map.names()[s.function]) : ordered_json(nullptr);
-  ordered_json regs = ordered_json::object();
-  for (int k = 1; k < isa::regCount; ++k) {
-    const auto u = static_cast<std::size_t>(k);
-    if (r.before[u] != r.after[u]) regs[joined("r", std::to_string(k))] = {r.before[u], r.after[u]};
-  }
-  j["regs"] = std::move(regs);
-  ordered_json mem = ordered_json::array();
-  if (r.wrote) mem.push_back({r.write.addr, r.write.old, r.write.value});
-  j["mem"] = std::move(mem);
-  j["out"] = bytes(s.out);
-  j["note"] = bytes(s.note);
-  return joined(j.dump(), "\n");
-}
-
-// The summary object that ends a JSON trace.
-std::string jsonsummary(const toolchain::Tracer& t) {
-  const toolchain::Session& s = t.session();
-  ordered_json sum;
-  sum["status"] = statusof(s);
-  sum["outcome"] = outcome(s);
-  sum["schedule"] = std::string(toolchain::schedulename(s.options().schedule));
-  sum["seed"] =
-      s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed) : ordered_json(nullptr);
-  sum["limit"] = s.options().limit;
-  sum["steps"] = s.steps();
-  ordered_json cores = ordered_json::array();
-  for (int c = 0; c < isa::coreCount; ++c) {
-    const toolchain::CoreReport r = s.core(c);
-    cores.push_back({{"core", c}, {"end", std::string(toolchain::outcomerow(r.end).name)}, {"count", r.count}});
-  }
-  sum["cores"] = std::move(cores);
-  sum["error"] = s.fault() ? ordered_json{{"core", s.fault()->core}, {"at", s.fault()->at}, {"text", s.fault()->text}}
-                           : ordered_json(nullptr);
-  ordered_json functions = ordered_json::array();
-  for (const auto& c : t.functioncounts()) {
-    functions.push_back({{"name", c.function > 0 ? bytes(t.codemap().names()[c.function]) : ordered_json(nullptr)},
-                         {"counts", {c.count[0], c.count[1]}}});
-  }
-  sum["functions"] = std::move(functions);
-  sum["heap"] = {{"start", isa::heapStart}, {"words", t.heapused()}};
-  return joined(ordered_json{{"summary", std::move(sum)}}.dump(), "\n");
 }
 
 // ---------------------------------------------------------------- the command
@@ -266,9 +200,9 @@ int trace(const TraceArgs& a) {
   TracedStep step;
   while (tracer.step(step)) {
     if (!filter->shows(step)) continue;
-    emit(a.json ? jsonline(step, p, tracer.codemap()) : textline(step, tracer.codemap()));
+    emit(a.json ? joined(stepjson(step, p, tracer.codemap()).dump(), "\n") : textline(step, tracer.codemap()));
   }
-  emit(a.json ? jsonsummary(tracer) : textsummary(tracer));
+  emit(a.json ? joined(ordered_json{{"summary", summaryjson(tracer)}}.dump(), "\n") : textsummary(tracer));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "vorn trace: cannot write the trace: %s\n", std::strerror(errno));
     return statusUsage;
