@@ -16,6 +16,7 @@
 #include "build/disassemble.hpp"
 #include "commands.hpp"
 #include "decimal.hpp"
+#include "debug/explain.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
@@ -41,6 +42,7 @@ struct TraceArgs : ProgramArgs {
   std::optional<int> at;
   std::optional<std::string> function;
   bool json = false;
+  bool explain = false;
 };
 
 // The steps a trace shows: those that pass every filter given.
@@ -196,11 +198,20 @@ int trace(const TraceArgs& a) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   tracer.start(options);
-  if (!a.json) emit(header);
+  if (!a.json) emit(a.explain ? joined(std::string_view(header).substr(0, std::strlen(header) - 1), "  ; what it did\n") : header);
   TracedStep step;
   while (tracer.step(step)) {
     if (!filter->shows(step)) continue;
-    emit(a.json ? joined(stepjson(step, p, tracer.codemap()).dump(), "\n") : textline(step, tracer.codemap()));
+    const std::string explained = a.explain ? toolchain::explainstep(p, tracer.codemap(), step.record) : "";
+    if (a.json) {
+      ordered_json j = stepjson(step, p, tracer.codemap());
+      if (a.explain) j["explain"] = explained;
+      emit(joined(j.dump(), "\n"));
+    } else {
+      std::string line = textline(step, tracer.codemap());
+      if (a.explain) line.insert(line.size() - 1, joined("  ; ", explained));
+      emit(line);
+    }
   }
   emit(a.json ? joined(ordered_json{{"summary", summaryjson(tracer)}}.dump(), "\n") : textsummary(tracer));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -224,6 +235,8 @@ Runner tracecommand(CLI::App& app) {
   cmd->add_option("--at", a->at, "only the instructions at this address")->transform(decimal(0, most, false));
   cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
   cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
+  cmd->add_flag("--explain", a->explain,
+                "say what each instruction did, with its values (a last column; the key explain in --json)");
   cmd->footer("\n" + statushelp("trace") +
               "\nExamples:\n  vorn trace prog.vn --function main\n"
               "  vorn trace racy.vn --schedule random --seed 17 --json\n");

@@ -199,9 +199,12 @@ std::string whatlives(const Program& p, const CodeIndex& index, std::int32_t add
     const std::size_t number = index.function(pc);
     const FunctionCode& code = index.functioncode(number);
     if (number != 0 && code.saved >= 0) {
-      const std::int32_t callerfp = *fp - (code.saved + 1);
-      if (addr == *fp) return joined("the return address in ", code.name, "'s frame");
-      if (addr > callerfp && addr < *fp) return joined("r", num(addr - callerfp), " of ", code.name, "'s caller, saved");
+      // Until its entry code has moved fp up, fp is still the caller's.
+      const bool moved = pc > code.entry + code.saved && pc <= code.unframed;
+      const std::int32_t callerfp = moved ? *fp - (code.saved + 1) : *fp;
+      const std::int32_t framefp = callerfp + code.saved + 1;
+      if (addr == framefp) return joined("the return address in ", code.name, "'s frame");
+      if (addr > callerfp && addr < framefp) return joined("r", num(addr - callerfp), " of ", code.name, "'s caller, saved");
     }
   }
   if (addr > isa::stackStart && addr <= isa::frameStart) return "the argument stack";
