@@ -1,12 +1,13 @@
 #include "text/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "assembler/outfile.hpp"
 
@@ -21,18 +22,49 @@ std::string reason(int error) {
   return text;
 }
 
+// What a file that is no regular file is, in words; empty for a regular file.
+std::string_view notafile(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "";
+}
+
+// An open descriptor, closed when it goes.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 }  // namespace
 
 Result<std::string> readwhole(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Failure{reason(errno)};
-  if (S_ISDIR(info.st_mode)) return Failure{"it is a folder"};
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return Failure{reason(errno)};
+  if (const std::string_view what = notafile(info.st_mode); !what.empty()) return Failure{std::string(what)};
+  // Not blocking: a FIFO put in the file's place after the stat must not stop the reader.
+  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  const int fd = file.fd;
+  if (fd < 0) return Failure{reason(errno)};
+  if (fstat(fd, &info) != 0) return Failure{reason(errno)};
+  if (const std::string_view what = notafile(info.st_mode); !what.empty()) return Failure{std::string(what)};
+  const Failure toolarge{"it is larger than " + std::to_string(largestFile >> 20) + " MB"};
+  if (info.st_size > static_cast<off_t>(largestFile)) return toolarge;
+  // In pieces, up to one byte past the bound: a file may grow while it is read.
   std::string text;
+  text.reserve(static_cast<std::size_t>(info.st_size));
   char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) text.append(buf, n);
-  if (std::ferror(f.get()) != 0) return Failure{reason(errno)};
+  while (true) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure{reason(errno)};
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > largestFile) return toolarge;
+  }
   return text;
 }
 
