@@ -93,7 +93,7 @@ budget = 10
   const grader::SubmissionResult r = grader::gradesubmission(a, write("s.vn", sums));
   ASSERT_EQ(r.tests.size(), 7u);
   EXPECT_TRUE(r.tests[0].passed) << r.tests[0].message;
-  EXPECT_EQ(r.tests[0].score, 3);
+  EXPECT_EQ(r.tests[0].score, 3000);
   EXPECT_EQ(r.tests[1].message, "total is 6, expected 7\nv[1] is 0, expected 1");
   EXPECT_EQ(r.tests[2].message, "the test checks the global 'sum', which the program does not declare");
   EXPECT_EQ(r.tests[3].message, "the test sets 5 words of 'v', which has 4");
@@ -101,13 +101,13 @@ budget = 10
   EXPECT_TRUE(r.tests[5].passed) << r.tests[5].message;
   EXPECT_FALSE(r.tests[6].passed);
   EXPECT_NE(r.tests[6].message.find("over the budget of 10"), std::string::npos);
-  EXPECT_EQ(r.score, 5);
+  EXPECT_EQ(r.score, 5000);
   // A warning costs each passed test up to warning_points, never below 0.
   const grader::SubmissionResult w = grader::gradesubmission(a, write("w.vn", cat("\xEF\xBB\xBF", sums)));
-  EXPECT_EQ(w.tests[0].score, 1);
+  EXPECT_EQ(w.tests[0].score, 1000);
   EXPECT_EQ(w.tests[4].score, 0);
   EXPECT_TRUE(w.tests[4].passed);
-  EXPECT_EQ(w.score, 1);
+  EXPECT_EQ(w.score, 1000);
 }
 
 TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
@@ -154,11 +154,12 @@ TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
 TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
   if (!grader::memoryguarded()) GTEST_SKIP() << "the address sanitizer's reservations leave no room for the guard";
   const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
-  // A file of 8 GiB that takes no disk: reading it would take that much memory.
+  // A file of 60 MB that takes no disk, within the bound of what is read whole: reading it
+  // takes more than the guard's 16 MB.
   const std::string huge = write("huge.vn", "");
-  fs::resize_file(huge, std::uintmax_t{8} << 30);
-  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 64}, [](std::size_t) {});
-  EXPECT_EQ(results[0].error, "the memory guard of 64 MB stopped the grading of this submission");
+  fs::resize_file(huge, std::uintmax_t{60} << 20);
+  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 16}, [](std::size_t) {});
+  EXPECT_EQ(results[0].error, "the memory guard of 16 MB stopped the grading of this submission");
 }
 
 TEST_F(Grade, TheStubKeepsTheDeclarationsAndTheCheckReportsWhatItPasses) {

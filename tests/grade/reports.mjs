@@ -81,7 +81,8 @@ try {
       error: doc.querySelector('parsererror')?.textContent ?? '',
       suites: [...doc.querySelectorAll('testsuite')].map(s => ({
         name: s.getAttribute('name'), failures: Number(s.getAttribute('failures')),
-        failed: s.querySelectorAll('failure').length,
+        errors: Number(s.getAttribute('errors')),
+        failed: s.querySelectorAll('failure').length, broken: s.querySelectorAll('error').length,
         out: [...s.querySelectorAll('system-out')].map(o => o.textContent) })),
     };
   }, xml);
@@ -89,8 +90,10 @@ try {
   assert.equal(junit.suites.length, totals.size);
   for (const s of junit.suites) {
     const r = report.submissions.find(x => x.submission === s.name);
-    assert.equal(s.failures, r.tests.filter(t => !t.passed).length, s.name);
+    // A test that lost a point is an error or a failure; one that kept them all is neither.
+    assert.equal(s.failures + s.errors, r.tests.filter(t => t.score < t.max_score).length, s.name);
     assert.equal(s.failed, s.failures, s.name);
+    assert.equal(s.broken, s.errors, s.name);
   }
   assert.ok(junit.suites.find(s => s.name === 'submissions/wrong-output').out.some(o => o.includes(script)));
 } finally {
