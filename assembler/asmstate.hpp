@@ -109,6 +109,7 @@ struct AsmState {
   std::int32_t dataloc = 0;
   std::array<AsmInstr, codeSize> code;
   std::array<std::int32_t, codeSize> codepiece;  // the piece that holds each instruction's mnemonic
+  std::vector<int> listpieces;  // the piece each listing line lists, for the toolchain
   // The data words as read, from datastart up to dataloc: a number, or the value of the
   // name written (NOVALUE if it has none, which pass 2 reports).
   std::array<std::int32_t, dataMax> data;

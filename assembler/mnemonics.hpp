@@ -12,6 +12,13 @@
 
 namespace vornax {
 
+// The section directives, in the order a text holds them, as the reader gives them (upper case).
+inline constexpr std::string_view secSymbol = ".SYMBOL";
+inline constexpr std::string_view secCode = ".CODE";
+inline constexpr std::string_view secData = ".DATA";
+inline constexpr std::string_view secEnd = ".END";
+inline constexpr std::array<std::string_view, 4> sections = {secSymbol, secCode, secData, secEnd};
+
 // The values of the two mnemonics that are no machine operation of their own.
 inline constexpr int stJMP = 6;   // JMP A, written as jf r0 A
 inline constexpr int stMOV = 76;  // MOV R S, written as ori R r0 K or as or R r0 Q

@@ -112,7 +112,7 @@ void operands(const Mnemonic& m) {
 // The definitions up to .code: each a name and its number.
 void symbolsection() {
   nexttoken();
-  while (cur() != ".CODE") {
+  while (cur() != secCode) {
     const std::size_t slot = asmfind(cur());
     if (as.table[slot].value != NOVALUE) asmerror(msgDuplicateSymbol);
     asmdefine(slot, getnumber(), tagName);
@@ -148,8 +148,9 @@ void codesection() {
   if (start < 0 || start >= codeSize) asmerror(msgCodeRange);
   as.loc = as.codestart = start;
   nexttoken();
-  while (cur() != ".DATA") {
+  while (cur() != secData) {
     listline(as.loc);
+    as.listpieces.push_back(as.lineno);
     if (startswith(':')) {
       label();
     } else {
@@ -172,7 +173,7 @@ void datasection() {
   if (start < 0 || start >= isa::memSize) asmerror(msgDataRange);
   as.dataloc = as.datastart = start;
   nexttoken();
-  while (cur() != ".END") {
+  while (cur() != secEnd) {
     if (as.dataloc >= isa::memSize) asmerror(msgDataRange);
     // Every name that will get a value has it by now: only the sections before define names.
     adddata(isnumber(cur()) ? number(cur()) : as.table[asmfind(cur())].value);
@@ -187,7 +188,7 @@ void datasection() {
 void pass1() {
   as.pass = 1;
   nexttoken();
-  if (cur() != ".SYMBOL") asmerror(msgExpectSymbol);
+  if (cur() != secSymbol) asmerror(msgExpectSymbol);
   symbolsection();
   codesection();
   flushlisting();  // the listing is complete: only the code section writes it

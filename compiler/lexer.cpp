@@ -6,6 +6,7 @@
 
 #include "messages.hpp"
 #include "output.hpp"
+#include "record.hpp"
 
 namespace compiler {
 
@@ -144,6 +145,7 @@ std::size_t piecelength() {
     const std::size_t length = piecelength();
     illegal = std::memchr(srcline.data(), '\0', length) != nullptr ||
               std::memchr(srcline.data(), endOfInput, length) != nullptr;
+    if (recording) notepiece(length, length != 0 && srcline[length - 1] == '\n');
     srcline[length] = '\n';
     srcline[length + 1] = '\0';
     dirty = length + 2;
@@ -345,7 +347,10 @@ void startsource(std::FILE* file) {
   lex();
 }
 
-void lex() {
+namespace {
+
+// Reads one raw token.
+inline void scantoken() {
   skipblank();
   tokcol = col;
   if (curch == endOfInput) {
@@ -367,6 +372,15 @@ void lex() {
     default:
       token = tkERROR;  // the reader stays on the character
       break;
+  }
+}
+
+}  // namespace
+
+void lex() {
+  scantoken();
+  if (recording && token != tkEOF && token != tkERROR) {
+    notetoken(token, lineno, tokcol, std::string_view(srcline.data() + tokstart, lineptr - 1 - tokstart));
   }
 }
 

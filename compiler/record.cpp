@@ -48,6 +48,17 @@ std::vector<LineOrigin> lineorigins(std::string_view output) {
   return lines;
 }
 
+void notepiece(std::size_t length, bool lineend) {
+  if (record.driver) return;
+  record.pieces.push_back(record.nextpiece);
+  record.nextpiece = lineend ? PieceStart{record.nextpiece.line + 1, 0}
+                             : PieceStart{record.nextpiece.line, record.nextpiece.offset + length};
+}
+
+void notetoken(int code, int piece, std::size_t column, std::string_view text) {
+  if (!record.driver) record.tokens.push_back(RawToken{code, piece, column, std::string(text)});
+}
+
 void resetrecord() { record = Record{}; }
 
 }  // namespace compiler

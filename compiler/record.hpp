@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer.hpp"
+
 namespace compiler {
 
 // A place in the source: the line and the 1-based column of a token, as the lexer counts them.
@@ -43,6 +45,15 @@ struct Definition {
   std::vector<Local> locals;  // parameters first, then the locals in order of first use
 };
 
+// A token as the lexer read it from the source (a driver's tokens are not kept): its code,
+// the piece it stands in, its column and its text as written.
+struct RawToken {
+  int code;
+  int piece;
+  std::size_t column;
+  std::string text;
+};
+
 // From this offset of the output on, the text comes from origin.
 struct OriginChange {
   long offset;
@@ -63,6 +74,9 @@ struct Record {
   std::vector<GlobalPlace> globals;
   LineOrigin current;   // what the generator is at
   bool driver = false;  // the parser reads a driver's source
+  std::vector<RawToken> tokens;                 // the source's tokens in order
+  std::vector<PieceStart> pieces{{0, 0}};       // the source's pieces by number, from 1
+  PieceStart nextpiece{1, 0};                   // where the next piece begins
 };
 
 extern bool recording;
@@ -78,6 +92,11 @@ void setorigin(const LineOrigin& origin);
 void flushheld(long offset);
 // The origin of every line of the output text, from the changes noted while it was written.
 std::vector<LineOrigin> lineorigins(std::string_view output);
+
+// Notes the piece the reader has just fetched: its length, and whether it ended its line.
+void notepiece(std::size_t length, bool lineend);
+// Notes the token the lexer has just read.
+void notetoken(int code, int piece, std::size_t column, std::string_view text);
 
 void resetrecord();
 

@@ -2,7 +2,8 @@
 
 #include <set>
 
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 

@@ -1,7 +1,7 @@
 #include "check.hpp"
 
-#include "build/maps.hpp"
 #include "grade.hpp"
+#include "text/lines.hpp"
 #include "stub.hpp"
 
 namespace grader {

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "build.hpp"
-#include "build/maps.hpp"
+#include "build/codeindex.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "expect.hpp"
 #include "run/session.hpp"
@@ -86,8 +88,9 @@ std::string endingof(const toolchain::Session& s, int limit) {
 std::string faultplace(const toolchain::Program& p, const toolchain::Session& s) {
   const toolchain::Fault& f = *s.fault();
   const std::int32_t from = f.fetch ? s.previous(f.core) : f.at;
+  const toolchain::CodeIndex index(p);
   if (p.kind == toolchain::Kind::source) {
-    const toolchain::LineOrigin origin = toolchain::sourceof(p, from);
+    const toolchain::LineOrigin origin = index.origin(from);
     if (origin.place.line == 0) return "";
     const toolchain::Definition* d = toolchain::definitionof(p, origin.function);
     if (d != nullptr && d->driver) return "the fault lies in the test's main";
@@ -96,8 +99,8 @@ std::string faultplace(const toolchain::Program& p, const toolchain::Session& s)
     return "the fault is at " + toolchain::shown(p.path) + ":" + std::to_string(origin.place.line) + ", in " +
            toolchain::shown(toolchain::symbolname(p, origin.function)) + "(): " + toolchain::shown(line);
   }
-  if (p.kind == toolchain::Kind::assembly && toolchain::asmline(p, from) != 0) {
-    const int line = toolchain::asmline(p, from);
+  if (p.kind == toolchain::Kind::assembly && index.asmline(from) != 0) {
+    const int line = index.asmline(from);
     std::string text = toolchain::textline(p.text, line);
     text.erase(0, text.find_first_not_of(" \t"));
     return "the fault is at " + toolchain::shown(p.path) + ":" + std::to_string(line) + ": " + toolchain::shown(text);

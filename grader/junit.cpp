@@ -4,8 +4,8 @@
 // its type and its reasons as its text; what the program printed is its system-out.
 #include <cstdio>
 
-#include "build/maps.hpp"
 #include "escape.hpp"
+#include "text/lines.hpp"
 #include "report.hpp"
 
 namespace grader {

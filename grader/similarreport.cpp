@@ -3,7 +3,8 @@
 // the grade report.
 #include <cstdio>
 
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "escape.hpp"
 #include "similar.hpp"

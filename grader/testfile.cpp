@@ -8,7 +8,8 @@
 
 #include <toml++/toml.h>
 
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "expect.hpp"
 #include "text/files.hpp"
 

@@ -46,9 +46,9 @@ struct Filter {
 
 // The instruction's text as `vorn dis` writes it (jump targets by label while the word is
 // the object file's), or why there was no word.
-std::string instruction(const TracedStep& s, const toolchain::CodeMap& map) {
+std::string instruction(const TracedStep& s, const toolchain::CodeIndex& map) {
   if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
-  const std::string_view listed = map.statement(s.record.pc, s.record.word);
+  const std::string_view listed = map.instruction(s.record.pc, s.record.word);
   return listed.empty() ? toolchain::instructiontext(isa::decode(s.record.word)) : std::string(listed);
 }
 
@@ -64,7 +64,7 @@ constexpr const char* header = "  step core  addr  instruction             line 
 
 // One step as a line: step, core, address, instruction, line, then each register it
 // changed, the word it wrote, what it printed and vornsim's own line.
-std::string textline(const TracedStep& s, const toolchain::CodeMap& map) {
+std::string textline(const TracedStep& s, const toolchain::CodeIndex& map) {
   const toolchain::StepRecord& r = s.record;
   const std::string line = s.line > 0 ? std::to_string(s.line) : "-";
   char head[160];
@@ -119,7 +119,7 @@ std::string coreline(const toolchain::Session& s, int core) {
 }
 
 // The name a function's line shows.
-std::string functionname(const toolchain::CodeMap& map, std::size_t f) {
+std::string functionname(const toolchain::CodeIndex& map, std::size_t f) {
   return f == 0 ? "(outside any function)" : map.names()[f];
 }
 
@@ -163,7 +163,7 @@ std::string textsummary(const toolchain::Tracer& t) {
 ordered_json bytes(std::string_view b) { return toolchain::bytechars(b); }
 
 // One step as a JSON object.
-std::string jsonline(const TracedStep& s, const toolchain::Program& p, const toolchain::CodeMap& map) {
+std::string jsonline(const TracedStep& s, const toolchain::Program& p, const toolchain::CodeIndex& map) {
   const toolchain::StepRecord& r = s.record;
   ordered_json j;
   j["step"] = r.number;
@@ -220,7 +220,7 @@ std::string jsonsummary(const toolchain::Tracer& t) {
 // ---------------------------------------------------------------- the command
 
 // The filter the options ask for; a message when one cannot be met.
-std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, const toolchain::CodeMap& map,
+std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, const toolchain::CodeIndex& map,
                                std::string& error) {
   Filter f{a.core, a.from, a.to, a.at, 0};
   if (a.from && a.to && *a.from > *a.to) {

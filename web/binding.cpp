@@ -1,41 +1,41 @@
 // The studio's binding: the one layer between the page and the toolchain library, compiled
-// with it to WebAssembly. It builds with toolchain::build, maps lines with toolchain's maps,
-// shows object files through toolchain::disassemble and runs with toolchain::Session, so the
-// page runs the same code as the command line. The page calls these functions through
-// embind; each takes and gives plain values or JSON text. web/README.md describes every
-// call and field.
+// with it to WebAssembly. It only turns the page's calls into the toolchain's and the
+// toolchain's answers into JSON: the program is built by toolchain::build and indexed by
+// toolchain::CodeIndex, the machine is driven by the debugger engine (toolchain::Debugger),
+// errors come from toolchain's diagnostics. The page calls these functions through embind;
+// each takes and gives plain values or JSON text. web/README.md describes every call and field.
 //
+//   facts()                    the machine's and the languages' facts, for the page's tables
 //   build(name, text)          compile (.vn), assemble (.s) or take (.obj) a program, load it
 //   reset(options)             reload it: {"limit": N, "schedule": "random", "seed": "S"}
 //   step(count)                count instructions, as the schedule picks the cores
-//   stepLine(core, breaks)     instructions until the core stands on another statement
+//   stepLine(core, breaks)     to the next statement of the core
 //   run(maxSteps, breaks)      up to maxSteps instructions, stopping where a core reaches a breakpoint
 //   state()                    the machine as it stands
 //   memory(from, count)        words of memory
 #include <emscripten/bind.h>
 
 #include <algorithm>
-#include <array>
-#include <bitset>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "text/bytechars.hpp"
-#include "diagnose/diagnostics.hpp"
+#include "build/codeindex.hpp"
 #include "build/disassemble.hpp"
-#include "build/maps.hpp"
+#include "build/language.hpp"
 #include "build/program.hpp"
-#include "run/session.hpp"
+#include "debug/engine.hpp"
+#include "diagnose/diagnostics.hpp"
+#include "isa.hpp"
+#include "run/registers.hpp"
+#include "text/bytechars.hpp"
+#include "text/lines.hpp"
 
 namespace studio {
 
@@ -43,35 +43,12 @@ using nlohmann::json;
 using toolchain::Kind;
 using toolchain::Program;
 
-// ---------------------------------------------------------------- text plumbing
+// A result as the page receives it. Every text in it is valid UTF-8; should one not be, its
+// bad bytes become U+FFFD rather than ending the module with an exception.
+std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// Where a stream's bytes go: its own text, and the transcript that both of the run's
-// streams share, so that the program's output and the machine's lines keep their order.
-struct Sink {
-  std::string* own;
-  std::string* shared;
-};
-
-// Appends what a stream writes to its sink's texts.
-ssize_t sinkwrite(void* cookie, const char* buf, std::size_t size) {
-  const Sink* sink = static_cast<const Sink*>(cookie);
-  sink->own->append(buf, size);
-  sink->shared->append(buf, size);
-  return static_cast<ssize_t>(size);
-}
-
-// An unbuffered output stream into own and shared, open for the module's life.
-std::FILE* openwriter(std::string& own, std::string& shared) {
-  std::FILE* f = fopencookie(new Sink{&own, &shared}, "w", cookie_io_functions_t{nullptr, sinkwrite, nullptr, nullptr});
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  return f;
-}
-
-// The number of lines of a text (a last line without its line end counts).
-int linecount(std::string_view text) {
-  const auto feeds = std::count(text.begin(), text.end(), '\n');
-  return static_cast<int>(feeds) + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
+// An error as the page receives it.
+std::string error(const char* text) { return json{{"error", text}}.dump(); }
 
 // A text without its last line: what compile wrote before its message.
 std::string_view beforelastline(std::string_view text) {
@@ -80,9 +57,45 @@ std::string_view beforelastline(std::string_view text) {
   return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
 }
 
-// A result as the page receives it. Every text in it is valid UTF-8; should one not be, its
-// bad bytes become U+FFFD rather than ending the module with an exception.
-std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+// ---------------------------------------------------------------- facts
+
+// What the page shows of the machine and the languages, from the tables they are defined in.
+std::string facts() {
+  json registers = json::array();
+  for (int r = 0; r < isa::regCount; ++r) registers.push_back(std::string(toolchain::regname(r)));
+  json mnemonics = json::array();
+  for (const toolchain::MnemonicWords& m : toolchain::mnemonicwords()) {
+    json operands = json::array();
+    for (const toolchain::Operand o : m.operands) operands.push_back(toolchain::operandword(o));
+    mnemonics.push_back(json{{"name", m.name}, {"operands", operands}, {"statement", m.statement}});
+  }
+  json aliases = json::array();
+  for (const isa::RegisterAlias& a : isa::aliases) aliases.push_back(json{{"name", a.name}, {"number", a.number}});
+  return reply(json{{"memorySize", isa::memSize},
+                    {"registerCount", isa::regCount},
+                    {"coreCount", isa::coreCount},
+                    {"codeStart", isa::codeStart},
+                    {"dataStart", isa::dataStart},
+                    {"stackStart", isa::stackStart},
+                    {"frameStart", isa::frameStart},
+                    {"heapStart", isa::heapStart},
+                    {"heapLimit", isa::heapLimit},
+                    {"coreOneStart", isa::coreOneStart},
+                    {"objectMagic", isa::objMagic},
+                    {"defaultLimit", toolchain::defaultLimit},
+                    {"largestLimit", toolchain::largestLimit},
+                    {"registers", registers},
+                    {"aliases", aliases},
+                    {"mnemonics", mnemonics},
+                    {"sections", toolchain::sections()},
+                    {"keywords", toolchain::keywords()},
+                    {"traps", json{{"stop", isa::trapSTOP},
+                                   {"printNumber", isa::trapPRINTNUM},
+                                   {"printChar", isa::trapPRINTCHAR},
+                                   {"printString", isa::trapPRINTSTR},
+                                   {"alloc", isa::trapALLOC},
+                                   {"startCore", isa::trapSTARTCORE}}}});
+}
 
 // ---------------------------------------------------------------- diagnostics
 
@@ -127,290 +140,38 @@ json failure(const Program& p) {
   return j;
 }
 
-// ---------------------------------------------------------------- the code pane's lines
+// ---------------------------------------------------------------- the state between calls
 
-// The code pane's text and the line of each code address in it: the assembly text of a
-// source or an assembly program, the disassembly of an object file.
-struct CodeView {
-  std::string text;
-  std::vector<std::pair<std::int32_t, int>> lines;  // (address, line) of every code word
-};
-
-// The code pane of a built program.
-CodeView codeview(const Program& p) {
-  CodeView v;
-  if (p.kind == Kind::object) {
-    const toolchain::Disassembly d = toolchain::disassemble(p.object);
-    v.text = d.text;
-    for (std::size_t k = 0; k < d.code.size(); ++k) {
-      v.lines.emplace_back(d.codestart + static_cast<std::int32_t>(k), d.code[k].line);
-    }
-    return v;
-  }
-  v.text = p.kind == Kind::source ? p.compiled.text : p.text;
-  const toolchain::Assembled& a = p.assembled;
-  for (std::size_t k = 0; k < a.lines.size(); ++k) {
-    const std::int32_t addr = a.codestart + static_cast<std::int32_t>(k);
-    v.lines.emplace_back(addr, toolchain::asmline(p, addr));
-  }
-  return v;
-}
-
-// The lines of a text, without their line ends.
-std::vector<std::string_view> splitlines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
-    lines.push_back(text.substr(0, feed));
-    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-  }
-  return lines;
-}
-
-// For each line of the listing ("ADDR: text of the line"), the assembly line it lists: the
-// line of its address, or for a label listed with the address of the instruction after it,
-// the label's own line above that one.
-std::vector<int> listedlines(const Program& p, std::string_view assembly) {
-  const std::vector<std::string_view> lines = splitlines(assembly);
-  const auto lineat = [&](int n) {
-    std::string_view l =
-        n >= 1 && static_cast<std::size_t>(n) <= lines.size() ? lines[static_cast<std::size_t>(n) - 1] : "";
-    if (l.ends_with('\r')) l.remove_suffix(1);
-    return l;
-  };
-  std::vector<int> result;
-  std::string_view listing = p.assembled.listing;
-  while (!listing.empty()) {
-    const std::size_t feed = listing.find('\n');
-    const std::string_view entry = listing.substr(0, feed);
-    listing.remove_prefix(feed == std::string_view::npos ? listing.size() : feed + 1);
-    std::int32_t addr = -1;
-    const auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), addr);
-    int line = ec == std::errc() ? toolchain::asmline(p, addr) : 0;
-    const std::string_view listed = ec == std::errc() ? entry.substr(static_cast<std::size_t>(end - entry.data())) : "";
-    const std::string_view text = listed.starts_with(": ") ? listed.substr(2) : listed;
-    for (int above = line; above > 0 && above > line - 8; --above) {
-      if (lineat(above) == text) {
-        line = above;
-        break;
-      }
-    }
-    result.push_back(line);
-  }
-  return result;
-}
-
-// For each line of the code pane, the line of the program's own text it comes from (0:
-// none): a compiled line's statement, an assembly program's line itself; null for an
-// object file, whose own text is not linked to its disassembly.
-json sourcelines(const Program& p, int codelines) {
-  if (p.kind == Kind::object) return nullptr;
-  json lines = json::array();
-  for (int k = 1; k <= codelines; ++k) {
-    const auto& origins = p.compiled.origins;
-    if (p.kind == Kind::assembly) {
-      lines.push_back(k);
-    } else {
-      lines.push_back(
-          static_cast<std::size_t>(k) <= origins.size() ? origins[static_cast<std::size_t>(k) - 1].place.line : 0);
-    }
-  }
-  return lines;
-}
-
-// ---------------------------------------------------------------- globals
-
-// The globals as the page receives them.
-json globals(const Program& p) {
-  json list = json::array();
-  for (const toolchain::Global& g : toolchain::globalsof(p)) {
-    list.push_back(json{{"name", g.name}, {"address", g.address}, {"words", std::max(1, g.words)}});
-  }
-  return list;
-}
-
-// ---------------------------------------------------------------- the session
-
-// How the run stands after a call.
-enum class Outcome { none, ready, paused, breakpoint, stopped, limit, fault };
-
-const char* outcomename(Outcome o) {
-  switch (o) {
-    case Outcome::none: return "none";
-    case Outcome::ready: return "ready";
-    case Outcome::paused: return "paused";
-    case Outcome::breakpoint: return "breakpoint";
-    case Outcome::stopped: return "stopped";
-    case Outcome::limit: return "limit";
-    case Outcome::fault: return "fault";
-  }
-  return "none";
-}
-
-// What the page sets breakpoints on: code addresses (lines of the code pane and the
-// listing), and lines of the program's own text (its statements).
-struct Breaks {
-  std::bitset<isa::memSize> addresses;
-  std::set<int> lines;
-};
-
-struct Stop {
-  int core;
-  std::int32_t address;
-};
-
-// The text the run's two streams write into, since the last call, and the transcript.
-struct Texts {
-  std::string output, notes, transcript;
-};
-
-// Everything the calls keep between them: the program last built, the run, each core's last
-// step, and the texts the run wrote.
+// The program last built and the engine that runs it, with the options of the next reset and
+// how much of what the run printed the page has been given.
 struct State {
-  Program program;
-  CodeView code;
+  std::unique_ptr<toolchain::Debugger> debugger;
   toolchain::RunOptions options;
-  Texts texts;
-  std::FILE* out = nullptr;
-  std::FILE* notes = nullptr;
-  std::unique_ptr<toolchain::Session> session;
-  Outcome outcome = Outcome::none;
-  std::array<std::optional<toolchain::StepRecord>, isa::coreCount> last;  // each core's last step
-  int latest = -1;  // the core that made the run's last step, -1 before the first
-  std::optional<Stop> breakpoint;
-  long steps = 0;  // executed by the current call
+  bool loaded = false;
+  std::size_t output = 0, notes = 0, transcript = 0;  // bytes of each handed over
+  long steps = 0;                                      // executed by the current call
 };
 
 State state;
 
-// The run's two streams, opened once.
-void openstreams() {
-  if (state.out != nullptr) return;
-  state.out = openwriter(state.texts.output, state.texts.transcript);
-  state.notes = openwriter(state.texts.notes, state.texts.transcript);
-}
-
-// The statement a code address belongs to: its place in a source, its line in an assembly
-// text or a disassembly; line 0 for none.
-toolchain::Place statementof(std::int32_t addr) {
-  const Program& p = state.program;
-  if (p.kind == Kind::source) return toolchain::sourceof(p, addr).place;
-  if (p.kind == Kind::assembly) return toolchain::Place{toolchain::asmline(p, addr), 0};
-  const auto& lines = state.code.lines;  // an object file's words, in the order of their addresses
-  const std::int64_t k = lines.empty() ? -1 : static_cast<std::int64_t>(addr) - lines.front().first;
-  if (k < 0 || k >= static_cast<std::int64_t>(lines.size())) return {};
-  return toolchain::Place{lines[static_cast<std::size_t>(k)].second, 0};
-}
-
-// Whether two places are the same statement's.
-bool same(const toolchain::Place& a, const toolchain::Place& b) { return a.line == b.line && a.column == b.column; }
-
-// The line of the code pane that holds the instruction at addr; 0: none.
-int codelineof(std::int32_t addr) {
-  if (state.program.kind != Kind::object) return toolchain::asmline(state.program, addr);
-  return statementof(addr).line;
-}
-
-// The line of the program's own text that holds the instruction at addr; 0: none.
-int sourcelineof(std::int32_t addr) { return state.program.kind == Kind::object ? 0 : statementof(addr).line; }
-
-// Loads the built program into a fresh machine and starts it with the options: nothing,
-// or the loader's message.
-std::optional<std::string> startrun() {
-  openstreams();
-  state.session = std::make_unique<toolchain::Session>(state.out, state.notes);
-  state.last = {};
-  state.latest = -1;
-  state.breakpoint.reset();
-  const toolchain::Result<void> loaded = state.session->load(state.program.object);
-  if (!loaded) {
-    state.outcome = Outcome::none;
-    return loaded.error();
+// The outcome of the run as the page names it.
+const char* outcomename() {
+  if (!state.debugger || !state.loaded) return "none";
+  const toolchain::Debugger& d = *state.debugger;
+  switch (d.state()) {
+    case toolchain::RunState::empty: return "none";
+    case toolchain::RunState::ready: return "ready";
+    case toolchain::RunState::paused: return "paused";
+    case toolchain::RunState::breakpoint: return "breakpoint";
+    case toolchain::RunState::ended: break;
   }
-  state.session->start(state.options);
-  state.outcome = Outcome::ready;
-  return std::nullopt;
-}
-
-// The outcome of a run that has ended, from its exit status.
-Outcome endof(const toolchain::Session& s) {
-  return s.status() == toolchain::runFault   ? Outcome::fault
-         : s.status() == toolchain::runLimit ? Outcome::limit
-                                             : Outcome::stopped;
-}
-
-// Whether a core stands where a breakpoint stops it after a step: on a breakpoint's
-// address, or on the first instruction of a statement on a breakpoint's line that it has
-// just entered (each round of a loop enters it anew).
-bool atbreak(const Breaks& breaks, std::int32_t from, std::int32_t pc) {
-  if (pc >= 0 && pc < isa::memSize && breaks.addresses.test(static_cast<std::size_t>(pc))) return true;
-  if (breaks.lines.empty()) return false;
-  const toolchain::Place now = statementof(pc);
-  return now.line != 0 && breaks.lines.count(now.line) != 0 && !same(now, statementof(from));
-}
-
-// Runs the next instruction; false when the run is over or a core reached a breakpoint.
-bool stepone(const Breaks* breaks) {
-  toolchain::Session& s = *state.session;
-  const bool wasactive = s.cpu(1).active;
-  toolchain::StepRecord r;
-  if (!s.step(&r)) {
-    state.outcome = endof(s);
-    return false;
+  switch (d.session().status()) {
+    case toolchain::runFault: return "fault";
+    case toolchain::runLimit: return "limit";
+    case toolchain::runStopped: break;
   }
-  ++state.steps;
-  state.last[static_cast<std::size_t>(r.core)] = r;
-  state.latest = r.core;
-  state.breakpoint.reset();
-  state.outcome = Outcome::paused;
-  if (s.ended()) {
-    state.outcome = endof(s);
-    return false;
-  }
-  const std::array<toolchain::CoreState, isa::coreCount> cores{s.cpu(0), s.cpu(1)};
-  // A run whose every core has stopped is over: the session ends it without executing.
-  if (!cores[0].active && !cores[1].active) {
-    s.step();
-    state.outcome = endof(s);
-    return false;
-  }
-  if (breaks == nullptr) return true;
-  const toolchain::CoreState& c = cores[static_cast<std::size_t>(r.core)];
-  if (c.active && atbreak(*breaks, r.pc, c.pc)) {
-    state.breakpoint = Stop{r.core, c.pc};
-  } else if (!wasactive && cores[1].active && atbreak(*breaks, -1, cores[1].pc)) {
-    state.breakpoint = Stop{1, cores[1].pc};  // core 1 was started on a breakpoint
-  }
-  if (state.breakpoint) state.outcome = Outcome::breakpoint;
-  return !state.breakpoint;
+  return "stopped";
 }
-
-// Before the first instruction, core 0 stands at a breakpoint on its first address.
-bool breaksatstart(const Breaks& breaks) {
-  const std::int32_t pc = state.session->cpu(0).pc;
-  if (state.outcome != Outcome::ready || !atbreak(breaks, -1, pc)) return false;
-  state.breakpoint = Stop{0, pc};
-  state.outcome = Outcome::breakpoint;
-  return true;
-}
-
-// The breakpoints of {"addresses": [...], "lines": [...]}.
-Breaks parsebreaks(const std::string& text) {
-  Breaks breaks;
-  const json b = json::parse(text, nullptr, false);
-  if (!b.is_object()) return breaks;
-  for (const json& a : b.value("addresses", json::array())) {
-    if (a.is_number_integer() && a.get<long>() >= 0 && a.get<long>() < isa::memSize) {
-      breaks.addresses.set(static_cast<std::size_t>(a.get<long>()));
-    }
-  }
-  for (const json& l : b.value("lines", json::array())) {
-    if (l.is_number_integer() && l.get<long>() > 0 && l.get<long>() < 1000000000L) breaks.lines.insert(l.get<int>());
-  }
-  return breaks;
-}
-
-// ---------------------------------------------------------------- state as JSON
 
 // The registers a step changed.
 std::vector<int> changedby(const toolchain::StepRecord& r) {
@@ -423,66 +184,109 @@ std::vector<int> changedby(const toolchain::StepRecord& r) {
 
 // One core as the page receives it.
 json corejson(int n) {
-  const toolchain::CoreState c = state.session ? state.session->cpu(n) : toolchain::CoreState{};
-  const auto& last = state.last[static_cast<std::size_t>(n)];
+  const toolchain::Debugger& d = *state.debugger;
+  const toolchain::CodeIndex& index = d.index();
+  const toolchain::CoreState c = d.session().cpu(n);
+  const auto& last = d.last(n);
   json write = nullptr;
-  if (last && last->wrote)
+  if (last && last->wrote) {
     write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
+  }
+  const bool inmemory = c.pc >= 0 && c.pc < isa::memSize;
   return json{{"pc", c.pc},
               {"active", c.active},
               {"icount", c.icount},
               {"regs", c.reg},
               {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
-              {"next", state.session && c.pc >= 0 && c.pc < isa::memSize
-                           ? toolchain::instructiontext(isa::decode(state.session->word(c.pc)))
-                           : ""},
-              {"function", toolchain::functionat(state.program, c.pc)},
-              {"asmLine", codelineof(c.pc)},
-              {"sourceLine", sourcelineof(c.pc)}};
+              {"next", inmemory ? toolchain::instructiontext(isa::decode(d.session().word(c.pc))) : ""},
+              {"function", index.functionat(c.pc)},
+              {"asmLine", index.codeline(c.pc)},
+              {"sourceLine", index.line(c.pc)}};
 }
 
 // The machine as it stands, with what was printed since the last call, which it hands over.
 std::string statejson() {
-  json st{{"outcome", outcomename(state.outcome)},
+  json st{{"outcome", outcomename()},
           {"steps", state.steps},
-          {"cores", json::array({corejson(0), corejson(1)})},
-          {"output", toolchain::bytechars(state.texts.output)},
-          {"notes", toolchain::bytechars(state.texts.notes)},
-          {"transcript", toolchain::bytechars(state.texts.transcript)},
-          {"heap", state.session ? state.session->heapptr() : 0},
+          {"cores", json::array()},
+          {"output", ""},
+          {"notes", ""},
+          {"transcript", ""},
+          {"heap", 0},
           {"limit", state.options.limit},
           {"schedule", std::string(toolchain::schedulename(state.options.schedule))},
           {"seed", std::to_string(state.options.seed)},
           {"last", nullptr},
           {"fault", nullptr},
           {"breakpoint", nullptr}};
-  if (state.latest >= 0) {
-    const toolchain::StepRecord& r = *state.last[static_cast<std::size_t>(state.latest)];
+  state.steps = 0;
+  if (!state.debugger) return reply(st);
+  const toolchain::Debugger& d = *state.debugger;
+  const toolchain::Session& s = d.session();
+  st["cores"] = json::array({corejson(0), corejson(1)});
+  const toolchain::Printed printed = s.printed();
+  const auto since = [](std::string_view text, std::size_t& given) {
+    const std::string_view fresh = text.substr(std::min(given, text.size()));
+    given = text.size();
+    return toolchain::bytechars(fresh);
+  };
+  st["output"] = since(printed.output, state.output);
+  st["notes"] = since(printed.notes, state.notes);
+  st["transcript"] = since(printed.transcript, state.transcript);
+  st["heap"] = s.heapptr();
+  if (d.latest() >= 0) {
+    const toolchain::StepRecord& r = *d.last(d.latest());
     st["last"] = json{{"core", r.core}, {"pc", r.pc}, {"number", r.number}};
   }
-  if (state.session && state.session->fault()) {
-    const toolchain::Fault& f = *state.session->fault();
-    const toolchain::Diagnostic d = toolchain::faultdiagnostic(state.program, *state.session);
-    st["fault"] = json{{"message", f.text},
-                       {"address", f.at},
-                       {"core", f.core},
-                       {"asmLine", codelineof(f.at)},
-                       {"sourceLine", state.program.kind == Kind::object ? 0 : d.line},
-                       {"diagnostic", tojson(d, "run", f.text + " at " + std::to_string(f.at))}};
+  if (const toolchain::Fault* f = s.fault()) {
+    const toolchain::Diagnostic diag = toolchain::faultdiagnostic(d.program(), s);
+    st["fault"] = json{{"message", f->text},
+                       {"address", f->at},
+                       {"core", f->core},
+                       {"asmLine", d.index().codeline(f->at)},
+                       {"sourceLine", d.program().kind == Kind::object ? 0 : diag.line},
+                       {"diagnostic", tojson(diag, "run", f->text + " at " + std::to_string(f->at))}};
   }
-  if (state.breakpoint)
-    st["breakpoint"] = json{{"core", state.breakpoint->core}, {"address", state.breakpoint->address}};
-  state.texts = Texts{};
-  state.steps = 0;
+  const toolchain::Stop& stop = d.laststop();
+  if (d.state() == toolchain::RunState::breakpoint && stop.core >= 0) {
+    st["breakpoint"] = json{{"core", stop.core}, {"address", s.cpu(stop.core).pc}};
+  }
   return reply(st);
 }
 
-// An error as the page receives it.
-std::string error(const char* text) { return json{{"error", text}}.dump(); }
-
 // Whether the machine can run instructions now.
-bool canrun() { return state.session && state.outcome != Outcome::none && !state.session->ended(); }
+bool canrun() {
+  return state.debugger && state.loaded && state.debugger->state() != toolchain::RunState::ended;
+}
+
+// The page's breakpoints, {"addresses": [...], "lines": [...]}, set in the engine in place of
+// the ones before: code addresses, and lines of the program's own text.
+void setbreaks(const std::string& text) {
+  toolchain::Debugger& d = *state.debugger;
+  d.clearbreaks();
+  const json b = json::parse(text, nullptr, false);
+  if (!b.is_object()) return;
+  for (const json& a : b.value("addresses", json::array())) {
+    if (a.is_number_integer() && a.get<long>() >= 0 && a.get<long>() < isa::memSize) {
+      d.addbreak(toolchain::BreakKind::address, static_cast<std::int32_t>(a.get<long>()));
+    }
+  }
+  for (const json& l : b.value("lines", json::array())) {
+    if (l.is_number_integer() && l.get<long>() > 0 && l.get<long>() < 1000000000L) {
+      d.addbreak(toolchain::BreakKind::line, static_cast<std::int32_t>(l.get<long>()));
+    }
+  }
+}
+
+// Starts the built program afresh: nothing, or vornsim's refusal.
+toolchain::Result<void> startrun() {
+  state.output = state.notes = state.transcript = 0;
+  state.steps = 0;
+  toolchain::Result<void> started = state.debugger->start(state.options);
+  state.loaded = static_cast<bool>(started);
+  return started;
+}
 
 // ---------------------------------------------------------------- the calls
 
@@ -493,10 +297,9 @@ const char* kindname(Kind k) { return k == Kind::source ? "source" : k == Kind::
 // into a fresh machine when every stage succeeds.
 std::string build(const std::string& name, const std::string& text) {
   const Kind kind = toolchain::kindof(name).value_or(Kind::source);
-  state.program = toolchain::build(name, kind, text);
-  state.session.reset();
-  state.outcome = Outcome::none;
-  const Program& p = state.program;
+  Program p = toolchain::build(name, kind, text);
+  state.debugger.reset();
+  state.loaded = false;
   json result{{"kind", kindname(kind)},
               {"ok", false},
               {"assembly", ""},
@@ -513,22 +316,35 @@ std::string build(const std::string& name, const std::string& text) {
                                                                             : std::string_view(p.text);
     result["assembly"] = toolchain::bytechars(assembly);
     result["diagnostics"].push_back(failure(p));
-    state.code = CodeView{};
     return reply(result);
   }
-  state.code = codeview(p);
-  if (const std::optional<std::string> refused = startrun()) {
-    const std::string_view message = toolchain::lastline(*refused);
-    result["diagnostics"].push_back(tojson(toolchain::loaddiagnostic(p, message), "load", message));
-    state.texts = Texts{};
+  state.debugger = std::make_unique<toolchain::Debugger>(std::move(p));
+  const toolchain::Debugger& d = *state.debugger;
+  if (const toolchain::Result<void> started = startrun(); !started) {
+    const std::string_view message = toolchain::lastline(started.error());
+    result["diagnostics"].push_back(tojson(toolchain::loaddiagnostic(d.program(), message), "load", message));
+    state.output = state.notes = state.transcript = d.session().printed().transcript.size();
     return reply(result);
+  }
+  const toolchain::CodeIndex& index = d.index();
+  json addresses = json::array();
+  for (std::size_t k = 0; k < index.size(); ++k) {
+    const std::int32_t a = index.codestart() + static_cast<std::int32_t>(k);
+    addresses.push_back(json::array({a, index.codeline(a)}));
   }
   result["ok"] = true;
-  result["assembly"] = toolchain::bytechars(state.code.text);
-  result["addresses"] = state.code.lines;
-  result["listingLines"] = listedlines(p, state.code.text);
-  result["sourceLines"] = sourcelines(p, linecount(state.code.text));
-  result["globals"] = globals(p);
+  result["assembly"] = toolchain::bytechars(index.codetext());
+  result["addresses"] = addresses;
+  if (d.program().kind != Kind::object) {
+    // The listing's lines by the code pane's line each lists.
+    result["listingLines"] = index.listinglines();
+    result["sourceLines"] = index.codesource();
+  }
+  json globals = json::array();
+  for (const toolchain::Global& g : toolchain::globalsof(d.program())) {
+    globals.push_back(json{{"name", g.name}, {"address", g.address}, {"words", std::max(1, g.words)}});
+  }
+  result["globals"] = globals;
   return reply(result);
 }
 
@@ -551,8 +367,8 @@ std::string reset(const std::string& text) {
   toolchain::RunOptions options = state.options;
   if (o.contains("limit")) {
     const json& limit = o["limit"];
-    if (!limit.is_number_integer() || limit.get<long long>() < 0 || limit.get<long long>() > 2000000000LL) {
-      return error("the instruction limit must be a whole number from 0 to 2000000000");
+    if (!limit.is_number_integer() || limit.get<long long>() < 0 || limit.get<long long>() > toolchain::largestLimit) {
+      return error("the instruction limit must be a whole number from 0 to 1073741824");
     }
     options.limit = static_cast<int>(limit.get<long long>());
   }
@@ -568,54 +384,33 @@ std::string reset(const std::string& text) {
     options.seed = *seed;
   }
   state.options = options;
-  if (state.program.failed != toolchain::Stage::none || state.program.object.empty())
-    return error("no program is loaded");
-  if (startrun()) return error("the machine refused the program");
-  state.texts = Texts{};
+  if (!state.debugger) return error("no program is loaded");
+  if (!startrun()) return error("the machine refused the program");
   return statejson();
 }
 
 // Runs count instructions, breakpoints aside.
 std::string step(int count) {
-  for (int k = 0; k < count && canrun() && stepone(nullptr); ++k) {
-  }
+  if (canrun()) state.debugger->clearbreaks();
+  for (int k = 0; k < count && canrun(); ++k) state.steps += state.debugger->stepinstruction().executed;
   return statejson();
 }
 
-// The most instructions one step of a line runs before it gives up (a core that waits for
-// ever for the other, or one not started that never is).
-constexpr long lineStepsMax = 1000000;
-
-// Runs instructions until the chosen core stands on the first instruction of another
-// statement (code without a statement, such as the start-up code, is passed through), on
-// its first instruction after core 1 was started, or back where it began (once round a loop
-// within one statement); a breakpoint and the end of the run stop it too.
-std::string stepline(int n, const std::string& breaktext) {
+// Runs until the chosen core stands on the first instruction of another statement.
+std::string stepline(int n, const std::string& breaks) {
   if (n < 0 || n >= isa::coreCount) return error("no such core");
-  const Breaks breaks = parsebreaks(breaktext);
-  const auto core = [n] { return state.session->cpu(n); };
-  if (!state.session) return statejson();
-  const bool wasactive = core().active;
-  const std::int32_t startpc = core().pc;
-  const toolchain::Place start = statementof(startpc);
-  for (long k = 0; k < lineStepsMax && canrun() && stepone(&breaks); ++k) {
-    if (state.latest != n && wasactive) continue;
-    if (!wasactive) {
-      if (core().active) break;
-      continue;
-    }
-    if (!core().active || core().pc == startpc) break;
-    const toolchain::Place now = statementof(core().pc);
-    if (now.line != 0 && !same(now, start)) break;
+  if (canrun()) {
+    setbreaks(breaks);
+    state.steps += state.debugger->stepinto(n).executed;
   }
   return statejson();
 }
 
 // Runs up to maxsteps instructions, stopping where a core reaches a breakpoint.
-std::string run(int maxsteps, const std::string& breaktext) {
-  const Breaks breaks = parsebreaks(breaktext);
-  if (canrun() && breaksatstart(breaks)) return statejson();
-  for (int k = 0; k < maxsteps && canrun() && stepone(&breaks); ++k) {
+std::string run(int maxsteps, const std::string& breaks) {
+  if (canrun()) {
+    setbreaks(breaks);
+    state.steps += state.debugger->run(std::max(0, maxsteps)).executed;
   }
   return statejson();
 }
@@ -628,7 +423,7 @@ std::string memory(int from, int count) {
   json words = json::array();
   const int first = std::max(0, from);
   for (int a = first; a < std::min(isa::memSize, from + std::max(0, count)); ++a) {
-    words.push_back(state.session ? state.session->word(a) : 0);
+    words.push_back(state.debugger ? state.debugger->session().word(a) : 0);
   }
   return json{{"from", first}, {"words", words}}.dump();
 }
@@ -636,6 +431,7 @@ std::string memory(int from, int count) {
 }  // namespace studio
 
 EMSCRIPTEN_BINDINGS(vorn_studio) {
+  emscripten::function("facts", &studio::facts);
   emscripten::function("build", &studio::build);
   emscripten::function("reset", &studio::reset);
   emscripten::function("step", &studio::step);

@@ -29,3 +29,10 @@ add_test(NAME studio.browser
   COMMAND ${VORN_NODE} ${CMAKE_CURRENT_LIST_DIR}/test/run.mjs ${VORN_WEB_OUT}
     --examples ${vorn_root}/examples --vorn $<TARGET_FILE:vorn> --out ${CMAKE_BINARY_DIR}/test-output)
 set_tests_properties(studio.browser PROPERTIES LABELS browser TIMEOUT 600)
+# The binding includes no header of the three programs, as the compiler's dependency records
+# of the WebAssembly build tell.
+find_program(VORN_NINJA ninja REQUIRED)
+add_test(NAME studio.layers
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}/wasm -DNINJA=${VORN_NINJA} -DROOT=${vorn_root}
+    "-DOBJECTS=binding\\.cpp\\.o$" -DLEAST=1 -P ${vorn_root}/cmake/VornLayers.cmake)
+set_tests_properties(studio.layers PROPERTIES LABELS browser TIMEOUT 60)

@@ -7,7 +7,9 @@
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
-#include "build/maps.hpp"
+#include "build/codeindex.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "build/program.hpp"
 #include "run/session.hpp"
 
@@ -156,8 +158,9 @@ TEST(Diagnostics, ABadRegisterInCodeAProgramWroteOverItself) {
   // The same instructions with any address below 32768 and any negative word beyond 16 bits.
   const toolchain::Program first = built("prog.vn", with(100, -100000));
   std::int32_t target = 0;
+  const toolchain::CodeIndex index(first);
   for (std::int32_t a = 100; a < 100 + static_cast<std::int32_t>(first.assembled.lines.size()); ++a) {
-    if (target == 0 && toolchain::sourceof(first, a).place.line == 4) target = a;
+    if (target == 0 && index.line(a) == 4) target = a;
   }
   ASSERT_NE(target, 0);
   EXPECT_EQ(

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build/stages.hpp"
+#include "compiler/lexer.hpp"
 
 namespace {
 
@@ -82,6 +83,32 @@ TEST_F(Stages, AssembleInProcessIsTheProgram) {
     EXPECT_EQ(a.listing, readfile(dir_ / "prog-lis.txt")) << text.substr(0, 200);
     EXPECT_EQ(a.object, fs::exists(dir_ / "prog.obj") ? readfile(dir_ / "prog.obj") : "") << text.substr(0, 200);
   }
+}
+
+// The pieces the compiler noted as it read a source are those the reader cuts the file into
+// when it reads it again on its own: with lines longer than a piece, without a last line end,
+// in a source with a driver.
+TEST(StagesRecord, ThePiecesNotedWhileCompilingAreTheFilesPieces) {
+  std::vector<std::string> texts;
+  for (const fs::path& src : inputs(".vn")) texts.push_back(readfile(src));
+  texts.push_back("main()\n  x = 1" + std::string(1500, ' ') + "\n  print(x)");
+  texts.push_back("main()\n  // " + std::string(2990, 'c') + "\n  print(1)\n");
+  for (const std::string& text : texts) {
+    const toolchain::Compiled c = toolchain::compiletext(text);
+    if (c.status != 0) continue;
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    ASSERT_NE(f, nullptr);
+    const std::vector<compiler::PieceStart> starts = compiler::piecestarts(f);
+    std::fclose(f);
+    ASSERT_EQ(c.pieces.size(), starts.size()) << text.substr(0, 100);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      EXPECT_EQ(c.pieces[k].line, starts[k].line) << k;
+      EXPECT_EQ(c.pieces[k].offset, starts[k].offset) << k;
+    }
+  }
+  const toolchain::Compiled driven = toolchain::compiletext("f()\n  return 1\nmain()\n  f()\n", "main()\n  print(f())\n");
+  ASSERT_EQ(driven.status, 0);
+  EXPECT_EQ(driven.pieces.size(), 5u);  // the source's four pieces and the empty first one
 }
 
 TEST(StagesReset, ASecondRunInOneProcessIsLikeTheFirst) {

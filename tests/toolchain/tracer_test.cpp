@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "build/codemap.hpp"
+#include "build/codeindex.hpp"
 #include "build/program.hpp"
 #include "run/tracer.hpp"
 
@@ -17,13 +17,13 @@ toolchain::Program built(const std::string& name, const std::string& text) {
   return p;
 }
 
-TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
+TEST(CodeIndex, LinesAndFunctionsOfEachKindOfProgram) {
   const toolchain::Program src = built("p.vn",
                                        "f(a)\n"             // 1
                                        "  return a + 1\n"   // 2
                                        "main()\n"           // 3
                                        "  print(f(2))\n");  // 4
-  const toolchain::CodeMap m(src);
+  const toolchain::CodeIndex m(src);
   ASSERT_EQ(m.names().size(), 3u);
   const std::size_t f = m.find("f");
   const std::size_t main = m.find("main");
@@ -44,7 +44,7 @@ TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
                                       ":Start trap r1 #1\n"  // 4
                                       ":loop jmp loop\n"     // 5
                                       ".data 5000\n.end\n");
-  const toolchain::CodeMap a(as);
+  const toolchain::CodeIndex a(as);
   EXPECT_EQ(a.line(100), 3);
   EXPECT_EQ(a.line(102), 5);
   EXPECT_EQ(a.function(100), 0u);  // before the first label
@@ -53,7 +53,7 @@ TEST(CodeMap, LinesAndFunctionsOfEachKindOfProgram) {
   EXPECT_EQ(a.find("LOOP"), a.function(102));
 
   const toolchain::Program obj = built("p.obj", "586417, 100, 1, 51, 0, 0, 0, 5000, 0, 0");
-  const toolchain::CodeMap o(obj);
+  const toolchain::CodeIndex o(obj);
   EXPECT_EQ(o.names().size(), 1u);
   EXPECT_EQ(o.line(100), 0);
   EXPECT_EQ(o.find("main"), 0u);

@@ -57,6 +57,29 @@ Program build(std::string_view path, Kind kind, std::string_view text, std::opti
   return p;
 }
 
+std::string symbolname(const Program& p, int symbol) {
+  const auto& names = p.compiled.symbols;
+  return symbol > 0 && static_cast<std::size_t>(symbol) < names.size() ? names[static_cast<std::size_t>(symbol)].name
+                                                                        : "";
+}
+
+const Definition* definitionof(const Program& p, int symbol) {
+  const Definition* found = nullptr;
+  for (const Definition& d : p.compiled.definitions) {
+    if (d.symbol == symbol && d.body) found = &d;
+  }
+  return found;
+}
+
+Place textplace(const std::vector<PieceStart>& pieces, int piece, std::size_t column) {
+  if (piece <= 0) return {};
+  const auto k = static_cast<std::size_t>(piece);
+  if (k < pieces.size()) return {pieces[k].line, pieces[k].offset + column};
+  // The end of the input is a fetch of its own, after the last piece.
+  const int lines = pieces.size() > 1 ? pieces.back().line : 0;
+  return {lines + 1, column};
+}
+
 std::vector<Global> globalsof(const Program& p) {
   if (p.kind == Kind::source) return p.compiled.globals;
   std::vector<Global> list;

@@ -41,6 +41,17 @@ struct Program {
 Program build(std::string_view path, Kind kind, std::string_view text,
               std::optional<std::string_view> driver = std::nullopt);
 
+// The name of a compiled program's global by its index ("" for none).
+std::string symbolname(const Program& p, int symbol);
+
+// The last definition of a function that has a body, or nullptr.
+const Definition* definitionof(const Program& p, int symbol);
+
+// The line and column in the source of a place that compile counts in pieces (a line longer
+// than 997 characters is read as several, each a "line" of compile's messages); past the
+// last piece, the end of the input, on the line after the last.
+Place textplace(const std::vector<PieceStart>& pieces, int piece, std::size_t column);
+
 // The program's globals by name: a compiled program's from the compiler; an assembly
 // program's names whose values lie in its data section or in the area compiled programs keep
 // their globals in, each taken to run up to the next one; none for an object file.

@@ -94,7 +94,10 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     result.globalplaces.push_back(GlobalPlace{g.symbol, placefrom(g.place)});
   }
   readsymbols(result);
-  {
+  if (result.status == 0) {
+    result.pieces = piecesfrom(compiler::record.pieces);  // the compiler read it all, once
+  } else {
+    // A compilation that stopped read only so far; the diagnostic may speak of any line.
     const MemIn again(source);
     result.pieces = piecesfrom(compiler::piecestarts(again.file()));
   }
@@ -102,7 +105,7 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     const MemIn main(*driver);
     result.driverpieces = piecesfrom(compiler::piecestarts(main.file()));
   }
-  if (result.status == 0) result.facts = collectfacts(source, result.pieces, driver.has_value());
+  if (result.status == 0) result.facts = collectfacts(result.pieces, driver.has_value());
   compiler::recording = false;
   return result;
 }
@@ -149,6 +152,7 @@ Assembled assembletext(std::string_view text) {
       result.names.push_back(Label{std::string(s.view()), s.value});
     }
   }
+  for (const int piece : vornax::as.listpieces) result.listed.push_back(lineof(piece));
   result.datastart = vornax::as.datastart;
   result.dataend = vornax::as.dataloc;
   for (const std::size_t slot : vornax::as.labels) {

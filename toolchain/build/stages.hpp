@@ -88,6 +88,7 @@ struct Assembled {
   std::vector<int> lines;     // the line of the text of each code word, from codestart
   std::vector<Label> labels;  // in the text's order
   std::vector<Label> names;   // the names .symbol gave a value, in upper case, in the table's order
+  std::vector<int> listed;    // the line of the text of each line of the listing
   std::int32_t datastart = 0;  // the data section, from datastart up to dataend
   std::int32_t dataend = 0;
 };

@@ -1,7 +1,8 @@
 #include "build/tokens.hpp"
 
 #include "build/fromcompiler.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "compiler/lexer.hpp"
 #include "compiler/output.hpp"
 #include "exit.hpp"

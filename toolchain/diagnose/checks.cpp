@@ -7,7 +7,8 @@
 #include "assembler/mnemonics.hpp"
 #include "isa.hpp"
 #include "text/joined.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 
 namespace toolchain {
 

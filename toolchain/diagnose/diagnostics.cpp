@@ -9,7 +9,9 @@
 #include "build/disassemble.hpp"
 #include "diagnose/habits.hpp"
 #include "isa.hpp"
-#include "build/maps.hpp"
+#include "build/codeindex.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 
 namespace toolchain {
 
@@ -362,14 +364,15 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
   // The instruction to speak of: a fetch outside memory speaks of the jump that led there.
   const std::int32_t from = f.fetch ? s.previous(f.core) : f.at;
   std::string where;
-  const LineOrigin origin = sourceof(p, from);
+  const CodeIndex index(p);
+  const LineOrigin origin = p.kind == Kind::source ? index.origin(from) : LineOrigin{};
   if (p.kind == Kind::source && origin.place.line != 0) {
     place(d, p.text, At{origin.place.line, 0});
     where = " in " + symbolname(p, origin.function) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
-  } else if (p.kind == Kind::assembly && asmline(p, from) != 0) {
-    const int line = asmline(p, from);
+  } else if (p.kind == Kind::assembly && index.asmline(from) != 0) {
+    const int line = index.asmline(from);
     place(d, p.text, At{line, 0});
-    const std::string label = functionat(p, from);
+    const std::string& label = index.functionat(from);
     const std::string text = textline(p.text, line);
     std::size_t first = 0;
     while (first < text.size() && isblank(static_cast<unsigned char>(text[first]))) ++first;
@@ -386,7 +389,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
     d.notes.push_back("at address " + std::to_string(f.at) + ": " + instructionat(s, f.at) + ", on core " +
                       std::to_string(f.core));
   if (p.kind == Kind::source) {
-    const int line = asmline(p, from);
+    const int line = index.asmline(from);
     if (line != 0)
       d.notes.push_back("assembly line " + std::to_string(line) + ": " + shown(textline(p.compiled.text, line)));
   }

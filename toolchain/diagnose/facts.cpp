@@ -10,7 +10,8 @@
 #include "compiler/symtab.hpp"
 #include "exit.hpp"
 #include "build/fromcompiler.hpp"
-#include "build/maps.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "text/memfile.hpp"
 
 namespace toolchain {
@@ -65,15 +66,11 @@ struct Walk {
   }
 };
 
-// Where the lexer's current token stands in the source.
-Place placeoftoken(const std::vector<PieceStart>& starts) { return textplace(starts, lineno, tokcol); }
-
 // && and || at one depth of parentheses in one expression: they share one priority and
 // group from the left, which a reader of other languages does not expect. And comparisons
-// in a chain at one depth without && or || between them: a < b < c compares a 0 or 1.
-void mixedlogic(std::string_view source, const std::vector<PieceStart>& starts, Facts& facts) {
-  const MemIn in(source);
-  resetlexer();
+// in a chain at one depth without && or || between them: a < b < c compares a 0 or 1. Read
+// from the tokens the compiler kept as it read the source.
+void mixedlogic(const std::vector<PieceStart>& starts, Facts& facts) {
   struct Level {
     bool andand = false;
     bool oror = false;
@@ -81,38 +78,34 @@ void mixedlogic(std::string_view source, const std::vector<PieceStart>& starts, 
   };
   std::vector<Level> levels(1);
   int line = -1;
-  try {
-    startsource(in.file());
-    for (; token != tkEOF && token != tkERROR; lex()) {
-      if (lineno != line) {
-        line = lineno;
-        levels.assign(1, Level{});  // a statement ends at its line
-      }
-      if (token == tkLPAREN || token == tkLBRACKET) {
-        levels.emplace_back();
-      } else if ((token == tkRPAREN || token == tkRBRACKET) && levels.size() > 1) {
-        levels.pop_back();
-      } else if (token == tkCOMMA) {
-        levels.back() = Level{};
-      } else if (token == tkEQ) {
-        levels.back() = Level{};  // an assignment's value is an expression of its own
-      } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ || token == tkNE) {
-        Level& l = levels.back();
-        if (l.compared) facts.chained.push_back(ChainedComparison{placeoftoken(starts)});
-        l.compared = true;
-      } else if (token == tkANDAND || token == tkOROR) {
-        Level& l = levels.back();
-        l.compared = false;
-        const bool other = token == tkANDAND ? l.oror : l.andand;
-        (token == tkANDAND ? l.andand : l.oror) = true;
-        if (other) {
-          facts.mixed.push_back(MixedLogic{placeoftoken(starts)});
-          l = Level{token == tkANDAND, token == tkOROR, false};  // once for each meeting
-        }
+  for (const RawToken& t : record.tokens) {
+    const int token = t.code;
+    if (t.piece != line) {
+      line = t.piece;
+      levels.assign(1, Level{});  // a statement ends at its line
+    }
+    if (token == tkLPAREN || token == tkLBRACKET) {
+      levels.emplace_back();
+    } else if ((token == tkRPAREN || token == tkRBRACKET) && levels.size() > 1) {
+      levels.pop_back();
+    } else if (token == tkCOMMA) {
+      levels.back() = Level{};
+    } else if (token == tkEQ) {
+      levels.back() = Level{};  // an assignment's value is an expression of its own
+    } else if (token == tkLT || token == tkLE || token == tkGT || token == tkGE || token == tkEQEQ || token == tkNE) {
+      Level& l = levels.back();
+      if (l.compared) facts.chained.push_back(ChainedComparison{textplace(starts, t.piece, t.column)});
+      l.compared = true;
+    } else if (token == tkANDAND || token == tkOROR) {
+      Level& l = levels.back();
+      l.compared = false;
+      const bool other = token == tkANDAND ? l.oror : l.andand;
+      (token == tkANDAND ? l.andand : l.oror) = true;
+      if (other) {
+        facts.mixed.push_back(MixedLogic{textplace(starts, t.piece, t.column)});
+        l = Level{token == tkANDAND, token == tkOROR, false};  // once for each meeting
       }
     }
-  } catch (const vorn::Exit&) {
-    // A source that compiled reads to its end; nothing more to see in one that does not.
   }
 }
 
@@ -137,7 +130,7 @@ std::pair<int, int> droppedmain(bool driven) {
 
 }  // namespace
 
-Facts collectfacts(std::string_view source, const std::vector<PieceStart>& pieces, bool driven) {
+Facts collectfacts(const std::vector<PieceStart>& pieces, bool driven) {
   Facts facts;
   std::set<int> seen;
   std::set<int> macros;
@@ -165,7 +158,7 @@ Facts collectfacts(std::string_view source, const std::vector<PieceStart>& piece
   }
   std::sort(facts.calls.begin(), facts.calls.end(),
             [](const CallFact& a, const CallFact& b) { return a.place.line < b.place.line; });
-  mixedlogic(source, pieces, facts);
+  mixedlogic(pieces, facts);
   const auto [first, last] = droppedmain(driven);
   const auto dropped = [first = first, last = last](const auto& fact) {
     return fact.place.line >= first && fact.place.line <= last;

@@ -51,6 +51,6 @@ struct Facts {
 // The facts of the program just compiled from source, whose pieces (as compile's reader cut
 // it) are given. With a driver, the facts of the source as that program holds it: neither
 // the driver's definitions nor the source's own main, which the driver's replaced.
-Facts collectfacts(std::string_view source, const std::vector<PieceStart>& pieces, bool driven = false);
+Facts collectfacts(const std::vector<PieceStart>& pieces, bool driven = false);
 
 }  // namespace toolchain

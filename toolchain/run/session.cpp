@@ -166,9 +166,7 @@ Session& Session::operator=(Session&&) noexcept = default;
 Result<void> Session::load(std::string_view object) {
   MemOut messages;
   SessionState& s = *state_;
-  const Lengths kept = s.lengths;
-  s = SessionState{};
-  s.lengths = kept;
+  s = SessionState{};  // what the last run printed is no longer the run's
   vornsim::resetmachine(s.machine, streams_->out, messages.file());
   bool refused = false;
   try {
@@ -254,6 +252,8 @@ void Session::execute(int n, StepRecord* record) {
   if (s.options.schedule == Schedule::random && c.icount > s.options.limit) {
     s.overlimit = true;
     end();
+  } else if (!s.machine.core[0].active && !s.machine.core[1].active) {
+    end();  // every core has stopped: the run is over now, not at the next call
   }
 }
 

@@ -166,6 +166,8 @@ class Session {
 
   Printed printed() const;
 
+  // The whole state of the session, and the session as it was when it saved the snapshot
+  // (what it printed included); a snapshot is put back into the session that saved it.
   Snapshot save() const;
   void restore(const Snapshot& s);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/codemap.hpp"
+#include "build/codeindex.hpp"
 #include "text/memfile.hpp"
 #include "build/program.hpp"
 #include "run/session.hpp"
@@ -25,8 +25,8 @@ struct TracedStep {
   std::string note;          // vornsim's own line: a stop line, a run-time error
   bool fault = false;        // the instruction ended the run with a run-time error
   bool outside = false;      // ... because its address lies outside memory: no word was fetched
-  int line = 0;              // CodeMap::line of its address
-  std::size_t function = 0;  // CodeMap::function of its address
+  int line = 0;              // CodeIndex::line of its address
+  std::size_t function = 0;  // CodeIndex::function of its address
 };
 
 // How many instructions a function executed on each core.
@@ -49,7 +49,7 @@ class Tracer {
   bool step(TracedStep& s);
 
   const Session& session() const { return session_; }
-  const CodeMap& codemap() const { return map_; }
+  const CodeIndex& codemap() const { return map_; }
   // The functions that ran, most instructions first, then in the order of their numbers.
   std::vector<FunctionCount> functioncounts() const;
   // Words trap 14 handed out in the run.
@@ -57,7 +57,7 @@ class Tracer {
 
  private:
   const Program& program_;
-  CodeMap map_;
+  CodeIndex map_;
   MemOut out_;
   MemOut notes_;
   Session session_;

@@ -475,15 +475,16 @@ test('stepping: one instruction, one line, and the registers it changed', async 
   }
   await shot(page, 'step-line');
   // A compiled program: each step ends on the first instruction of the next statement the
-  // core reaches, into a call and out of it through the code that returns, which belongs to
-  // the function's first line; the start-up code has no statement and is passed through.
+  // core reaches, into a call (at its first statement) and back in the caller, in the middle
+  // of the statement that called; the start-up code and a function's entry and exit code
+  // have no statement of their own and are passed through.
   await loadexample(page, 'factorial.vn');
   const lines = [];
   for (let k = 0; k < 14; k++) {
     await page.click('#step-line');
     lines.push(await page.evaluate(() => window.studio.state.cores[0].sourceLine));
   }
-  assert.deepEqual(lines, [25, 26, 27, 28, 20, 21, 22, 20, 28, 29, 27, 28, 20, 21]);
+  assert.deepEqual(lines, [26, 27, 28, 21, 22, 28, 29, 27, 28, 21, 23, 21, 22, 23]);
   await shot(page, 'step-line-compiled');
   await close(page);
 });
@@ -696,7 +697,7 @@ test('while a long run goes on the page answers within 100 ms, and Pause stops i
   const page = await open();
   await page.select('#kind', 'vn');
   await edit(page, 'main()\n  i = 0\n  while (1)\n    i = i + 1\n');
-  await page.$eval('#limit', (e) => { e.value = '2000000000'; e.dispatchEvent(new Event('change')); });
+  await page.$eval('#limit', (e) => { e.value = '1073741824'; e.dispatchEvent(new Event('change')); });
   await page.click('#run');
   const worst = await page.evaluate(async () => {
     let late = 0;

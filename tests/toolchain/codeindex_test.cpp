@@ -1,5 +1,6 @@
-// The maps from code addresses to assembly lines and from assembly lines to statements and
-// functions of the source, read from what the stages kept, not from the comment lines.
+// The index of a program's code: from code addresses to assembly lines, statements and
+// functions of the source, and each listing line's assembly line, read from what the stages
+// kept, never from the text of the comments or the listing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "build/maps.hpp"
+#include "build/codeindex.hpp"
 #include "build/program.hpp"
+#include "text/lines.hpp"
 
 namespace {
 
@@ -34,7 +36,7 @@ int sourcelineof(const toolchain::Program& p, const std::string& text) {
   return -1;
 }
 
-TEST(Maps, EachLineOfCodeComesFromItsStatement) {
+TEST(CodeIndex, EachLineOfCodeComesFromItsStatement) {
   const std::string source =
       "f(a)\n"              // 1
       "  x = a + 1\n"       // 2
@@ -54,58 +56,96 @@ TEST(Maps, EachLineOfCodeComesFromItsStatement) {
   EXPECT_EQ(sourcelineof(p, ".symbol"), 0);  // the program's frame comes from no statement
   EXPECT_EQ(sourcelineof(p, ".end"), 0);
   // The code address of each line leads back to it, and to its function.
+  const toolchain::CodeIndex index(p);
   for (std::int32_t a = 100; a < 100 + static_cast<std::int32_t>(p.assembled.lines.size()); ++a) {
-    const toolchain::LineOrigin o = toolchain::sourceof(p, a);
+    const toolchain::LineOrigin o = index.origin(a);
     if (a < 104) {
       EXPECT_EQ(o.function, 0) << a;  // the start-up code
     } else {
-      EXPECT_NE(toolchain::functionat(p, a), "") << a;
+      EXPECT_NE(index.functionat(a), "") << a;
     }
   }
 }
 
 // For every example, the assembly line of every code address is the line the listing shows
 // for that address.
-TEST(Maps, EveryCodeAddressLeadsToItsListedLine) {
+TEST(CodeIndex, EveryCodeAddressLeadsToItsListedLine) {
   for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/examples")) {
     const std::string ext = entry.path().extension();
     if (ext != ".vn" && ext != ".s") continue;
     const toolchain::Program p = built(entry.path().filename(), readfile(entry.path()));
     ASSERT_EQ(p.failed, toolchain::Stage::none) << entry.path();
     const std::string& text = p.kind == toolchain::Kind::source ? p.compiled.text : p.text;
+    const toolchain::CodeIndex index(p);
     for (std::size_t k = 0; k < p.assembled.lines.size(); ++k) {
       const std::int32_t a = p.assembled.codestart + static_cast<std::int32_t>(k);
-      const std::string line = toolchain::textline(text, toolchain::asmline(p, a));
+      const std::string line = toolchain::textline(text, index.asmline(a));
       const std::string listed = std::to_string(a) + ": " + line + "\n";
       EXPECT_NE(p.assembled.listing.find(listed), std::string::npos) << entry.path() << " at " << a << ": " << line;
     }
+    // Each line of the listing is "ADDR: " and the line of the text it lists.
+    std::istringstream listing(p.assembled.listing);
+    std::string entryline;
+    std::size_t n = 0;
+    for (; std::getline(listing, entryline); ++n) {
+      ASSERT_LT(n, index.listinglines().size()) << entry.path();
+      const std::string line = toolchain::textline(text, index.listinglines()[n]);
+      EXPECT_EQ(entryline.substr(entryline.find(": ") + 2), line) << entry.path() << " listing line " << n + 1;
+    }
+    EXPECT_EQ(n, index.listinglines().size()) << entry.path();
   }
 }
 
-TEST(Maps, FunctionsAreTheCompilersOrTheLabels) {
+TEST(CodeIndex, FunctionsAreTheCompilersOrTheLabels) {
   const toolchain::Program p = built("fact.vn", readfile(SOURCE_DIR "/examples/factorial.vn"));
   ASSERT_EQ(p.failed, toolchain::Stage::none);
-  bool fact = false;
-  for (std::int32_t a = 100; a < 100 + static_cast<std::int32_t>(p.assembled.lines.size()); ++a) {
-    fact = fact || toolchain::functionat(p, a) == "fact";
+  const toolchain::CodeIndex index(p);
+  const std::size_t fact = index.find("fact");
+  ASSERT_NE(fact, 0u);
+  // fact's entry code saves r1..r3, moves fp up by 4 and stores rads: its frame stands from
+  // the fifth word on, until its exit code's "sub fp fp #4".
+  const toolchain::FunctionCode& f = index.functioncode(fact);
+  EXPECT_EQ(f.saved, 3);
+  EXPECT_EQ(f.framed, f.entry + 5);
+  EXPECT_EQ(toolchain::textline(index.codetext(), index.codeline(f.unframed)), "sub fp fp #4");
+  // The entry code (the saves, then the parameter's pop) and the exit code stand at the
+  // header; the body's statements do not.
+  int body = 0;
+  for (std::int32_t a = f.entry; a < f.end; ++a) {
+    if (a < f.framed || a >= f.unframed - 1) {
+      EXPECT_TRUE(index.framecode(a)) << a;
+    }
+    body += index.framecode(a) ? 0 : 1;
+    EXPECT_EQ(index.functionat(a), "fact") << a;
   }
-  EXPECT_TRUE(fact);
+  EXPECT_GT(body, 5);
   const toolchain::Program s =
       built("asm.s", ".symbol\n.code 100\n jmp two\n:one\n trap r0 #0\n:two\n jmp one\n.data 5000\n.end\n");
   ASSERT_EQ(s.failed, toolchain::Stage::none) << s.assembled.messages;
-  EXPECT_EQ(toolchain::functionat(s, 100), "");
-  EXPECT_EQ(toolchain::functionat(s, 101), "ONE");
-  EXPECT_EQ(toolchain::functionat(s, 102), "TWO");
+  const toolchain::CodeIndex sindex(s);
+  EXPECT_EQ(sindex.functionat(100), "");
+  EXPECT_EQ(sindex.functionat(101), "ONE");
+  EXPECT_EQ(sindex.functionat(102), "TWO");
+  EXPECT_EQ(sindex.find("two"), sindex.function(102));
+  EXPECT_EQ(sindex.line(102), 7);
+  EXPECT_EQ(sindex.statement(102), (toolchain::Place{7, 0}));
+  // An object file's words stand at their lines of the disassembly, with no function.
+  const toolchain::Program o = built("asm.obj", s.object);
+  const toolchain::CodeIndex oindex(o);
+  EXPECT_EQ(oindex.line(101), 0);
+  EXPECT_EQ(oindex.functionat(101), "");
+  EXPECT_EQ(toolchain::textline(oindex.codetext(), oindex.codeline(101)).find("trap r0 #0"), 2u);
   // A line longer than the reader's piece counts as one line of the text.
   const std::string longline =
       ".symbol\n.code 100\n" + std::string(250, ' ') + "trap r1 #1\n trap r0 #0\n.data 5000\n.end\n";
   const toolchain::Program l = built("long.s", longline);
   ASSERT_EQ(l.failed, toolchain::Stage::none) << l.assembled.messages;
-  EXPECT_EQ(toolchain::asmline(l, 100), 3);
-  EXPECT_EQ(toolchain::asmline(l, 101), 4);
+  const toolchain::CodeIndex lindex(l);
+  EXPECT_EQ(lindex.asmline(100), 3);
+  EXPECT_EQ(lindex.asmline(101), 4);
 }
 
-TEST(Maps, DefinitionsKeepTheirLocalsByName) {
+TEST(CodeIndex, DefinitionsKeepTheirLocalsByName) {
   const toolchain::Program p = built("prog.vn", "f(a, b)\n  total = a * b\n  return total\nmain()\n  f(1, 2)\n");
   ASSERT_EQ(p.failed, toolchain::Stage::none);
   int f = 0;
