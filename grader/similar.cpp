@@ -25,7 +25,9 @@ struct Print {
 
 struct Fingerprinted {
   std::vector<Token> tokens;
-  std::vector<Print> prints;  // winnowed, in the order of the tokens
+  std::vector<Hash> hashes;          // of each token
+  std::vector<std::size_t> within;   // the definition each token belongs to, by number
+  std::vector<Print> prints;         // winnowed, in the order of the tokens
 };
 
 // A 64-bit mixing step (the finaliser of splitmix64): every bit of the input reaches every
@@ -60,9 +62,7 @@ std::vector<std::pair<std::size_t, std::size_t>> definitions(const std::vector<T
 }
 
 // The hash of every run of gramTokens tokens inside one definition, by the token it begins at.
-std::vector<Print> runs(const std::vector<Token>& tokens) {
-  std::vector<Hash> hashes(tokens.size());
-  std::transform(tokens.begin(), tokens.end(), hashes.begin(), tokenhash);
+std::vector<Print> runs(const std::vector<Token>& tokens, const std::vector<Hash>& hashes) {
   std::vector<Print> out;
   for (const auto& [begin, end] : definitions(tokens)) {
     for (std::size_t k = begin; k + gramTokens <= end; ++k) {
@@ -72,6 +72,12 @@ std::vector<Print> runs(const std::vector<Token>& tokens) {
     }
   }
   return out;
+}
+
+std::vector<Hash> tokenhashes(const std::vector<Token>& tokens) {
+  std::vector<Hash> hashes(tokens.size());
+  std::transform(tokens.begin(), tokens.end(), hashes.begin(), tokenhash);
+  return hashes;
 }
 
 // The winnowed fingerprints of runs: in each window of windowGrams runs that follow one
@@ -98,8 +104,33 @@ std::vector<Print> winnow(const std::vector<Print>& all) {
 Fingerprinted fingerprint(std::string_view text) {
   Fingerprinted f;
   f.tokens = toolchain::sourcetokens(text);
-  f.prints = winnow(runs(f.tokens));
+  f.hashes = tokenhashes(f.tokens);
+  f.within.resize(f.tokens.size());
+  const auto ranges = definitions(f.tokens);
+  for (std::size_t d = 0; d < ranges.size(); ++d) {
+    for (std::size_t k = ranges[d].first; k < ranges[d].second; ++k) f.within[k] = d;
+  }
+  f.prints = winnow(runs(f.tokens, f.hashes));
   return f;
+}
+
+// A stretch of tokens two programs hold alike: from a's token a and b's token b on, `length`.
+struct Stretch {
+  std::size_t a = 0, b = 0, length = 0;
+};
+
+// The whole stretch a shared fingerprint lies in: the run extended both ways while the tokens
+// agree, inside the definitions the run stands in.
+Stretch stretchof(const Fingerprinted& x, const Fingerprinted& y, std::size_t a, std::size_t b) {
+  const std::size_t dx = x.within[a], dy = y.within[b];
+  const auto alike = [&](std::size_t i, std::size_t j) {
+    return x.within[i] == dx && y.within[j] == dy && x.hashes[i] == y.hashes[j];
+  };
+  std::size_t first = 0;
+  while (first < a && first < b && alike(a - first - 1, b - first - 1)) ++first;
+  std::size_t end = gramTokens;
+  while (a + end < x.tokens.size() && b + end < y.tokens.size() && alike(a + end, b + end)) ++end;
+  return Stretch{a - first, b - first, first + end};
 }
 
 // The distinct hashes of a program's fingerprints, sorted.
@@ -111,51 +142,35 @@ std::vector<Hash> distinct(const std::vector<Print>& prints) {
   return hashes;
 }
 
-// The passages two programs share: their common fingerprints, those that follow one another
-// at the same distance in both (one copied stretch) joined into one passage.
+// The passages two programs share: each common fingerprint's stretch of alike tokens, each
+// stretch once, a stretch that lies inside another on both sides left out.
 std::vector<Passage> passages(const Fingerprinted& a, const Fingerprinted& b, const std::vector<Hash>& shared) {
-  std::vector<std::pair<std::size_t, std::size_t>> matches;  // (a's token, b's token)
+  std::vector<Stretch> stretches;
   for (const Print& pa : a.prints) {
     if (!std::binary_search(shared.begin(), shared.end(), pa.hash)) continue;
     for (const Print& pb : b.prints) {
-      if (pb.hash == pa.hash) matches.emplace_back(pa.at, pb.at);
+      if (pb.hash == pa.hash && a.hashes[pa.at] == b.hashes[pb.at]) stretches.push_back(stretchof(a, b, pa.at, pb.at));
     }
   }
-  const auto offset = [](const std::pair<std::size_t, std::size_t>& m) {
-    return static_cast<std::int64_t>(m.second) - static_cast<std::int64_t>(m.first);
+  const auto inside = [](const Stretch& p, const Stretch& q) {
+    return q.a <= p.a && p.a + p.length <= q.a + q.length && q.b <= p.b && p.b + p.length <= q.b + q.length;
   };
-  std::sort(matches.begin(), matches.end(), [&](const auto& x, const auto& y) {
-    return std::make_tuple(offset(x), x.first) < std::make_tuple(offset(y), y.first);
+  std::sort(stretches.begin(), stretches.end(), [](const Stretch& p, const Stretch& q) {
+    return std::make_tuple(q.length, p.a, p.b) < std::make_tuple(p.length, q.a, q.b);  // the longest first
   });
+  std::vector<Stretch> kept;
+  for (const Stretch& st : stretches) {
+    if (std::none_of(kept.begin(), kept.end(), [&](const Stretch& k) { return inside(st, k); })) kept.push_back(st);
+  }
   std::vector<Passage> out;
-  for (std::size_t k = 0; k < matches.size();) {
-    std::size_t end = k + 1;
-    while (end < matches.size() && offset(matches[end]) == offset(matches[k]) &&
-           matches[end].first <= matches[end - 1].first + windowGrams) {
-      ++end;
-    }
-    const std::size_t alast = matches[end - 1].first + gramTokens - 1;
-    const std::size_t blast = matches[end - 1].second + gramTokens - 1;
-    out.push_back(Passage{a.tokens[matches[k].first].line, a.tokens[alast].line, b.tokens[matches[k].second].line,
-                          b.tokens[blast].line});
-    k = end;
+  for (const Stretch& st : kept) {
+    out.push_back(Passage{a.tokens[st.a].line, a.tokens[st.a + st.length - 1].line, b.tokens[st.b].line,
+                          b.tokens[st.b + st.length - 1].line});
   }
-  // A passage inside another on both sides says nothing more.
-  const auto within = [](const Passage& p, const Passage& q) {
-    return q.afirst <= p.afirst && p.alast <= q.alast && q.bfirst <= p.bfirst && p.blast <= q.blast;
-  };
-  std::vector<Passage> kept;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    bool inner = false;
-    for (std::size_t j = 0; j < out.size() && !inner; ++j) {
-      inner = j != i && within(out[i], out[j]) && (!within(out[j], out[i]) || j < i);
-    }
-    if (!inner) kept.push_back(out[i]);
-  }
-  std::sort(kept.begin(), kept.end(), [](const Passage& p, const Passage& q) {
+  std::sort(out.begin(), out.end(), [](const Passage& p, const Passage& q) {
     return std::tie(p.afirst, p.bfirst) < std::tie(q.afirst, q.bfirst);
   });
-  return kept;
+  return out;
 }
 
 // The order of pairs in the report: the larger share, then the fingerprints shared, then the
@@ -176,7 +191,8 @@ Similarity similarity(std::vector<Compared> programs, std::string_view starter, 
   for (const Compared& c : s.programs) prints.push_back(fingerprint(c.text));
   // Every run of the starter, not its fingerprints alone: none of its code counts.
   std::unordered_set<Hash> given;
-  for (const Print& p : runs(toolchain::sourcetokens(starter))) given.insert(p.hash);
+  const std::vector<Token> starting = toolchain::sourcetokens(starter);
+  for (const Print& p : runs(starting, tokenhashes(starting))) given.insert(p.hash);
 
   // Each distinct fingerprint with the programs that hold it, and each program's by their index.
   std::vector<std::pair<Hash, std::uint32_t>> held;
@@ -193,7 +209,7 @@ Similarity similarity(std::vector<Compared> programs, std::string_view starter, 
     std::size_t end = k;
     std::vector<std::uint32_t> who;
     while (end < held.size() && held[end].first == held[k].first) who.push_back(held[end++].second);
-    if (2 * who.size() > n) {
+    if (n >= commonFrom && 2 * who.size() > n) {
       ++s.common;
     } else {
       for (const std::uint32_t i : who) owned[i].push_back(static_cast<std::uint32_t>(holders.size()));

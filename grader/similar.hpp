@@ -5,7 +5,8 @@
 // hashes of its runs of gramTokens tokens: the least hash of each window of windowGrams runs,
 // which keeps at least one fingerprint of every shared run of gramTokens + windowGrams - 1
 // tokens. A starter's runs count for no one, nor do fingerprints that more than half of the
-// submissions hold (code every solution shares).
+// submissions hold (code every solution shares), once there are commonFrom of them: of two or
+// three, any two are more than half.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@ namespace grader {
 
 inline constexpr std::size_t gramTokens = 10;
 inline constexpr std::size_t windowGrams = 4;
+inline constexpr std::size_t commonFrom = 4;
 
 // A program compared: its name in the reports (the submission's path as given) and its text.
 struct Compared {

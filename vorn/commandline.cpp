@@ -87,6 +87,7 @@ struct Apps {
   CLI::App* dis = nullptr;
   CLI::App* race = nullptr;
   CLI::App* grade = nullptr;
+  CLI::App* similar = nullptr;
   CLI::App* help = nullptr;
 };
 
@@ -160,20 +161,21 @@ Parsed parsecommandline(int argc, char** argv) {
       "Example:\n  vorn race examples/race.vn --seeds 1-1000\n");
 
   apps.grade = gradeoptions(app, c.gradeargs);
+  apps.similar = similaroptions(app, c.similarargs);
 
   apps.help = app.add_subcommand("help", "show the help of vorn or of one command");
   apps.help->add_option("COMMAND", helpfor, "a command");
   apps.help->footer("\nExample:\n  vorn help run\n");
 
-  const std::vector<CLI::App*> commands = {apps.run,  apps.check, apps.trace, apps.dis,
-                                           apps.race, apps.grade, apps.help};
+  const std::vector<CLI::App*> commands = {apps.run,  apps.check, apps.trace,   apps.dis,
+                                           apps.race, apps.grade, apps.similar, apps.help};
   // vorn's own help, whatever command was read: CLI11's help() passes on to the command.
   const auto tophelp = [&app] { return app.get_formatter()->make_help(&app, "vorn", CLI::AppFormatMode::Normal); };
   const auto known = [&commands](const std::string& name) {
     return std::any_of(commands.begin(), commands.end(),
                        [&name](const CLI::App* sub) { return sub->get_name() == name; });
   };
-  constexpr const char* commandlist = "the commands are run, check, trace, dis, race, grade and help";
+  constexpr const char* commandlist = "the commands are run, check, trace, dis, race, grade, similar and help";
   // What comes before the command is read here: CLI11 would only say that a command is missing.
   const std::string first = argc > 1 ? argv[1] : "";
   std::string wrong;
@@ -246,6 +248,8 @@ Parsed parsecommandline(int argc, char** argv) {
     c.which = Command::dis;
   } else if (apps.grade->parsed()) {
     c.which = Command::grade;
+  } else if (apps.similar->parsed()) {
+    c.which = Command::similar;
   } else if (apps.race->parsed()) {
     c.which = Command::race;
     c.runargs.run.schedule = toolchain::Schedule::random;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gradeargs.hpp"
+#include "similarargs.hpp"
 #include "run/session.hpp"
 
 namespace vorn {
@@ -54,11 +55,12 @@ struct DisArgs {
 };
 
 struct Command {
-  enum Which { none, run, check, trace, dis, race, grade } which = none;
+  enum Which { none, run, check, trace, dis, race, grade, similar } which = none;
   RunArgs runargs;
   CheckArgs checkargs;
   DisArgs disargs;
   GradeArgs gradeargs;
+  SimilarArgs similarargs;
 };
 
 // Reads the command line. Help, the version and errors are printed here; the result is

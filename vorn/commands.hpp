@@ -11,5 +11,6 @@ int tracecommand(const RunArgs& a);
 int discommand(const DisArgs& a);
 int racecommand(const RunArgs& a);
 int gradecommand(const GradeArgs& a);
+int similarcommand(const SimilarArgs& a);
 
 }  // namespace vorn

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     case vorn::Command::dis: return vorn::discommand(c.disargs);
     case vorn::Command::race: return vorn::racecommand(c.runargs);
     case vorn::Command::grade: return vorn::gradecommand(c.gradeargs);
+    case vorn::Command::similar: return vorn::similarcommand(c.similarargs);
     case vorn::Command::none: break;
   }
   return vorn::statusUsage;
