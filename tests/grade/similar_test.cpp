@@ -24,7 +24,7 @@ std::string readfile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const fs::path planted = fs::path(SOURCE_DIR) / "tests" / "grade" / "similar";
+const fs::path planted = fs::path(SOURCE_DIR) / "tests" / "grade" / "course" / "similar";
 
 // The planted submissions, in name order; the starter is no submission.
 std::vector<grader::Compared> submissions() {

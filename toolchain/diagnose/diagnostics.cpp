@@ -19,7 +19,8 @@ namespace {
 
 // ---------------------------------------------------------------- text for a terminal
 
-// The length of the valid UTF-8 sequence at s[k] (2 to 4 bytes), 0 if there is none.
+// The length of the valid UTF-8 sequence of a printable character at s[k] (2 to 4 bytes), 0 if
+// there is none.
 std::size_t utf8length(std::string_view s, std::size_t k) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(k);
@@ -44,7 +45,8 @@ std::size_t utf8length(std::string_view s, std::size_t k) {
   }
   const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return overlong || surrogate || code > 0x10FFFF ? 0 : n;
+  const bool control = code >= 0x80 && code <= 0x9F;  // C1: a terminal obeys them as ESC sequences
+  return overlong || surrogate || control || code > 0x10FFFF ? 0 : n;
 }
 
 // The characters a piece of input shows as, one by one: each with its bytes and its text.
