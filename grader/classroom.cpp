@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "escape.hpp"
+#include "jsonpoints.hpp"
 #include "report.hpp"
 
 namespace grader {
@@ -44,7 +45,7 @@ std::string status(const Test& test, const TestResult& t) {
 
 std::string classroomjson(const Report& r) {
   const SubmissionResult& s = r.submissions.front();
-  nlohmann::json tests = nlohmann::json::array();
+  nlohmann::ordered_json tests = nlohmann::ordered_json::array();
   for (std::size_t k = 0; k < s.tests.size(); ++k) {
     const Test& test = r.assignment.tests[k];
     const TestResult& t = s.tests[k];
@@ -52,16 +53,16 @@ std::string classroomjson(const Report& r) {
                                                                        : lostpoints(r.assignment, test, t);
     tests.push_back({{"name", test.name},
                      {"status", status(test, t)},
-                     {"score", pointsvalue(t.score)},
-                     {"max_score", pointsvalue(test.points)},
+                     {"score", pointsjson(t.score)},
+                     {"max_score", pointsjson(test.points)},
                      {"message", bytechars(message)},
                      {"execution_time", seconds(t.seconds)}});
   }
   const std::string overall = !s.builderror().empty() ? "error" : r.allpoints() ? "pass" : "fail";
-  const nlohmann::json doc = {
+  const nlohmann::ordered_json doc = {
       {"version", 1},
       {"status", overall},
-      {"max_score", pointsvalue(r.assignment.maxscore())},
+      {"max_score", pointsjson(r.assignment.maxscore())},
       {"tests", tests},
   };
   return doc.dump();

@@ -42,7 +42,7 @@ std::string block(std::string_view text) {
 
 // Text from a file on one line of Markdown: shown, with the characters Markdown reads as
 // markup behind a backslash.
-std::string inline_(std::string_view text) {
+std::string markdown(std::string_view text) {
   std::string out;
   for (const char c : shown(text)) {
     if (std::string_view("\\`*_[]<>#|!").find(c) != std::string_view::npos) out += '\\';
@@ -67,13 +67,13 @@ std::string points(Points p) { return pointstext(p) + (p == pointsPerUnit ? " po
 
 // One test's part of the feedback.
 std::string testpart(const Report& r, const Test& test, const TestResult& t, bool built) {
-  if (test.visibility == Visibility::hidden) return "### " + inline_(test.name) + "\n\nA hidden test, worth " + points(test.points) + ".\n";
-  std::string out = "### " + inline_(test.name) + ": " + pointstext(t.score) + " of " + points(test.points) + "\n\n";
+  if (test.visibility == Visibility::hidden) return "### " + markdown(test.name) + "\n\nA hidden test, worth " + points(test.points) + ".\n";
+  std::string out = "### " + markdown(test.name) + ": " + pointstext(t.score) + " of " + points(test.points) + "\n\n";
   if (!built) return out + "Not run: the program does not build.\n";
   if (t.passed && t.score == test.points) return out + "Passed.\n";
-  out += block(lostpoints(r.assignment, test, t)) + "\n";
+  out += block(lostpoints(r.assignment, test, t));
   if (!t.passed && t.cause == Cause::output) {
-    out += expectation(test) + "\nWhat came:\n\n" + block(t.output);
+    out += joined("\n", expectation(test), "\nWhat came:\n\n", block(t.output));
     if (t.truncated) out += "\n(the output was cut at 1 MB)\n";
   }
   return out;
@@ -84,7 +84,7 @@ std::string testpart(const Report& r, const Test& test, const TestResult& t, boo
 std::string feedbacktext(const Report& r, std::size_t k) {
   const SubmissionResult& s = r.submissions[k];
   const std::string unbuilt = s.builderror();
-  std::string out = "# " + inline_(r.assignment.file) + ": " + inline_(s.path) + "\n\n**Score: " +
+  std::string out = "# " + markdown(r.assignment.file) + ": " + markdown(s.path) + "\n\n**Score: " +
                     pointstext(s.score) + " of " + pointstext(r.assignment.maxscore()) + "**\n\n";
   if (!unbuilt.empty()) out += "The program does not build:\n\n" + block(unbuilt) + "\n";
   out += "## Tests\n";

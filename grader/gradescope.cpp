@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "escape.hpp"
+#include "jsonpoints.hpp"
 #include "report.hpp"
 
 namespace grader {
@@ -41,15 +42,15 @@ std::string gradescopetext(const Report& r) {
     const Test& t = r.assignment.tests[k];
     const TestResult& result = s.tests[k];
     tests.push_back({{"name", t.name},
-                     {"score", pointsvalue(result.score)},
-                     {"max_score", pointsvalue(t.points)},
+                     {"score", pointsjson(result.score)},
+                     {"max_score", pointsjson(t.points)},
                      {"status", result.passed ? "passed" : "failed"},
                      {"output", bytechars(testoutput(r, k, result, unbuilt.empty()))},
                      {"visibility", visibilityname(t.visibility)},
                      {"execution_time", result.seconds}});
   }
   const nlohmann::json doc = {
-      {"score", pointsvalue(s.score)},
+      {"score", pointsjson(s.score)},
       {"execution_time", s.seconds()},
       {"output", bytechars(unbuilt.empty() ? overview(r, s) : unbuilt)},
       // The autograder's log is the grader's summary, which names every test, the hidden ones too.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "escape.hpp"
+#include "jsonpoints.hpp"
 #include "report.hpp"
 
 namespace grader {
@@ -15,8 +16,8 @@ nlohmann::json testjson(const Test& t, const TestResult& r) {
   return {
       {"name", t.name},
       {"passed", r.passed},
-      {"score", pointsvalue(r.score)},
-      {"max_score", pointsvalue(t.points)},
+      {"score", pointsjson(r.score)},
+      {"max_score", pointsjson(t.points)},
       {"visibility", visibilityname(t.visibility)},
       {"cause", causename(r.cause)},
       {"message", bytechars(r.message)},
@@ -38,7 +39,7 @@ std::string jsontext(const Report& r) {
   for (std::size_t k = 0; k < r.assignment.tests.size(); ++k) {
     const Test& t = r.assignment.tests[k];
     tests.push_back({{"name", t.name},
-                     {"points", pointsvalue(t.points)},
+                     {"points", pointsjson(t.points)},
                      {"visibility", visibilityname(t.visibility)},
                      {"passed_by", r.passes(k)}});
   }
@@ -47,8 +48,8 @@ std::string jsontext(const Report& r) {
     nlohmann::json results = nlohmann::json::array();
     for (std::size_t k = 0; k < s.tests.size(); ++k) results.push_back(testjson(r.assignment.tests[k], s.tests[k]));
     subs.push_back({{"submission", bytechars(s.path)},
-                    {"score", pointsvalue(s.score)},
-                    {"max_score", pointsvalue(r.assignment.maxscore())},
+                    {"score", pointsjson(s.score)},
+                    {"max_score", pointsjson(r.assignment.maxscore())},
                     {"error", bytechars(s.error)},
                     {"tests", results}});
   }
@@ -56,8 +57,8 @@ std::string jsontext(const Report& r) {
       {"assignment",
        {{"file", r.assignment.file},
         {"limit", r.assignment.limit},
-        {"warning_points", pointsvalue(r.assignment.warningpoints)}}},
-      {"max_score", pointsvalue(r.assignment.maxscore())},
+        {"warning_points", pointsjson(r.assignment.warningpoints)}}},
+      {"max_score", pointsjson(r.assignment.maxscore())},
       {"tests", tests},
       {"submissions", subs},
   };

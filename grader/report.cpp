@@ -47,8 +47,9 @@ std::string lostpoints(const Assignment& a, const Test& test, const TestResult& 
   if (!t.passed) return t.message;
   if (t.score == test.points) return "";
   const std::size_t n = t.warnings.size();
-  std::string text = "passed, less " + pointstext(std::min(a.warningpoints, test.points)) + " for the program's " +
-                     std::to_string(n) + (n == 1 ? " warning" : " warnings") + " of the checks:";
+  const Points lost = std::min(a.warningpoints, test.points);
+  std::string text = "passed; the program's " + std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                     " of the checks cost " + pointstext(lost) + (lost == pointsPerUnit ? " point:" : " points:");
   for (const std::string& w : t.warnings) text += "\n" + w;
   return text;
 }
