@@ -34,6 +34,13 @@ ln -s target.txt grades.csv
 [ ! -L grades.csv ] || fail "the link at the report's name is still there"
 [ "$(cat target.txt)" = "the target" ] || fail "the report was written through the link"
 grep -q "^.*reference,3,1,2,2,2,1,11$" grades.csv || fail "the report: $(cat grades.csv)"
+# The same for a feedback file: the link at its name replaced, not followed.
+mkdir -p fb && ln -s ../target.txt fb/sub-reference.md
+mkdir -p sub && cp -r "$course/submissions/reference" sub/
+"$vorn" grade tests.toml sub/reference --feedback fb > /dev/null || fail "the feedback's grading failed"
+[ ! -L fb/sub-reference.md ] && grep -q "^\*\*Score: 11 of 11\*\*$" fb/sub-reference.md ||
+  fail "the feedback file: $(ls -l fb)"
+[ "$(cat target.txt)" = "the target" ] || fail "the feedback was written through the link"
 # A write that fails (a file-size limit of 1 KB; the JSON report is larger) leaves the
 # report that stood there whole, and says so with status 5.
 cp grades.json good.json
