@@ -16,7 +16,8 @@ namespace {
 std::string testoutput(const Report& r, std::size_t k, const TestResult& t, bool built) {
   if (!built) return "not run: the submission does not build (see the top)";
   std::string text = lostpoints(r.assignment, r.assignment.tests[k], t);
-  if (!t.ending.empty()) text += (text.empty() ? "" : "\n") + t.ending;
+  // How the run ended, unless the reasons say it already.
+  if (!t.ending.empty() && text.find(t.ending) == std::string::npos) text += (text.empty() ? "" : "\n") + t.ending;
   if (!t.output.empty()) text += (text.empty() ? "" : "\n\n") + std::string("The program printed:\n") + t.output;
   if (t.truncated) text += "\n(output cut at 1 MB)";
   return text;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "build/program.hpp"
+
 namespace grader {
 
 namespace {
@@ -41,6 +43,10 @@ std::string reportclash(const std::vector<NamedPath>& inputs, const std::vector<
         return "the report of " + r.what + " would be written over " + in.what + " " + in.path +
                ": name another file";
       }
+    }
+    // "--html *.vn" makes the first program the report's name.
+    if (toolchain::kindof(r.path)) {
+      return "the report of " + r.what + " is named like a program, " + r.path + ": name another file";
     }
     for (std::size_t j = 0; j < k; ++j) {
       if (samefile(r.path, reports[j].path)) {

@@ -14,7 +14,8 @@ struct NamedPath {
   std::string path;
 };
 
-// Why the reports cannot be written as named: the first report that is an input or that
+// Why the reports cannot be written as named: the first report that is an input, that is
+// named like a program (.vn, .s, .obj: a shell's "--html *.vn" names a submission), or that
 // another report names too; empty when none is.
 std::string reportclash(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& reports);
 

@@ -51,6 +51,10 @@ expect 5 "the report of --csv would be written over the test file tests.toml" gr
 expect 5 "the report of --html would be written over the submission's file sub/numbers.vn" \
   grade tests.toml sub --html ./sub/../sub/numbers.vn
 expect 5 "--csv and --json name one file, out.txt" grade tests.toml sub --csv ./out.txt --json out.txt
+# "--html *.vn": the first of the programs is taken for the report's name.
+cp sub/numbers.vn first.vn
+expect 5 "the report of --html is named like a program, first.vn" grade tests.toml --html first.vn sub
+cmp -s first.vn sub/numbers.vn || fail "the program named as a report was written over"
 expect 5 "--html and --similar name one file" grade tests.toml sub --html same.html --similar ./same.html
 [ "$(cat tests.toml sub/numbers.vn | cksum)" = "$sum" ] || fail "a refused report changed an input"
 [ ! -e out.txt ] && [ ! -e same.html ] || fail "a refused grading wrote a report"

@@ -63,7 +63,11 @@ expect = "x"
 TOML
 sub=$(printf 'sub\nline\310')
 mkdir -p "$sub" && cp "$course/submissions/reference/numbers.vn" "$sub/"
-"$vorn" grade bytes.toml "$sub" > bytes.txt
+"$vorn" grade bytes.toml "$sub" --csv bytes.csv > bytes.txt
+# In the CSV the path's bytes are the characters of their numbers, as in JSON: valid UTF-8.
+iconv -f UTF-8 -t UTF-8 bytes.csv > /dev/null || fail "the CSV is no UTF-8: $(cat -v bytes.csv)"
+python3 -c 'import sys; sys.exit("\"sub\nline\u00c8\",0,0\n" not in open(sys.argv[1], encoding="utf-8").read())' bytes.csv ||
+  fail "the path in the CSV: $(cat -v bytes.csv)"
 grep -q 'sub\\x0Aline\\xC8' bytes.txt || fail "the path is not escaped: $(cat -v bytes.txt)"
 grep -q 'red\\x1B\[31m csi\\xC2\\x9B2J' bytes.txt || fail "the test's name is not escaped: $(cat -v bytes.txt)"
 if LC_ALL=C grep -q $'[\x1b\x9b\xc8]' bytes.txt; then fail "a raw control byte reached the summary: $(cat -v bytes.txt)"; fi
