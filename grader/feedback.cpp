@@ -69,7 +69,7 @@ std::string points(Points p) { return pointstext(p) + (p == pointsPerUnit ? " po
 std::string testpart(const Report& r, const Test& test, const TestResult& t, bool built) {
   if (test.visibility == Visibility::hidden) return "### " + markdown(test.name) + "\n\nA hidden test, worth " + points(test.points) + ".\n";
   std::string out = "### " + markdown(test.name) + ": " + pointstext(t.score) + " of " + points(test.points) + "\n\n";
-  if (!built) return out + "Not run: the program does not build.\n";
+  if (!built) return out + "Not run.\n";
   if (t.passed && t.score == test.points) return out + "Passed.\n";
   out += block(lostpoints(r.assignment, test, t));
   if (!t.passed && t.cause == Cause::output) {
@@ -86,7 +86,10 @@ std::string feedbacktext(const Report& r, std::size_t k) {
   const std::string unbuilt = s.builderror();
   std::string out = "# " + markdown(r.assignment.file) + ": " + markdown(s.path) + "\n\n**Score: " +
                     pointstext(s.score) + " of " + pointstext(r.assignment.maxscore()) + "**\n\n";
-  if (!unbuilt.empty()) out += "The program does not build:\n\n" + block(unbuilt) + "\n";
+  if (!unbuilt.empty()) {
+    out += joined(s.error.empty() ? "The program does not build:" : "The submission could not be graded:", "\n\n",
+                  block(unbuilt), "\n");
+  }
   out += "## Tests\n";
   for (std::size_t i = 0; i < s.tests.size(); ++i) {
     out += joined("\n", testpart(r, r.assignment.tests[i], s.tests[i], unbuilt.empty()));

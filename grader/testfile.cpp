@@ -173,7 +173,7 @@ Outcome outcomeof(const Reader& r, const toml::node* n) {
 // The line of the test file that holds the first line of a string's text, when its lines are
 // the file's: a multi-line string (whose line end right after the opening quotes is not part
 // of it), or a string of one line. 0 for a string whose line ends are escapes.
-int textline(const std::string& file, const toml::node& n) {
+int fileline(const std::string& file, const toml::node& n) {
   const auto begin = n.source().begin;
   const std::string line = toolchain::textline(file, static_cast<int>(begin.line));
   const std::string_view from = std::string_view(line).substr(std::min(line.size(), begin.column - std::size_t{1}));
@@ -216,8 +216,8 @@ Test readtest(const std::string& path, const std::string& file, const toml::tabl
   if (t.call && t.main) r.fail(*r.get("main"), "'call' and 'main' both give the program's main: keep one");
   if (t.call && t.call->find('\n') != std::string::npos) r.fail(*r.get("call"), "'call' is one expression on one line");
   // The generated main prints the call on its line 2; a main of the test's own stands in the file.
-  if (t.call) t.mainline = textline(file, *r.get("call")) - 1;
-  if (t.main) t.mainline = textline(file, *r.get("main"));
+  if (t.call) t.mainline = fileline(file, *r.get("call")) - 1;
+  if (t.main) t.mainline = fileline(file, *r.get("main"));
   t.set = r.globals("set");
   t.check = r.globals("check");
   return t;
