@@ -72,16 +72,7 @@ std::string comparedglobals(const toolchain::Session& s, const std::map<std::str
 }
 
 // How a run ended, in words.
-std::string endingof(const toolchain::Session& s, int limit) {
-  if (const auto& f = s.fault()) {
-    return "run-time error on core " + std::to_string(f->core) + ": " + f->text + " at " + std::to_string(f->at);
-  }
-  if (s.status() == toolchain::runLimit)
-    return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
-  std::string text = "stopped, core 0 after " + std::to_string(s.core(0).count) + " instructions";
-  if (s.core(1).end != toolchain::CoreEnd::none) text += ", core 1 after " + std::to_string(s.core(1).count);
-  return text;
-}
+std::string endingof(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::grade); }
 
 // Where a run-time error stands in the program: its file and line, the function and the
 // statement, or the test's main when the fault lies in code the test gave.
@@ -108,7 +99,7 @@ std::string faultplace(const toolchain::Program& p, const toolchain::Session& s)
   return "";
 }
 
-Outcome outcomeof(toolchain::RunEnd end) {
+Outcome outcomeof(toolchain::RunOutcome end) {
   switch (end) {
     case toolchain::runFault: return Outcome::fault;
     case toolchain::runLimit: return Outcome::limit;
@@ -176,7 +167,7 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   const toolchain::Printed printed = s.printed();
   r.output = printed.output;
   r.truncated = printed.written > printed.output.size();
-  r.ending = endingof(s, a.limit);
+  r.ending = endingof(s);
   r.instructions = {s.core(0).count, s.core(1).count};
   const Outcome ended = outcomeof(s.status());
   if (ended != t.outcome) {

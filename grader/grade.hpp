@@ -15,7 +15,7 @@ std::string submissionfile(const Assignment& a, const std::string& path);
 
 // The bytes of a submission's file, or why it cannot be graded: a path that names nothing, a
 // folder without the file, a file inside the folder that is a link to outside it (a link
-// named on the command line is the teacher's choice, and followed), a FIFO, a device, a file
+// named on the command line is the teacher's choice, and followed), a named pipe, a device, a file
 // past the bound of what is read whole.
 toolchain::Result<std::string> submissiontext(const Assignment& a, const std::string& path);
 

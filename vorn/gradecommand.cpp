@@ -1,13 +1,20 @@
 // vorn grade: every submission against every test, in parallel, then the summary and the
 // reports asked for; --gradescope and --classroom for the autograders, --check for the test
-// set, --update to re-grade some submissions of a kept gradebook.
+// set, --update to re-grade some submissions of a kept gradebook, --similar for the code they
+// share.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "check.hpp"
 #include "commands.hpp"
+#include "decimal.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "explore/children.hpp"
 #include "grade.hpp"
@@ -16,6 +23,7 @@
 #include "report.hpp"
 #include "reportpaths.hpp"
 #include "similar.hpp"
+#include "statuses.hpp"
 #include "store.hpp"
 #include "testfile.hpp"
 #include "text/files.hpp"
@@ -27,21 +35,38 @@ namespace {
 namespace fs = std::filesystem;
 using toolchain::shown;
 
-constexpr const char* gradeFooter =
-    "\nEach submission is a file, or a folder holding the test file's [assignment] file. Each\n"
-    "submission is graded in a child process of its own, under the CPU-time and memory guards.\n"
-    "The summary goes to standard output; a progress bar to standard error on a terminal.\n"
-    "A report is written beside its name and renamed over it; a report named like an input, or\n"
-    "two reports of one name, are refused before anything is graded.\n"
-    "The test file's format is in docs/grading.md.\n\n"
-    "Exit status: 0 all points kept, 1 a point lost, 5 a bad command line, test file or store;\n"
-    "--check: 0 the test set is sound, 1 a test is reported; --classroom: 0 once its result is written.\n\n"
-    "Examples:\n"
-    "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
-    "  vorn grade tests.toml submissions/alice --json grades.json --update\n"
-    "  vorn grade --check tests.toml reference/\n"
-    "  vorn grade --classroom tests.toml .\n"
-    "  vorn grade --gradescope tests.toml\n";
+struct GradeArgs {
+  std::string tests;                      // the test file
+  std::vector<std::string> submissions;   // files or folders
+  std::string csv, junit, json, html;     // reports to write; empty: none
+  std::string feedback;                   // the folder of the feedback files; empty: none
+  std::string similar;                    // the similarity report (HTML); empty: none
+  bool update = false;                    // --json names the gradebook the results go into
+  std::optional<std::string> gradescope;  // the autograder's root folder
+  bool classroom = false;                 // print GitHub Classroom's result for the one submission
+  bool check = false;                     // check the test set against a reference instead
+  int jobs = 0;                           // 0: one worker per processor
+  int cpuseconds = 60;
+  int memorymb = 1024;
+};
+
+// The help after the options: how grading goes, the statuses, examples.
+std::string gradefooter() {
+  return "\nEach submission is a file, or a folder holding the test file's [assignment] file. Each\n"
+         "submission is graded in a child process of its own, under the CPU-time and memory guards.\n"
+         "The summary goes to standard output; a progress bar to standard error on a terminal.\n"
+         "A report is written beside its name and renamed over it; a report named like an input or\n"
+         "a program, or two reports of one name, are refused before anything is graded.\n"
+         "The test file's format is in docs/grading.md.\n\n" +
+         statushelp("grade") + statushelp("grade --check", "With --check:") +
+         statushelp("grade --classroom", "With --classroom:") +
+         "\nExamples:\n"
+         "  vorn grade tests.toml submissions/* --csv grades.csv --html grades.html\n"
+         "  vorn grade tests.toml submissions/alice --json grades.json --update\n"
+         "  vorn grade --check tests.toml reference/\n"
+         "  vorn grade --classroom tests.toml .\n"
+         "  vorn grade --gradescope tests.toml\n";
+}
 
 grader::Guards guardsof(const GradeArgs& a) {
   return grader::Guards{a.cpuseconds, static_cast<std::size_t>(a.memorymb)};
@@ -135,7 +160,7 @@ int checkset(const GradeArgs& a, const grader::Assignment& assignment) {
     std::cout << "every test passes on the reference and fails on the stubbed reference\n";
     return statusOk;
   }
-  return 1;
+  return statusLost;
 }
 
 // --classroom: the result's Base64 on standard output, and as the step's output "result".
@@ -164,43 +189,8 @@ std::string misuse(const GradeArgs& a) {
   return "";
 }
 
-}  // namespace
-
-CLI::App* gradeoptions(CLI::App& app, GradeArgs& a) {
-  CLI::App* cmd =
-      app.add_subcommand("grade", "grade submissions against a test file: budgets, partial credit, reports");
-  cmd->add_option("TESTS", a.tests, "the test file (TOML)")->required();
-  cmd->add_option("SUBMISSION", a.submissions, "submissions: files, or folders holding the assignment's file");
-  cmd->add_option("--csv", a.csv, "write the gradebook as CSV: a row per submission, a column per test");
-  cmd->add_option("--junit", a.junit, "write JUnit XML: a test suite per submission");
-  cmd->add_option("--json", a.json, "write the full results as JSON");
-  cmd->add_option("--html", a.html, "write one self-contained HTML report with a histogram and each test's pass rate");
-  cmd->add_option("--feedback", a.feedback, "write each submission's feedback as Markdown into the folder DIR")
-      ->option_text("DIR");
-  cmd->add_flag("--update", a.update,
-                "keep the gradebook of --json FILE: replace the results of the submissions graded now, keep the others");
-  cmd->add_option("--similar", a.similar, "write the report of how much of their programs the submissions share")
-      ->option_text("FILE.html");
-  // A flag whose value, when given, follows an '=': a ROOT after a blank would be the test file.
-  cmd->add_flag("--gradescope{/autograder}", a.gradescope,
-                "grade ROOT/submission/ and write ROOT/results/results.json for the autograder platform; "
-                "--gradescope=ROOT, ROOT /autograder when --gradescope stands alone")
-      ->option_text("[=ROOT]");
-  cmd->add_flag("--classroom", a.classroom,
-                "print GitHub Classroom's result for the one SUBMISSION (Base64), and write it to $GITHUB_OUTPUT");
-  cmd->add_flag("--check", a.check,
-                "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
-  cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")
-      ->check(CLI::Range(1, 1024));
-  cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")
-      ->check(CLI::Range(1, 86400));
-  cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
-      ->check(CLI::Range(16, 1 << 20));
-  cmd->footer(gradeFooter);
-  return cmd;
-}
-
-int gradecommand(const GradeArgs& args) {
+// Every submission against every test, then the summary and the reports.
+int grade(const GradeArgs& args) {
   GradeArgs a = args;
   grader::Assignment assignment;
   try {
@@ -246,7 +236,45 @@ int gradecommand(const GradeArgs& args) {
   if (!a.similar.empty()) ok = writesimilar(a, assignment) && ok;
   if (!ok) return statusUsage;
   if (a.classroom) return classroom(now);
-  return now.allpoints() ? statusOk : 1;
+  return now.allpoints() ? statusOk : statusLost;
+}
+
+}  // namespace
+
+Runner gradecommand(CLI::App& app) {
+  auto p = std::make_shared<GradeArgs>();
+  GradeArgs& a = *p;
+  CLI::App* cmd =
+      app.add_subcommand("grade", "grade submissions against a test file: budgets, partial credit, reports");
+  cmd->add_option("TESTS", a.tests, "the test file (TOML)")->required();
+  cmd->add_option("SUBMISSION", a.submissions, "submissions: files, or folders holding the assignment's file");
+  cmd->add_option("--csv", a.csv, "write the gradebook as CSV: a row per submission, a column per test");
+  cmd->add_option("--junit", a.junit, "write JUnit XML: a test suite per submission");
+  cmd->add_option("--json", a.json, "write the full results as JSON");
+  cmd->add_option("--html", a.html, "write one self-contained HTML report with a histogram and each test's pass rate");
+  cmd->add_option("--feedback", a.feedback, "write each submission's feedback as Markdown into the folder DIR")
+      ->option_text("DIR");
+  cmd->add_flag("--update", a.update,
+                "keep the gradebook of --json FILE: replace the results of the submissions graded now, keep the others");
+  cmd->add_option("--similar", a.similar, "write the report of how much of their programs the submissions share")
+      ->option_text("FILE.html");
+  // A flag whose value, when given, follows an '=': a ROOT after a blank would be the test file.
+  cmd->add_flag("--gradescope{/autograder}", a.gradescope,
+                "grade ROOT/submission/ and write ROOT/results/results.json for the autograder platform; "
+                "--gradescope=ROOT, ROOT /autograder when --gradescope stands alone")
+      ->option_text("[=ROOT]");
+  cmd->add_flag("--classroom", a.classroom,
+                "print GitHub Classroom's result for the one SUBMISSION (Base64), and write it to $GITHUB_OUTPUT");
+  cmd->add_flag("--check", a.check,
+                "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
+  cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")
+      ->transform(decimal(1, 1024));
+  cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")
+      ->transform(decimal(1, 86400));
+  cmd->add_option("--memory-mb", a.memorymb, "memory one submission's grading may take (default 1024)")
+      ->transform(decimal(16, 1 << 20));
+  cmd->footer(gradefooter());
+  return [p] { return grade(*p); };
 }
 
 }  // namespace vorn

@@ -3,14 +3,19 @@
 // the shared passages side by side.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "commands.hpp"
+#include "decimal.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "reportpaths.hpp"
 #include "similar.hpp"
+#include "statuses.hpp"
 #include "text/files.hpp"
 
 namespace vorn {
@@ -20,17 +25,26 @@ namespace {
 namespace fs = std::filesystem;
 using toolchain::shown;
 
-constexpr const char* similarFooter =
-    "\nEach program is read as the compiler's tokens with every name replaced by its kind, so that\n"
-    "renamed names, reordered functions, changed comments and blank lines do not hide a copy;\n"
-    "code in the starter (--base) and code more than half of the submissions share count for no\n"
-    "one. A pair's shares are the part of each program found in the other. What two programs\n"
-    "share is evidence for a person to read, never a verdict (docs/grading.md).\n\n"
-    "Exit status: 0 once the pairs are written; 5 a bad command line, or a submission or starter\n"
-    "that cannot be read.\n\n"
-    "Examples:\n"
-    "  vorn similar submissions/* --base starter.vn --html similar.html\n"
-    "  vorn similar submissions/* --file numbers.vn --top 10 --csv similar.csv\n";
+struct SimilarArgs {
+  std::vector<std::string> submissions;  // files, or folders holding one
+  std::string base;                      // the starter every student was given; empty: none
+  std::string file;                      // the file taken from a folder; empty: its one .vn
+  std::string csv, html;                 // reports to write; empty: none
+  int top = 50;                          // the pairs kept
+};
+
+// The help after the options: how programs are compared, the statuses, examples.
+std::string similarfooter() {
+  return "\nEach program is read as the compiler's tokens with every name replaced by its kind, so that\n"
+         "renamed names, reordered functions, changed comments and blank lines do not hide a copy;\n"
+         "code in the starter (--base) and code more than half of the submissions share count for no\n"
+         "one. A pair's shares are the part of each program found in the other. What two programs\n"
+         "share is evidence for a person to read, never a verdict (docs/grading.md).\n\n" +
+         statushelp("similar") +
+         "\nExamples:\n"
+         "  vorn similar submissions/* --base starter.vn --html similar.html\n"
+         "  vorn similar submissions/* --file numbers.vn --top 10 --csv similar.csv\n";
+}
 
 // The file a submission names: itself, the folder's file of the given name, or the folder's
 // one source.
@@ -68,22 +82,8 @@ bool written(const std::string& path, const std::string& text) {
   return static_cast<bool>(w);
 }
 
-}  // namespace
-
-CLI::App* similaroptions(CLI::App& app, SimilarArgs& a) {
-  CLI::App* cmd = app.add_subcommand("similar", "rank pairs of submissions by how much of their programs they share");
-  cmd->add_option("SUBMISSION", a.submissions, "submissions: sources (.vn), or folders holding one")->required();
-  cmd->add_option("--base", a.base, "the starter every student was given: its code counts for no one")
-      ->option_text("STARTER");
-  cmd->add_option("--file", a.file, "the file taken from each folder (default: the folder's one .vn)");
-  cmd->add_option("--top", a.top, "the pairs shown (default 50)")->check(CLI::Range(1, 1000000));
-  cmd->add_option("--csv", a.csv, "write the pairs as CSV");
-  cmd->add_option("--html", a.html, "write one self-contained HTML page with each pair's shared passages");
-  cmd->footer(similarFooter);
-  return cmd;
-}
-
-int similarcommand(const SimilarArgs& a) {
+// The pairs that share the most, on standard output and in the reports asked for.
+int similar(const SimilarArgs& a) {
   if (a.submissions.size() < 2) {
     std::cerr << "vorn similar: name at least two submissions\n";
     return statusUsage;
@@ -115,6 +115,23 @@ int similarcommand(const SimilarArgs& a) {
   if (!a.csv.empty()) ok = written(a.csv, grader::similarcsv(s)) && ok;
   if (!a.html.empty()) ok = written(a.html, grader::similarhtml(s)) && ok;
   return ok ? statusOk : statusUsage;
+}
+
+}  // namespace
+
+Runner similarcommand(CLI::App& app) {
+  auto p = std::make_shared<SimilarArgs>();
+  SimilarArgs& a = *p;
+  CLI::App* cmd = app.add_subcommand("similar", "rank pairs of submissions by how much of their programs they share");
+  cmd->add_option("SUBMISSION", a.submissions, "submissions: sources (.vn), or folders holding one")->required();
+  cmd->add_option("--base", a.base, "the starter every student was given: its code counts for no one")
+      ->option_text("STARTER");
+  cmd->add_option("--file", a.file, "the file taken from each folder (default: the folder's one .vn)");
+  cmd->add_option("--top", a.top, "the pairs shown (default 50)")->transform(decimal(1, 1000000));
+  cmd->add_option("--csv", a.csv, "write the pairs as CSV");
+  cmd->add_option("--html", a.html, "write one self-contained HTML page with each pair's shared passages");
+  cmd->footer(similarfooter());
+  return [p] { return similar(*p); };
 }
 
 }  // namespace vorn

@@ -183,13 +183,13 @@ TEST_F(Grade, ASubmissionIsGradedOnlyFromAFileOfItsOwn) {
          return (dir_ / "named.vn").string();
        },
        ""},
-      {"a FIFO",
+      {"a named pipe",
        [&] {
          fs::create_directories(dir_ / "eve");
          EXPECT_EQ(mkfifo((dir_ / "eve" / "p.vn").c_str(), 0600), 0);
          return (dir_ / "eve").string();
        },
-       "cannot read the submission's p.vn: it is a FIFO"},
+       "cannot read the submission's p.vn: it is a named pipe"},
       {"a device", [] { return std::string("/dev/zero"); }, "cannot read /dev/zero: it is a device"},
       {"a file past 64 MB",
        [&] {
@@ -197,7 +197,7 @@ TEST_F(Grade, ASubmissionIsGradedOnlyFromAFileOfItsOwn) {
          fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);
          return (dir_ / "fay").string();
        },
-       "cannot read the submission's p.vn: it is larger than 64 MB"},
+       "cannot read the submission's p.vn: it is larger than 64 MB, far past what the three programs can build"},
   };
   for (const Case& c : cases) {
     const grader::SubmissionResult r = grader::gradesubmission(a, c.make());
@@ -261,8 +261,8 @@ TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
 TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
   if (!grader::memoryguarded()) GTEST_SKIP() << "the address sanitizer's reservations leave no room for the guard";
   const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
-  // A file of 60 MB that takes no disk, within the bound of what is read whole: reading it
-  // takes more than the guard's 16 MB.
+  // A file of 60 MB that takes no disk, within the 64 MB a file may have: reading and building
+  // it takes more than the guard's 16 MB.
   const std::string huge = write("huge.vn", "");
   fs::resize_file(huge, std::uintmax_t{60} << 20);
   const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 16}, [](std::size_t) {});

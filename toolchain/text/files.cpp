@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +17,8 @@ namespace toolchain {
 
 namespace {
 
+constexpr const char* tooLarge = "it is larger than 64 MB, far past what the three programs can build";
+
 // The system's words for an error, as they read inside a sentence.
 std::string reason(int error) {
   std::string text = std::strerror(error);
@@ -22,16 +26,20 @@ std::string reason(int error) {
   return text;
 }
 
-// What a file that is no regular file is, in words; empty for a regular file.
-std::string_view notafile(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a folder";
-  if (S_ISFIFO(mode)) return "it is a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-  if (S_ISSOCK(mode)) return "it is a socket";
+}  // namespace
+
+// Why a file of that kind and size is not read; "" for a plain file within the bound.
+std::string refusal(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (S_ISFIFO(info.st_mode)) return "it is a named pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device";
+  if (S_ISSOCK(info.st_mode)) return "it is a socket";
+  if (!S_ISREG(info.st_mode)) return "it is not a plain file";
+  if (static_cast<std::uintmax_t>(info.st_size) > largestFile) return tooLarge;
   return "";
 }
 
-// An open descriptor, closed when it goes.
+// A file descriptor closed when it goes.
 struct Descriptor {
   int fd;
   ~Descriptor() {
@@ -39,33 +47,26 @@ struct Descriptor {
   }
 };
 
-}  // namespace
-
 Result<std::string> readwhole(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Failure{reason(errno)};
-  if (const std::string_view what = notafile(info.st_mode); !what.empty()) return Failure{std::string(what)};
-  // Not blocking: a FIFO put in the file's place after the stat must not stop the reader.
-  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  const int fd = file.fd;
-  if (fd < 0) return Failure{reason(errno)};
-  if (fstat(fd, &info) != 0) return Failure{reason(errno)};
-  if (const std::string_view what = notafile(info.st_mode); !what.empty()) return Failure{std::string(what)};
-  const Failure toolarge{"it is larger than " + std::to_string(largestFile >> 20) + " MB"};
-  if (info.st_size > static_cast<off_t>(largestFile)) return toolarge;
-  // In pieces, up to one byte past the bound: a file may grow while it is read.
+  if (const std::string no = refusal(info); !no.empty()) return Failure{no};
+  // Opened without waiting, and looked at again: the name may have come to stand for a pipe.
+  const Descriptor d{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (d.fd < 0) return Failure{reason(errno)};
+  if (fstat(d.fd, &info) != 0) return Failure{reason(errno)};
+  if (const std::string no = refusal(info); !no.empty()) return Failure{no};
+  // In pieces, and never past the bound: a file may grow while it is read.
   std::string text;
-  text.reserve(static_cast<std::size_t>(info.st_size));
-  char buf[65536];
-  while (true) {
-    const ssize_t n = read(fd, buf, sizeof buf);
+  std::array<char, 65536> piece;
+  for (;;) {
+    const ssize_t n = read(d.fd, piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Failure{reason(errno)};
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > largestFile) return toolarge;
+    if (n == 0) return text;
+    if (text.size() + static_cast<std::size_t>(n) > largestFile) return Failure{tooLarge};
+    text.append(piece.data(), static_cast<std::size_t>(n));
   }
-  return text;
 }
 
 Result<void> writebeside(const std::string& path, std::string_view text) {
