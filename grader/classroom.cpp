@@ -16,6 +16,7 @@ namespace grader {
 
 namespace {
 
+// The bytes in Base64 (RFC 4648, with padding), as the reporter decodes a runner's result.
 std::string base64(std::string_view bytes) {
   static constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -30,12 +31,14 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
+// A test's time as the runners give it: seconds and the unit, "0.012s".
 std::string seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3fs", s);
   return text;
 }
 
+// A test's status for the reporter.
 std::string status(const Test& test, const TestResult& t) {
   if (t.passed && t.score == test.points) return "pass";
   return iserror(t.cause) ? "error" : "fail";

@@ -12,6 +12,7 @@ namespace grader {
 
 namespace {
 
+// A time in seconds, to the millisecond.
 std::string seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", s);
@@ -25,6 +26,7 @@ struct Tally {
   std::size_t errors = 0, failures = 0;
 };
 
+// A submission's errors and failures.
 Tally tally(const Report& r, const SubmissionResult& s) {
   Tally n;
   for (std::size_t k = 0; k < s.tests.size(); ++k) {

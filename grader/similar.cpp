@@ -74,6 +74,7 @@ std::vector<Print> runs(const std::vector<Token>& tokens, const std::vector<Hash
   return out;
 }
 
+// The hash of each token.
 std::vector<Hash> tokenhashes(const std::vector<Token>& tokens) {
   std::vector<Hash> hashes(tokens.size());
   std::transform(tokens.begin(), tokens.end(), hashes.begin(), tokenhash);
@@ -101,6 +102,7 @@ std::vector<Print> winnow(const std::vector<Print>& all) {
   return kept;
 }
 
+// A program's tokens, the definition each stands in, and its winnowed fingerprints.
 Fingerprinted fingerprint(std::string_view text) {
   Fingerprinted f;
   f.tokens = toolchain::sourcetokens(text);

@@ -20,6 +20,7 @@ std::string percent(double share) {
   return text;
 }
 
+// "line 7" or "lines 7-12".
 std::string lines(int first, int last) {
   return first == last ? "line " + std::to_string(first) : "lines " + std::to_string(first) + "-" + std::to_string(last);
 }

@@ -31,6 +31,7 @@ std::string bytesof(const json& j, const char* key) {
   return std::move(*bytes);
 }
 
+// Points written as a JSON number.
 Points pointsof(const json& j, const char* key) {
   const json& v = field(j, key);
   const std::optional<Points> p = v.is_number() ? pointsfrom(v.get<double>()) : std::nullopt;
@@ -38,6 +39,7 @@ Points pointsof(const json& j, const char* key) {
   return *p;
 }
 
+// A value of the kind the report writes there.
 template <typename T>
 T valueof(const json& j, const char* key) {
   try {
@@ -47,6 +49,7 @@ T valueof(const json& j, const char* key) {
   }
 }
 
+// One test's result as the JSON report writes it.
 TestResult testof(const json& j) {
   TestResult t;
   t.passed = valueof<bool>(j, "passed");

@@ -68,6 +68,7 @@ std::string gradefooter() {
          "  vorn grade --gradescope tests.toml\n";
 }
 
+// The guards of each grading child, from the options.
 grader::Guards guardsof(const GradeArgs& a) {
   return grader::Guards{a.cpuseconds, static_cast<std::size_t>(a.memorymb)};
 }

@@ -76,6 +76,7 @@ std::optional<std::vector<grader::Compared>> programs(const SimilarArgs& a) {
   return out;
 }
 
+// Writes a report's text beside its name; says on standard error what failed.
 bool written(const std::string& path, const std::string& text) {
   const toolchain::Result<void> w = toolchain::writebeside(path, text);
   if (!w) std::cerr << "vorn similar: " << shown(w.error()) << "\n";
