@@ -52,8 +52,8 @@ std::string classroomjson(const Report& r) {
   for (std::size_t k = 0; k < s.tests.size(); ++k) {
     const Test& test = r.assignment.tests[k];
     const TestResult& t = s.tests[k];
-    const std::string message = test.visibility == Visibility::hidden ? "a hidden test"
-                                                                       : lostpoints(r.assignment, test, t);
+    const std::string message =
+        test.visibility == Visibility::hidden ? "a hidden test" : lostpoints(r.assignment, test, t);
     tests.push_back({{"name", test.name},
                      {"status", status(test, t)},
                      {"score", pointsjson(t.score)},

@@ -67,7 +67,8 @@ std::string points(Points p) { return pointstext(p) + (p == pointsPerUnit ? " po
 
 // One test's part of the feedback.
 std::string testpart(const Report& r, const Test& test, const TestResult& t, bool built) {
-  if (test.visibility == Visibility::hidden) return "### " + markdown(test.name) + "\n\nA hidden test, worth " + points(test.points) + ".\n";
+  if (test.visibility == Visibility::hidden)
+    return "### " + markdown(test.name) + "\n\nA hidden test, worth " + points(test.points) + ".\n";
   std::string out = "### " + markdown(test.name) + ": " + pointstext(t.score) + " of " + points(test.points) + "\n\n";
   if (!built) return out + "Not run.\n";
   if (t.passed && t.score == test.points) return out + "Passed.\n";
@@ -84,8 +85,8 @@ std::string testpart(const Report& r, const Test& test, const TestResult& t, boo
 std::string feedbacktext(const Report& r, std::size_t k) {
   const SubmissionResult& s = r.submissions[k];
   const std::string unbuilt = s.builderror();
-  std::string out = "# " + markdown(r.assignment.file) + ": " + markdown(s.path) + "\n\n**Score: " +
-                    pointstext(s.score) + " of " + pointstext(r.assignment.maxscore()) + "**\n\n";
+  std::string out = "# " + markdown(r.assignment.file) + ": " + markdown(s.path) +
+                    "\n\n**Score: " + pointstext(s.score) + " of " + pointstext(r.assignment.maxscore()) + "**\n\n";
   if (!unbuilt.empty()) {
     out += joined(s.error.empty() ? "The program does not build:" : "The submission could not be graded:", "\n\n",
                   block(unbuilt), "\n");

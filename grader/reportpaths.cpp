@@ -40,8 +40,7 @@ std::string reportclash(const std::vector<NamedPath>& inputs, const std::vector<
     const NamedPath& r = reports[k];
     for (const NamedPath& in : inputs) {
       if (identity(r.path) && samefile(r.path, in.path)) {
-        return "the report of " + r.what + " would be written over " + in.what + " " + in.path +
-               ": name another file";
+        return "the report of " + r.what + " would be written over " + in.what + " " + in.path + ": name another file";
       }
     }
     // "--html *.vn" makes the first program the report's name.

@@ -49,7 +49,8 @@ bool buildcause(Cause c) { return c == Cause::compile || c == Cause::assemble ||
 
 std::string pointstext(Points points) {
   const bool negative = points < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(points) : static_cast<std::uint64_t>(points);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(points) : static_cast<std::uint64_t>(points);
   std::string text = negative ? "-" : "";
   text += std::to_string(magnitude / pointsPerUnit);
   std::uint64_t rest = magnitude % pointsPerUnit;

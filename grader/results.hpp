@@ -55,14 +55,14 @@ struct TestResult {
   bool passed = false;  // the run met the test; points may still be lost to warnings
   Points score = 0;
   Cause cause = Cause::none;
-  std::string output;       // what the program printed (its first outputCap bytes)
-  bool truncated = false;   // it printed more than that
-  std::string ending;       // how the run ended, "" when it did not run
-  std::string message;      // why the test failed (one reason a line); empty when it passed
+  std::string output;                          // what the program printed (its first outputCap bytes)
+  bool truncated = false;                      // it printed more than that
+  std::string ending;                          // how the run ended, "" when it did not run
+  std::string message;                         // why the test failed (one reason a line); empty when it passed
   std::array<std::int64_t, 2> instructions{};  // executed by core 0 and core 1
   std::vector<std::string> warnings;           // the checks' warnings of the program the test ran, a line each
-  std::string missing;      // with Cause::missing, the function the test's main calls
-  double seconds = 0;       // the time the test took: its program's build, when it was built for it, and the run
+  std::string missing;                         // with Cause::missing, the function the test's main calls
+  double seconds = 0;  // the time the test took: its program's build, when it was built for it, and the run
 
   std::int64_t allinstructions() const { return instructions[0] + instructions[1]; }
 };

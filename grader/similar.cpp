@@ -25,9 +25,9 @@ struct Print {
 
 struct Fingerprinted {
   std::vector<Token> tokens;
-  std::vector<Hash> hashes;          // of each token
-  std::vector<std::size_t> within;   // the definition each token belongs to, by number
-  std::vector<Print> prints;         // winnowed, in the order of the tokens
+  std::vector<Hash> hashes;         // of each token
+  std::vector<std::size_t> within;  // the definition each token belongs to, by number
+  std::vector<Print> prints;        // winnowed, in the order of the tokens
 };
 
 // A 64-bit mixing step (the finaliser of splitmix64): every bit of the input reaches every
@@ -204,8 +204,8 @@ Similarity similarity(std::vector<Compared> programs, std::string_view starter, 
     }
   }
   std::sort(held.begin(), held.end());
-  std::vector<std::vector<std::uint32_t>> holders;  // by fingerprint
-  std::vector<Hash> hashes;                         // the fingerprint of each
+  std::vector<std::vector<std::uint32_t>> holders;   // by fingerprint
+  std::vector<Hash> hashes;                          // the fingerprint of each
   std::vector<std::vector<std::uint32_t>> owned(n);  // each program's fingerprints that count
   for (std::size_t k = 0; k < held.size();) {
     std::size_t end = k;

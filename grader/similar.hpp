@@ -33,10 +33,10 @@ struct Passage {
 };
 
 struct SimilarPair {
-  std::size_t a = 0, b = 0;  // the programs, by their index, a before b
-  std::size_t shared = 0;    // fingerprints both hold
-  double ashare = 0;         // the part of a's fingerprints that b holds
-  double bshare = 0;         // the part of b's that a holds
+  std::size_t a = 0, b = 0;       // the programs, by their index, a before b
+  std::size_t shared = 0;         // fingerprints both hold
+  double ashare = 0;              // the part of a's fingerprints that b holds
+  double bshare = 0;              // the part of b's that a holds
   std::vector<Passage> passages;  // in a's order
 
   double rank() const { return ashare > bshare ? ashare : bshare; }

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "build/program.hpp"
-#include "text/lines.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "escape.hpp"
 #include "similar.hpp"
+#include "text/lines.hpp"
 
 namespace grader {
 
@@ -22,7 +22,8 @@ std::string percent(double share) {
 
 // "line 7" or "lines 7-12".
 std::string lines(int first, int last) {
-  return first == last ? "line " + std::to_string(first) : "lines " + std::to_string(first) + "-" + std::to_string(last);
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + "-" + std::to_string(last);
 }
 
 constexpr const char* style = R"(
@@ -77,20 +78,22 @@ std::string similarhtml(const Similarity& s) {
       "<title>Similar submissions</title>\n<style>";
   out += style;
   out += "</style>\n</head>\n<body>\n<h1>Similar submissions</h1>\n";
-  out += "<p class=\"note\">What these pairs share is evidence for a person to read, never a verdict: solutions of "
-         "one small assignment come out alike, and a shared starter or a hint given in class makes them more so. Read "
-         "the passages before you speak to anyone.</p>\n";
+  out +=
+      "<p class=\"note\">What these pairs share is evidence for a person to read, never a verdict: solutions of "
+      "one small assignment come out alike, and a shared starter or a hint given in class makes them more so. Read "
+      "the passages before you speak to anyone.</p>\n";
   out += "<p id=\"overview\">" + std::to_string(s.programs.size()) + " submissions compared; " +
          std::to_string(s.common) + " fingerprints left out as held by more than half of them.</p>\n";
-  out += "<table id=\"pairs\">\n<tr><th class=\"num\">#</th><th>a</th><th>b</th><th class=\"num\">a in b</th>"
-         "<th class=\"num\">b in a</th></tr>\n";
+  out +=
+      "<table id=\"pairs\">\n<tr><th class=\"num\">#</th><th>a</th><th>b</th><th class=\"num\">a in b</th>"
+      "<th class=\"num\">b in a</th></tr>\n";
   for (std::size_t k = 0; k < s.pairs.size(); ++k) {
     const SimilarPair& p = s.pairs[k];
     out += "<tr class=\"pair\" data-a=\"" + xmlbytes(s.programs[p.a].name) + "\" data-b=\"" +
            xmlbytes(s.programs[p.b].name) + "\"><td class=\"num\"><a href=\"#p" + std::to_string(k + 1) + "\">" +
            std::to_string(k + 1) + "</a></td><td>" + xmlbytes(s.programs[p.a].name) + "</td><td>" +
-           xmlbytes(s.programs[p.b].name) + "</td><td class=\"num\">" + percent(p.ashare) +
-           "%</td><td class=\"num\">" + percent(p.bshare) + "%</td></tr>\n";
+           xmlbytes(s.programs[p.b].name) + "</td><td class=\"num\">" + percent(p.ashare) + "%</td><td class=\"num\">" +
+           percent(p.bshare) + "%</td></tr>\n";
   }
   out += "</table>\n";
   for (std::size_t k = 0; k < s.pairs.size(); ++k) {
@@ -99,8 +102,8 @@ std::string similarhtml(const Similarity& s) {
     const Compared& b = s.programs[p.b];
     out += "<section class=\"pair\" id=\"p" + std::to_string(k + 1) + "\">\n<h2>" + std::to_string(k + 1) + ". " +
            xmlbytes(a.name) + " and " + xmlbytes(b.name) + "</h2>\n<p>" + percent(p.ashare) + "% of " +
-           xmlbytes(a.name) + " is found in " + xmlbytes(b.name) + ", " + percent(p.bshare) +
-           "% the other way; " + std::to_string(p.passages.size()) + " shared passages.</p>\n";
+           xmlbytes(a.name) + " is found in " + xmlbytes(b.name) + ", " + percent(p.bshare) + "% the other way; " +
+           std::to_string(p.passages.size()) + " shared passages.</p>\n";
     for (const Passage& q : p.passages) {
       out += "<table class=\"passage\" data-a-lines=\"" + std::to_string(q.afirst) + "-" + std::to_string(q.alast) +
              "\" data-b-lines=\"" + std::to_string(q.bfirst) + "-" + std::to_string(q.blast) + "\"><tr><th>" +

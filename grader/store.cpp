@@ -80,8 +80,9 @@ void sametests(const Assignment& a, const json& doc) {
   }
   const json& tests = field(doc, "tests");
   if (!tests.is_array() || tests.size() != a.tests.size()) {
-    throw Unreadable{"its tests are not the test file's: it has " + std::to_string(tests.is_array() ? tests.size() : 0) +
-                     ", the test file " + std::to_string(a.tests.size())};
+    throw Unreadable{"its tests are not the test file's: it has " +
+                     std::to_string(tests.is_array() ? tests.size() : 0) + ", the test file " +
+                     std::to_string(a.tests.size())};
   }
   for (std::size_t k = 0; k < a.tests.size(); ++k) {
     const std::string name = valueof<std::string>(tests[k], "name");
@@ -121,7 +122,8 @@ toolchain::Result<std::vector<SubmissionResult>> readstore(const Assignment& a, 
 
 std::vector<SubmissionResult> merged(std::vector<SubmissionResult> kept, const std::vector<SubmissionResult>& now) {
   for (const SubmissionResult& s : now) {
-    const auto same = std::find_if(kept.begin(), kept.end(), [&](const SubmissionResult& k) { return k.path == s.path; });
+    const auto same =
+        std::find_if(kept.begin(), kept.end(), [&](const SubmissionResult& k) { return k.path == s.path; });
     if (same != kept.end()) {
       *same = s;
     } else {

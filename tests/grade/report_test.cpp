@@ -54,7 +54,7 @@ grader::SubmissionResult result(const std::string& path, bool first, bool second
 
 TEST(Report, FeedbackNamesStayInTheirFolderAndNeverClash) {
   const std::vector<std::string> paths = {"submissions/alice", "submissions-alice", "../up", "/abs/x y",
-                                          "submissions/alice", "a\nb\xc8", "..", "x.md"};
+                                          "submissions/alice", "a\nb\xc8",          "..",    "x.md"};
   EXPECT_EQ(grader::feedbacknames(paths),
             (std::vector<std::string>{"submissions-alice.md", "submissions-alice-2.md", "..-up.md", "-abs-x-y.md",
                                       "submissions-alice-3.md", "a-b-.md", "...md", "x.md.md"}));
@@ -85,8 +85,7 @@ TEST(Report, TheGradebookReadsBackAndTakesTheNewRowsInPlace) {
   // A gradebook of other tests, of another file, or no gradebook at all is refused.
   grader::Assignment other = assignment;
   other.tests[1].points = 1000;
-  EXPECT_EQ(grader::readstore(other, text).error(),
-            "its test 2 is 'half' of 0.5 points, the test file's 'half' of 1");
+  EXPECT_EQ(grader::readstore(other, text).error(), "its test 2 is 'half' of 0.5 points, the test file's 'half' of 1");
   other = assignment;
   other.file = "q.vn";
   EXPECT_EQ(grader::readstore(other, text).error(), "it grades another file than q.vn");
@@ -149,9 +148,9 @@ call = "f(1) +"
   EXPECT_EQ(r.tests[0].message,
             "the main of test 'driver' does not compile with the submission: tests.toml:8: error: missing ')' to "
             "close the items of print [missing tkRPAREN]");
-  EXPECT_EQ(r.tests[1].message.rfind("the main of test 'called' does not compile with the submission: tests.toml:13: ",
-                                     0),
-            0u)
+  EXPECT_EQ(
+      r.tests[1].message.rfind("the main of test 'called' does not compile with the submission: tests.toml:13: ", 0),
+      0u)
       << r.tests[1].message;
 }
 

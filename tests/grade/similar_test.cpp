@@ -100,8 +100,8 @@ TEST(Similar, ThePassagesShownAreTheCopiedLines) {
   });
   ASSERT_NE(pair, s.pairs.end());
   // cleo-all.vn renamed these of cleo.vn's names.
-  const std::map<std::string, std::string> renames = {{"x", "a"},    {"y", "b"},      {"num", "k"},
-                                                       {"trial", "odd"}, {"ok", "prime"}, {"j", "k"}};
+  const std::map<std::string, std::string> renames = {{"x", "a"},       {"y", "b"},      {"num", "k"},
+                                                      {"trial", "odd"}, {"ok", "prime"}, {"j", "k"}};
   const std::string& all = programs[at("cleo-all.vn")].text;
   const std::string& cleo = programs[at("cleo.vn")].text;
   std::set<int> shown;

@@ -2,10 +2,10 @@
 
 #include "build/fromcompiler.hpp"
 #include "build/program.hpp"
-#include "text/lines.hpp"
 #include "compiler/lexer.hpp"
 #include "compiler/output.hpp"
 #include "exit.hpp"
+#include "text/lines.hpp"
 #include "text/memfile.hpp"
 
 namespace toolchain {

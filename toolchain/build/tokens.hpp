@@ -23,9 +23,9 @@ enum class TokenKind : std::uint8_t {
 
 struct Token {
   TokenKind kind = TokenKind::word;
-  int code = 0;      // with TokenKind::word, the lexer's code of the token
-  std::string text;  // a number's digits, a string's text between its quotes; empty for the rest
-  int line = 0;      // the line of the source (from 1) the token stands on
+  int code = 0;            // with TokenKind::word, the lexer's code of the token
+  std::string text;        // a number's digits, a string's text between its quotes; empty for the rest
+  int line = 0;            // the line of the source (from 1) the token stands on
   std::size_t column = 0;  // its column in that line, from 1 (a definition's name stands at 1)
 };
 
