@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -41,11 +41,20 @@ bool copied(const std::string& name) { return name.rfind("cleo", 0) == 0; }
 // A line as code: its comment and its blanks taken off, each name put through the renames.
 std::string code(std::string line, const std::map<std::string, std::string>& renames) {
   if (const std::size_t c = line.find("//"); c != std::string::npos) line.erase(c);
+  const auto namechar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   std::string out;
-  const std::regex word("[A-Za-z_][A-Za-z0-9_]*|[^A-Za-z_ \t]+");
-  for (auto m = std::sregex_iterator(line.begin(), line.end(), word); m != std::sregex_iterator(); ++m) {
-    const auto r = renames.find(m->str());
-    out += (r != renames.end() ? r->second : m->str()) + " ";
+  for (std::size_t k = 0; k < line.size();) {
+    if (line[k] == ' ' || line[k] == '\t') {
+      ++k;
+      continue;
+    }
+    std::size_t end = k + 1;
+    const bool word = namechar(line[k]);
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && namechar(line[end]) == word) ++end;
+    const std::string piece = line.substr(k, end - k);
+    const auto r = renames.find(piece);
+    out += (r != renames.end() ? r->second : piece) + " ";
+    k = end;
   }
   return out;
 }
