@@ -4,6 +4,7 @@
 // which run apart from each other and come back from a snapshot as if they had never left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,59 @@ TEST(Engine, WhoWroteAWordARegisterAndALocal) {
   const std::vector<toolchain::StepRecord> all = d.regwrites(0, reg, 10, fp);
   ASSERT_EQ(all.size(), 2u);  // i = 0, then i = 1
   EXPECT_EQ(d.index().line(all[1].pc), 3);
+}
+
+// The two-core race under a random schedule, with snapshots every 16 steps: what a core's
+// next instruction will do is what the step forward then does, and the last step that ran a
+// word is the one the whole trace says, for every code word at several steps (words run
+// only near the start, words never run); asking moves nothing. The cores of the steps count
+// as the trace counts them.
+TEST(Engine, TheNextStepOfACoreAndTheLastStepThatRanAWord) {
+  const toolchain::Program p = example("race.vn");
+  Debugger d(p, SIZE_MAX, 16);
+  ASSERT_TRUE(d.start(toolchain::RunOptions{toolchain::defaultLimit, toolchain::Schedule::random, 5}));
+  std::vector<toolchain::StepRecord> trace;
+  while (d.stepinstruction().executed > 0) trace.push_back(*d.last(d.latest()));
+  const long last = d.session().steps();
+  ASSERT_EQ(static_cast<long>(trace.size()), last);
+  ASSERT_GT(last, 150);
+  for (const long at : {0L, 1L, 15L, 16L, 17L, last / 3, last / 2 + 5, last - 1}) {
+    d.gotostep(at);
+    const Mark before = mark(d, true);
+    for (int core = 0; core < 2; ++core) {
+      const std::optional<toolchain::StepRecord> next = d.nextstep(core);
+      const auto want = std::find_if(trace.begin() + at, trace.end(), [core](const auto& r) { return r.core == core; });
+      ASSERT_EQ(next.has_value(), d.session().cpu(core).active && want != trace.end()) << "at " << at << " core " << core;
+      if (next) {
+        EXPECT_EQ(next->number, want->number);
+        EXPECT_EQ(next->pc, want->pc);
+        EXPECT_EQ(next->after, want->after);
+      }
+    }
+    for (std::size_t k = 0; k <= d.index().size(); ++k) {
+      const std::int32_t pc = d.index().codestart() + static_cast<std::int32_t>(k);
+      const std::optional<toolchain::StepRecord> ran = d.lastran(pc);
+      long want = 0;
+      for (long t = at; t >= 1 && want == 0; --t) {
+        if (trace[static_cast<std::size_t>(t - 1)].pc == pc) want = t;
+      }
+      ASSERT_EQ(ran ? ran->number : 0, want) << "at " << at << ", pc " << pc;
+      if (ran) {
+        EXPECT_EQ(ran->before, trace[static_cast<std::size_t>(want - 1)].before);
+      }
+    }
+    EXPECT_TRUE(mark(d, true).same(before)) << "asking moved the run at " << at;
+    EXPECT_EQ(d.state(), at == 0 ? RunState::ready : RunState::paused);
+  }
+  d.gotostep(last);
+  EXPECT_FALSE(d.nextstep(0).has_value()) << "the run has ended";
+  const toolchain::History& h = d.history();
+  for (const auto& [from, to] : std::vector<std::pair<long, long>>{{1, last}, {3, 3}, {60, 200}, {63, 64}, {1, 128}, {0, last + 9}}) {
+    long ones = 0;
+    for (long t = std::max(1L, from); t <= std::min(to, last); ++t) ones += trace[static_cast<std::size_t>(t - 1)].core;
+    EXPECT_EQ(h.stepsof(1, from, to), ones) << from << ".." << to;
+    EXPECT_EQ(h.stepsof(0, from, to), std::min(to, last) - std::max(1L, from) + 1 - ones) << from << ".." << to;
+  }
 }
 
 TEST(Engine, TheHistoryKeepsFewBytesAndStopsAtItsBudget) {

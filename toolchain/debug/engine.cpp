@@ -57,7 +57,7 @@ Result<void> Debugger::start(const RunOptions& options) {
   loaded_ = false;
   if (Result<void> loaded = session_.load(program_.object); !loaded) return loaded;
   session_.start(options);
-  history_.begin(session_);
+  history_.begin(session_, index_.codestart(), index_.codestart() + static_cast<std::int32_t>(index_.size()));
   lastat_.assign(1, last_);
   loaded_ = true;
   return {};
@@ -406,6 +406,47 @@ Stop Debugger::reversecontinue() {
   s.breakpoint = t == 0 ? 0 : hit;
   laststop_ = s;
   return s;
+}
+
+std::optional<StepRecord> Debugger::nextstep(int core, long budget) {
+  if (!loaded_ || session_.ended() || core < 0 || core >= isa::coreCount || !session_.cpu(core).active) return std::nullopt;
+  const long now = session_.steps();
+  const Stop kept = laststop_;
+  std::optional<StepRecord> found;
+  for (long k = 0; k < budget && advance(); ++k) {
+    if (record_.core == core) {
+      found = record_;
+      break;
+    }
+    if (session_.ended()) break;
+  }
+  travel(now);
+  laststop_ = kept;
+  return found;
+}
+
+std::optional<StepRecord> Debugger::lastran(std::int32_t pc) {
+  const long now = session_.steps();
+  if (!loaded_ || now == 0) return std::nullopt;
+  const Stop kept = laststop_;
+  std::optional<StepRecord> found;
+  // Span by span from the one the run stands in back to the start, each run again only when
+  // the word may have run in it, the span's last run of it being the one found
+  // (steps past what the history remembers are run again always).
+  for (std::size_t k = history_.nearest(now - 1);; --k) {
+    const long end = std::min(now, k + 1 < history_.snapshots() ? history_.snapshot(k + 1).step() : now);
+    if (history_.ranin(k, pc) || end > history_.furthest()) {
+      travel(history_.snapshot(k).step());
+      while (session_.steps() < end && advance()) {
+        if (record_.pc == pc) found = record_;
+      }
+      if (found) break;
+    }
+    if (k == 0) break;
+  }
+  travel(now);
+  laststop_ = kept;
+  return found;
 }
 
 bool Debugger::wrote(int core, int reg, std::optional<std::int32_t> fp) const {

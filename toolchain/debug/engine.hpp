@@ -119,6 +119,13 @@ class Debugger {
   // Back to the last step at which a core reached a breakpoint, or to the start of the run.
   Stop reversecontinue();
   const History& history() const { return history_; }
+  // What the core's next instruction will do: the record of its step, found by running on to
+  // it (the other core's steps between, breakpoints aside) and coming back; nothing when the
+  // run ends first, the core is not active, or it does not run within the budget.
+  std::optional<StepRecord> nextstep(int core, long budget = defaultBudget);
+  // The last step, at or before the one the run stands at, that executed the word at pc; the
+  // run is left where it stood. Nothing when no step remembered ran it.
+  std::optional<StepRecord> lastran(std::int32_t pc);
 
   // Who wrote a register of a core last, at or before the step the run stands at; with fp
   // given, only writes made while the core's fp was that (the frame of a local), a function's

@@ -1,6 +1,7 @@
 #include "debug/history.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace toolchain {
 
@@ -15,7 +16,11 @@ History::History(long interval, std::size_t budget) : interval_(std::max(1L, int
   latest_.fill(none);
 }
 
-void History::begin(const Session& s) {
+void History::begin(const Session& s, std::int32_t codefrom, std::int32_t codeto) {
+  codefrom_ = std::clamp(codefrom, 0, isa::memSize);
+  codeto_ = std::clamp(codeto, codefrom_, isa::memSize);
+  ranwords_ = static_cast<std::size_t>(codeto_ - codefrom_) / 64 + 1;
+  ran_.assign(ranwords_, 0);
   snapshots_.clear();
   snapshotbytes_ = 0;
   cores_.clear();
@@ -37,6 +42,9 @@ bool History::note(const Session& s, const StepRecord& r) {
   const auto k = static_cast<std::size_t>(r.number - 1);
   if (k / 64 >= cores_.size()) cores_.push_back(0);
   if (r.core == 1) cores_[k / 64] |= std::uint64_t{1} << (k % 64);
+  const std::size_t bit = r.pc >= codefrom_ && r.pc < codeto_ ? static_cast<std::size_t>(r.pc - codefrom_)
+                                                              : static_cast<std::size_t>(codeto_ - codefrom_);
+  ran_[ran_.size() - ranwords_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
   if (r.wrote && r.write.addr >= 0 && r.write.addr < isa::memSize) {
     const auto a = static_cast<std::size_t>(r.write.addr);
     entries_.push_back(Entry{static_cast<std::uint32_t>(r.number) | (r.core == 1 ? coreBit : 0u),
@@ -47,6 +55,7 @@ bool History::note(const Session& s, const StepRecord& r) {
   if (r.number % interval_ != 0) return false;
   snapshots_.push_back(s.save(&snapshots_.back()));
   snapshotbytes_ += snapshots_.back().bytes();
+  ran_.resize(ran_.size() + ranwords_, 0);
   return true;
 }
 
@@ -61,6 +70,31 @@ int History::coreof(long step) const {
   if (step < 1 || step > furthest_ || snapshots_.empty() || step <= snapshots_.front().step()) return -1;
   const auto k = static_cast<std::size_t>(step - 1);
   return k / 64 < cores_.size() && (cores_[k / 64] >> (k % 64) & 1u) != 0 ? 1 : 0;
+}
+
+long History::stepsof(int core, long from, long to) const {
+  if (snapshots_.empty()) return 0;
+  from = std::max(from, snapshots_.front().step() + 1);
+  to = std::min(to, furthest_);
+  if (from > to) return 0;
+  // The core-1 steps among from..to, a word of 64 steps at a time.
+  long ones = 0;
+  const auto first = static_cast<std::size_t>(from - 1);
+  const auto last = static_cast<std::size_t>(to - 1);
+  for (std::size_t w = first / 64; w <= last / 64 && w < cores_.size(); ++w) {
+    std::uint64_t bits = cores_[w];
+    if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+    if (w == last / 64 && last % 64 != 63) bits &= (std::uint64_t{1} << (last % 64 + 1)) - 1;
+    ones += std::popcount(bits);
+  }
+  return core == 1 ? ones : to - from + 1 - ones;
+}
+
+bool History::ranin(std::size_t k, std::int32_t pc) const {
+  if (k >= snapshots_.size()) return false;
+  const std::size_t bit = pc >= codefrom_ && pc < codeto_ ? static_cast<std::size_t>(pc - codefrom_)
+                                                          : static_cast<std::size_t>(codeto_ - codefrom_);
+  return (ran_[k * ranwords_ + bit / 64] >> (bit % 64) & 1u) != 0;
 }
 
 WordWrite History::unpack(const Entry& e) {
@@ -99,7 +133,8 @@ std::vector<WordWrite> History::between(long from, long to) const {
 }
 
 std::size_t History::bytes() const {
-  return snapshotbytes_ + cores_.capacity() * sizeof(std::uint64_t) + entries_.capacity() * sizeof(Entry) +
+  return snapshotbytes_ + (cores_.capacity() + ran_.capacity()) * sizeof(std::uint64_t) +
+         entries_.capacity() * sizeof(Entry) +
          snapshots_.capacity() * sizeof(Snapshot) + sizeof(*this);
 }
 

@@ -2,7 +2,9 @@
 // of the session every `interval` steps (each sharing the memory pages the one before it
 // holds), the core of every step, and every memory word written (the step, core and
 // instruction that wrote it, the value before and after), chained by address so that a
-// word's history is a walk. Going back to step N restores the snapshot at or before it and
+// word's history is a walk; and, for each span between two snapshots, which code words ran in
+// it, so that a search for the last run of an instruction passes over the spans it did not
+// run in. Going back to step N restores the snapshot at or before it and
 // runs on to N: a run goes the same way from the same state, the schedule's generator
 // included, so the steps run again are the steps that ran. What it keeps is counted, and it
 // stops remembering (but the run goes on) when that passes its budget.
@@ -34,8 +36,9 @@ class History {
   // interval: steps between two snapshots; budget: the most bytes it keeps.
   explicit History(long interval = defaultInterval, std::size_t budget = defaultBudget);
 
-  // Forgets everything and starts with the session as it stands (a run just started).
-  void begin(const Session& s);
+  // Forgets everything and starts with the session as it stands (a run just started); the
+  // words from..to - 1 are the code whose runs it notes span by span (others count as one).
+  void begin(const Session& s, std::int32_t codefrom = 0, std::int32_t codeto = isa::memSize);
   // Notes a step the session has just made; a step it noted before (the run goes forward again
   // after going back) changes nothing. True when it took a snapshot after the step.
   bool note(const Session& s, const StepRecord& r);
@@ -57,6 +60,12 @@ class History {
   std::vector<WordWrite> writes(std::int32_t addr, long step, std::size_t most) const;
   // Every write of the steps from..to (both included), in the order of the steps.
   std::vector<WordWrite> between(long from, long to) const;
+
+  // How many of the steps from..to (both included) the core made, of those it remembers.
+  long stepsof(int core, long from, long to) const;
+  // Whether the word at pc may have run in the steps after snapshot k up to the next one
+  // (or up to the furthest): false only when it surely did not.
+  bool ranin(std::size_t k, std::int32_t pc) const;
 
   // The bytes it keeps: snapshots, the cores of the steps and the writes.
   std::size_t bytes() const;
@@ -84,6 +93,9 @@ class History {
   std::vector<Snapshot> snapshots_;  // at steps 0, interval, 2 * interval, ...
   std::size_t snapshotbytes_ = 0;
   std::vector<std::uint64_t> cores_;  // a bit per step: set when core 1 made it
+  std::int32_t codefrom_ = 0, codeto_ = isa::memSize;
+  std::size_t ranwords_ = 0;         // the words of ran_ a span takes
+  std::vector<std::uint64_t> ran_;   // a bit per code word (and one for elsewhere) per span
   std::vector<Entry> entries_;
   std::array<std::uint32_t, isa::memSize> latest_{};  // each word's last write, or none
   long furthest_ = 0;
