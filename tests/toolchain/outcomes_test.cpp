@@ -36,6 +36,9 @@ const std::string bothstop =
 // Core 0 starts core 1 and loops; core 1 divides by zero.
 const std::string onefaults =
     ".symbol\n.code 100\n  trap r0 #15\n:spin jmp spin\n:one div r1 r1 r0\n.data 20\n  one\n.end\n";
+// Core 0 starts core 1 at :one after two instructions; both loop.
+const std::string twospin =
+    ".symbol\n.code 100\n  mov r1 #1\n  mov r1 #2\n  trap r0 #15\n:spin jmp spin\n:one jmp one\n.data 20\n  one\n.end\n";
 // Core 0 loops alone.
 const std::string loops = ".symbol\n.code 100\n:spin jmp spin\n.data 5000\n.end\n";
 
@@ -44,22 +47,23 @@ TEST(Outcomes, EachRunsEndInEachSurfacesWordsWithEachCommandsStatus) {
     std::string what, text;
     int limit;
     toolchain::RunOutcome run;
-    std::string trace, grade;
+    std::string trace, grade, studio;
     int runstatus, tracestatus, racestatus;
   };
   const Case cases[] = {
       {"both stop", bothstop, 10000, toolchain::runStopped, "every core that ran stopped",
-       "stopped, core 0 after 2 instructions", 0, 0, 0},
+       "stopped, core 0 after 2 instructions", "finished", 0, 0, 0},
       {"core 1 faults", onefaults, 10000, toolchain::runFault, "error: divide by zero at 102 on core 1",
-       "run-time error on core 1: divide by zero at 102", 3, 3, 0},
+       "run-time error on core 1: divide by zero at 102", "stopped by a run-time error", 3, 3, 0},
       {"the limit", loops, 5, toolchain::runLimit, "the instruction limit of 5 ended the run",
-       "the instruction limit of 5 per core ended the run", 4, 4, 0},
+       "the instruction limit of 5 per core ended the run", "limit reached", 4, 4, 0},
   };
   for (const Case& c : cases) {
     const Ran r = ran(c.text, c.limit);
     EXPECT_EQ(r.session.status(), c.run) << c.what;
     EXPECT_EQ(toolchain::told(r.session, Surface::trace), c.trace) << c.what;
     EXPECT_EQ(toolchain::told(r.session, Surface::grade), c.grade) << c.what;
+    EXPECT_EQ(toolchain::told(r.session, Surface::studio), c.studio) << c.what;
     EXPECT_EQ(toolchain::exitstatus(c.run, toolchain::Ender::run), c.runstatus) << c.what;
     EXPECT_EQ(toolchain::exitstatus(c.run, toolchain::Ender::trace), c.tracestatus) << c.what;
     EXPECT_EQ(toolchain::exitstatus(c.run, toolchain::Ender::race), c.racestatus) << c.what;
@@ -70,20 +74,24 @@ TEST(Outcomes, EachCoresEndInEachSurfacesWords) {
   struct Case {
     std::string what, text;
     int limit, core;
-    std::string name, run, trace, race;
+    std::string name, run, trace, race, studio;
   };
   const Case cases[] = {
-      {"never ran", loops, 5, 1, "none", "", "not started", "not started"},
+      {"never ran", loops, 5, 1, "none", "", "not started", "not started", "not started"},
       {"stopped", bothstop, 10000, 1, "stopped", "stopped after 1 instruction", "stopped after 1 instruction",
-       "stopped"},
+       "stopped", "stopped (trap 0)"},
       {"the limit", loops, 5, 0, "limit",
        "reached the instruction limit: 6 instructions, more than 5 (raise the limit with --limit N)",
-       "passed the limit after 6 instructions", "limit"},
+       "passed the limit after 6 instructions", "limit", "limit reached"},
       {"the error", onefaults, 10000, 1, "error", "stopped at a run-time error after 1 instruction",
-       "ended by the error after 1 instruction", "error: divide by zero at 102"},
+       "ended by the error after 1 instruction", "error: divide by zero at 102", "stopped by a run-time error"},
       {"still running", onefaults, 10000, 0, "running",
        "was still running when core 1 ended the run, after 1 instruction", "still running after 1 instruction",
-       "running"},
+       "running", "still running when core 1 ended the run"},
+      // The limit ends the run while core 1 spins short of it: it did not reach the limit.
+      {"still running at the limit", twospin, 5, 1, "running",
+       "was still running when core 0 ended the run, after 4 instructions", "still running after 4 instructions",
+       "running", "still running when core 0 ended the run"},
   };
   for (const Case& c : cases) {
     const Ran r = ran(c.text, c.limit);
@@ -91,6 +99,7 @@ TEST(Outcomes, EachCoresEndInEachSurfacesWords) {
     EXPECT_EQ(toolchain::told(r.session, c.core, Surface::run), c.run) << c.what;
     EXPECT_EQ(toolchain::told(r.session, c.core, Surface::trace), c.trace) << c.what;
     EXPECT_EQ(toolchain::told(r.session, c.core, Surface::race), c.race) << c.what;
+    EXPECT_EQ(toolchain::told(r.session, c.core, Surface::studio), c.studio) << c.what;
   }
 }
 
@@ -98,11 +107,13 @@ TEST(Outcomes, EveryPlaceholderIsFilledAndEveryNameFindsItsKey) {
   toolchain::Told t;
   t.text = "divide by zero";
   for (const toolchain::OutcomeRow& r : toolchain::outcometable()) {
-    for (const Surface s : {Surface::run, Surface::trace, Surface::race, Surface::grade}) {
+    for (const Surface s : {Surface::run, Surface::trace, Surface::race, Surface::grade, Surface::studio}) {
       const std::string words = toolchain::told(r.key, s, t);
       EXPECT_EQ(words.find('{'), std::string::npos) << r.name << ": " << words;
     }
     EXPECT_EQ(toolchain::outcomenamed(r.scope, r.name), r.key) << r.name;
+    // The studio says every outcome, the live ones too, in words of its own.
+    EXPECT_NE(r.studio, "") << r.name;
   }
   // The names the test file's `outcome` and the studio's states give.
   const std::pair<Scope, std::string> names[] = {

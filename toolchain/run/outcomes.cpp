@@ -14,38 +14,38 @@ constexpr Status ok = statusOk;
 // clang-format off
 constexpr std::array<OutcomeRow, 13> outcomes = {{
   // key, scope, name,
-  //   vorn run's line, trace's words, the race's words, the grader's words,
+  //   vorn run's line, trace's words, the race's words, the grader's words, the studio's words,
   //   exit status under run, trace, race
   {coreNone, Scope::core, "none",
-     "", "not started", "not started", "",
+     "", "not started", "not started", "", "not started",
      ok, ok, ok},
   {coreStopped, Scope::core, "stopped",
-     "stopped after {count}", "stopped after {count}", "stopped", "",
+     "stopped after {count}", "stopped after {count}", "stopped", "", "stopped (trap 0)",
      ok, ok, ok},
   {coreLimit, Scope::core, "limit",
      "reached the instruction limit: {count}, more than {limit} (raise the limit with --limit N)",
-     "passed the limit after {count}", "limit", "",
+     "passed the limit after {count}", "limit", "", "limit reached",
      ok, ok, ok},
   {coreFault, Scope::core, "error",
-     "stopped at a run-time error after {count}", "ended by the error after {count}", "error: {text} at {at}", "",
+     "stopped at a run-time error after {count}", "ended by the error after {count}", "error: {text} at {at}", "", "stopped by a run-time error",
      ok, ok, ok},
   {coreRunning, Scope::core, "running",
-     "was still running when core {other} ended the run, after {count}", "still running after {count}", "running", "",
+     "was still running when core {other} ended the run, after {count}", "still running after {count}", "running", "", "still running when core {other} ended the run",
      ok, ok, ok},
   {runStopped, Scope::run, "stopped",
-     "", "every core that ran stopped", "", "stopped, core {core} after {n} instructions",
+     "", "every core that ran stopped", "", "stopped, core {core} after {n} instructions", "finished",
      statusOk, statusOk, statusOk},
   {runFault, Scope::run, "fault",
-     "", "error: {text} at {at} on core {core}", "", "run-time error on core {core}: {text} at {at}",
+     "", "error: {text} at {at} on core {core}", "", "run-time error on core {core}: {text} at {at}", "stopped by a run-time error",
      statusRuntime, statusRuntime, statusOk},
   {runLimit, Scope::run, "limit",
-     "", "the instruction limit of {limit} ended the run", "", "the instruction limit of {limit} per core ended the run",
+     "", "the instruction limit of {limit} ended the run", "", "the instruction limit of {limit} per core ended the run", "limit reached",
      statusLimit, statusLimit, statusOk},
-  {liveNone, Scope::live, "none", "", "", "", "", ok, ok, ok},
-  {liveReady, Scope::live, "ready", "", "", "", "", ok, ok, ok},
-  {liveRunning, Scope::live, "running", "", "", "", "", ok, ok, ok},
-  {livePaused, Scope::live, "paused", "", "", "", "", ok, ok, ok},
-  {liveBreakpoint, Scope::live, "breakpoint", "", "", "", "", ok, ok, ok},
+  {liveNone, Scope::live, "none", "", "", "", "", "no program loaded", ok, ok, ok},
+  {liveReady, Scope::live, "ready", "", "", "", "", "ready", ok, ok, ok},
+  {liveRunning, Scope::live, "running", "", "", "", "", "running", ok, ok, ok},
+  {livePaused, Scope::live, "paused", "", "", "", "", "paused", ok, ok, ok},
+  {liveBreakpoint, Scope::live, "breakpoint", "", "", "", "", "paused at a breakpoint", ok, ok, ok},
 }};
 // clang-format on
 
@@ -64,6 +64,7 @@ std::string_view wordsof(const OutcomeRow& r, Surface s) {
     case Surface::trace: return r.trace;
     case Surface::race: return r.race;
     case Surface::grade: return r.grade;
+    case Surface::studio: return r.studio;
   }
   return "";
 }

@@ -75,6 +75,7 @@ enum class Surface {
   trace,  // trace's summary: the "end:" line for the run, a core's line
   race,   // the race's table of results
   grade,  // the grader's words for how a test's run ended
+  studio,  // the studio's run report and each core's box, the live outcomes' words too
 };
 
 // The commands whose exit status a run's outcome decides.
@@ -84,7 +85,7 @@ struct OutcomeRow {
   Outcome key;
   Scope scope;
   std::string_view name;                      // trace's JSON for a core, the test file's `outcome`, the studio's state
-  std::string_view run, trace, race, grade;   // each surface's words; "" where it has none
+  std::string_view run, trace, race, grade, studio;  // each surface's words; "" where it has none
   Status runstatus, tracestatus, racestatus;  // a run's exit status under each command; ok for the others
 };
 
