@@ -1,11 +1,13 @@
-// vorntravel: the debugger engine's going back, measured. A run of ten million steps (both
-// cores: one fills an array over and over, the other counts), kept with a snapshot every K
-// steps for several K; for each, the time to run it forward with the history kept, the bytes
-// the history keeps, and the time of a step back near the start, in the middle and near the
-// end (the median of several). Prints a Markdown table.
+// vorntravel: the debugger engine's going back, measured. A run of ten million steps of
+// bench/travel.vn (both cores: one fills an array over and over, the other counts), kept with
+// a snapshot every K steps for several K; for each, the time to run it forward with the
+// history kept, the bytes the history keeps, and the time of a step back near the start, in
+// the middle and near the end (the median of several). Prints a Markdown table.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,30 +16,12 @@
 
 namespace {
 
-// Core 0 writes a[0..499] round after round; core 1, started on `counter`, counts. Each core
-// runs until the limit ends the run after ten million steps in all.
-const char* const source =
-    "asm()\n"
-    "a[500], n\n"
-    "counter()\n"
-    "  while (1)\n"
-    "    n = n + 1\n"
-    "boot()\n"
-    "  asm(\":core1\")\n"
-    "  asm(\"mov fp #10800\")\n"
-    "  asm(\"mov sp #10400\")\n"
-    "  asm(\"jal rads counter\")\n"
-    "main()\n"
-    "  start = 0\n"
-    "  asm(\"mov r1 #core1\")\n"
-    "  p = 20\n"
-    "  *p = start\n"
-    "  syscall(15, 0)\n"
-    "  while (1)\n"
-    "    i = 0\n"
-    "    while (i < 500)\n"
-    "      a[i] = a[i] + i\n"
-    "      i = i + 1\n";
+// The program: bench/travel.vn, in which core 0 adds into a[0..499] round after round and
+// core 1 counts; each core runs until the limit ends the run after ten million steps in all.
+std::string source() {
+  std::ifstream in(TRAVEL_SOURCE, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 double ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -60,7 +44,7 @@ double stepback(toolchain::Debugger& d, long n) {
 int main(int argc, char** argv) {
   long steps = 10000000;
   if (argc > 1) steps = std::max(1000L, std::atol(argv[1]));
-  toolchain::Program p = toolchain::build("travel.vn", toolchain::Kind::source, source);
+  toolchain::Program p = toolchain::build("travel.vn", toolchain::Kind::source, source());
   if (p.failed != toolchain::Stage::none) {
     std::fprintf(stderr, "vorntravel: the program does not build:\n%s%s", p.compiled.text.c_str(),
                  p.assembled.messages.c_str());
