@@ -14,8 +14,16 @@
 //   stepOut(core, breaks)      until the core's function returns to its caller
 //   run(maxSteps, breaks)      up to maxSteps instructions, stopping where a core reaches a breakpoint
 //   state()                    the machine as it stands
+//   stepBack(core)             undo the run's last instruction (core -1) or the core's last one
+//   backLine(core)             back to where a step into would have stopped before
+//   reverseContinue(breaks)    back to the last step at which a core reached a breakpoint, or the start
+//   gotoStep(n)                the run as it stood after n steps
 //   frames(core)               the core's frame chain, innermost first, with the locals by name
 //   memory(from, count)        words of memory
+//   timeline(buckets)          the run's steps in buckets: what each core ran, its writes
+//   who(target)                who wrote a memory word, a global, a register or a local, and its values
+//   explain(address)           what the instruction at an address does, with a step's values
+//   explainLine(line)          what a line of the source became
 #include <emscripten/bind.h>
 
 #include <algorithm>
@@ -35,9 +43,11 @@
 #include "build/language.hpp"
 #include "build/program.hpp"
 #include "debug/engine.hpp"
+#include "debug/explain.hpp"
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
+#include "run/outcomes.hpp"
 #include "run/registers.hpp"
 #include "text/bytechars.hpp"
 #include "text/lines.hpp"
@@ -64,58 +74,23 @@ std::string_view beforelastline(std::string_view text) {
 
 // ---------------------------------------------------------------- how a run stands
 
-// What a run, and each core in it, is at: one key for each, with the words the page shows.
-enum class Standing {
-  none,        // no program loaded; a core that never ran
-  ready,       // loaded, nothing executed; core 0 before its first instruction
-  running,     // the page runs it (a word of the page's alone: between two calls it is paused)
-  paused,      // stopped between two instructions, a step done, a pause, a budget
-  breakpoint,  // paused where a core reached a breakpoint; the core that reached it
-  stopped,     // a core's trap 0
-  finished,    // the run: every core that ran stopped
-  fault,       // a run-time error ended the run; the core it stopped
-  faulted,     // a core still running when the other core's run-time error ended the run
-  limit,       // the instruction limit ended the run; a core still running then
-};
-
-struct StandingWords {
-  Standing key;
-  const char* name;  // the key as the page receives it
-  const char* run;   // the run's words
-  const char* core;  // a core's words; {other} is the other core
-};
-
-// clang-format off
-constexpr std::array<StandingWords, 10> standings = {{
-  {Standing::none,       "none",       "no program loaded",           "not started"},
-  {Standing::ready,      "ready",      "ready",                       "ready"},
-  {Standing::running,    "running",    "running",                     "running"},
-  {Standing::paused,     "paused",     "paused",                      "paused"},
-  {Standing::breakpoint, "breakpoint", "paused at a breakpoint",      "paused at a breakpoint"},
-  {Standing::stopped,    "stopped",    "stopped (trap 0)",            "stopped (trap 0)"},
-  {Standing::finished,   "finished",   "finished",                    "finished"},
-  {Standing::fault,      "fault",      "stopped by a run-time error", "stopped by a run-time error"},
-  {Standing::faulted,    "faulted",    "stopped by a run-time error", "stopped by core {other}'s run-time error"},
-  {Standing::limit,      "limit",      "limit reached",               "limit reached"},
-}};
-// clang-format on
-
-// The table's rows stand in the order of their keys.
-constexpr bool inorder() {
-  for (std::size_t k = 0; k < standings.size(); ++k) {
-    if (static_cast<std::size_t>(standings[k].key) != k) return false;
-  }
-  return true;
+// The page's words for an outcome, from the table of outcomes; {other} names the other core.
+std::string studiowords(toolchain::Outcome o, int core = 0) {
+  toolchain::Told t;
+  t.core = core;
+  return toolchain::told(o, toolchain::Surface::studio, t);
 }
-static_assert(inorder());
-
-const StandingWords& wordsof(Standing s) { return standings[static_cast<std::size_t>(s)]; }
 
 // ---------------------------------------------------------------- facts
 
 // What a run prints that the page is given: the first bytes, up to this many; the page says
 // when a run printed more.
 constexpr std::size_t outputKept = 1 << 20;
+
+// A scope of the table of outcomes as the page receives it.
+const char* scopename(toolchain::Scope s) {
+  return s == toolchain::Scope::core ? "core" : s == toolchain::Scope::run ? "run" : "live";
+}
 
 // What the page shows of the machine and the languages, from the tables they are defined in.
 std::string facts() {
@@ -134,7 +109,9 @@ std::string facts() {
   json aliases = json::array();
   for (const isa::RegisterAlias& a : isa::aliases) aliases.push_back(json{{"name", a.name}, {"number", a.number}});
   json words = json::array();
-  for (const StandingWords& w : standings) words.push_back(json{{"key", w.name}, {"run", w.run}, {"core", w.core}});
+  for (const toolchain::OutcomeRow& r : toolchain::outcometable()) {
+    words.push_back(json{{"scope", scopename(r.scope)}, {"key", r.name}, {"words", r.studio}});
+  }
   return reply(json{{"memorySize", isa::memSize},
                     {"registerCount", isa::regCount},
                     {"coreCount", isa::coreCount},
@@ -222,40 +199,30 @@ struct State {
 
 State state;
 
-// How the run stands.
-Standing runstanding() {
-  if (!state.debugger || !state.loaded) return Standing::none;
+// How the run stands: a live outcome while it can go on, how it ended once it has.
+toolchain::Outcome runoutcome() {
+  if (!state.debugger || !state.loaded) return toolchain::liveNone;
   const toolchain::Debugger& d = *state.debugger;
   switch (d.state()) {
-    case toolchain::RunState::empty: return Standing::none;
-    case toolchain::RunState::ready: return Standing::ready;
-    case toolchain::RunState::paused: return Standing::paused;
-    case toolchain::RunState::breakpoint: return Standing::breakpoint;
+    case toolchain::RunState::empty: return toolchain::liveNone;
+    case toolchain::RunState::ready: return toolchain::liveReady;
+    case toolchain::RunState::paused: return toolchain::livePaused;
+    case toolchain::RunState::breakpoint: return toolchain::liveBreakpoint;
     case toolchain::RunState::ended: break;
   }
-  switch (d.session().status()) {
-    case toolchain::runFault: return Standing::fault;
-    case toolchain::runLimit: return Standing::limit;
-    case toolchain::runStopped: break;
-  }
-  return Standing::finished;
+  return d.session().status();
 }
 
-// How core n stands in the run: a core that has stopped stays stopped, one that never ran was
-// never started, and one still active takes the run's standing (the core a breakpoint or a
-// run-time error stopped, that one's own).
-Standing corestanding(int n, Standing run) {
+// How core n stands in the run: once the run has ended, how its part ended; before, a core
+// that has stopped stays stopped, one that never ran was never started, and one still active
+// takes the run's standing (at a breakpoint, only the core that reached it).
+toolchain::Outcome coreoutcome(int n, toolchain::Outcome run) {
   const toolchain::Session& s = state.debugger->session();
+  if (toolchain::outcomerow(run).scope == toolchain::Scope::run) return s.core(n).end;
   const toolchain::CoreState c = s.cpu(n);
-  if (run == Standing::fault && s.fault() != nullptr && s.fault()->core == n) return Standing::fault;
-  if (!c.active || run == Standing::none || run == Standing::finished) {
-    return c.icount > 0 ? Standing::stopped : Standing::none;
-  }
-  switch (run) {
-    case Standing::fault: return Standing::faulted;
-    case Standing::breakpoint: return state.debugger->laststop().core == n ? Standing::breakpoint : Standing::paused;
-    default: return run;
-  }
+  if (run == toolchain::liveNone || !c.active) return c.icount > 0 ? toolchain::coreStopped : toolchain::coreNone;
+  if (run == toolchain::liveBreakpoint && state.debugger->laststop().core != n) return toolchain::livePaused;
+  return run;
 }
 
 // The registers a step changed.
@@ -268,7 +235,7 @@ std::vector<int> changedby(const toolchain::StepRecord& r) {
 }
 
 // One core as the page receives it.
-json corejson(int n, Standing run) {
+json corejson(int n, toolchain::Outcome run) {
   const toolchain::Debugger& d = *state.debugger;
   const toolchain::CodeIndex& index = d.index();
   const toolchain::CoreState c = d.session().cpu(n);
@@ -278,12 +245,13 @@ json corejson(int n, Standing run) {
     write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
   }
   const bool inmemory = c.pc >= 0 && c.pc < isa::memSize;
-  const Standing standing = corestanding(n, run);
+  const toolchain::Outcome standing = coreoutcome(n, run);
   return json{{"pc", c.pc},
               {"active", c.active},
               {"icount", c.icount},
               {"regs", c.reg},
-              {"standing", wordsof(standing).name},
+              {"standing", toolchain::outcomerow(standing).name},
+              {"words", studiowords(standing, n)},
               {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
               {"next", inmemory ? toolchain::instructiontext(isa::decode(d.session().word(c.pc))) : ""},
@@ -295,11 +263,19 @@ json corejson(int n, Standing run) {
               {"lastSourceLine", last ? index.line(last->pc) : 0}};
 }
 
-// The machine as it stands, with what was printed since the last call, which it hands over.
+// The machine as it stands, with what was printed since the last call, which it hands over;
+// when the run went back to before some of what the page was given, all it printed up to
+// where it stands, marked `rewound`.
 std::string statejson() {
-  const Standing run = runstanding();
-  json st{{"outcome", wordsof(run).name},
+  const toolchain::Outcome run = runoutcome();
+  json st{{"outcome", toolchain::outcomerow(run).name},
+          {"words", studiowords(run)},
           {"steps", state.steps},
+          {"step", 0},
+          {"furthest", 0},
+          {"nextCore", -1},
+          {"kept", 0},
+          {"rewound", false},
           {"cores", json::array()},
           {"output", ""},
           {"notes", ""},
@@ -319,6 +295,11 @@ std::string statejson() {
   const toolchain::Session& s = d.session();
   st["cores"] = json::array({corejson(0, run), corejson(1, run)});
   const toolchain::Printed printed = s.printed();
+  if (printed.output.size() < state.output || printed.notes.size() < state.notes ||
+      printed.transcript.size() < state.transcript) {
+    state.output = state.notes = state.transcript = 0;
+    st["rewound"] = true;
+  }
   const auto since = [](std::string_view text, std::size_t& given) {
     const std::string_view fresh = text.substr(std::min(given, text.size()));
     given = text.size();
@@ -332,6 +313,10 @@ std::string statejson() {
   st["printed"] = printed.written;
   st["cut"] = printed.transcript.size() < printed.written + printed.notes.size();
   st["heap"] = s.heapptr();
+  st["step"] = s.steps();
+  st["furthest"] = std::max(s.steps(), d.history().furthest());
+  st["nextCore"] = s.ended() ? -1 : s.peek();
+  st["kept"] = d.history().bytes();
   if (d.latest() >= 0) {
     const toolchain::StepRecord& r = *d.last(d.latest());
     st["last"] = json{{"core", r.core}, {"pc", r.pc}, {"number", r.number}};
@@ -544,6 +529,214 @@ std::string run(int maxsteps, const std::string& breaks) {
   return statejson();
 }
 
+// ---------------------------------------------------------------- going back
+
+// Whether the machine holds a run to go back in.
+bool loaded() { return state.debugger && state.loaded; }
+
+// Undoes the run's last instruction (core -1) or the given core's last one.
+std::string stepback(int n) {
+  if (n < -1 || n >= isa::coreCount) return error("no such core");
+  if (loaded()) state.steps += state.debugger->stepback(n).executed;
+  return statejson();
+}
+
+// Back to where a step into of the core would have stopped before.
+std::string backline(int n) {
+  if (n < 0 || n >= isa::coreCount) return error("no such core");
+  if (loaded()) state.steps += state.debugger->reversestep(n).executed;
+  return statejson();
+}
+
+// Back to the last step at which a core reached one of the breakpoints, or to the start.
+std::string reversecontinue(const std::string& breaks) {
+  if (loaded()) {
+    setbreaks(breaks);
+    state.steps += state.debugger->reversecontinue().executed;
+  }
+  return statejson();
+}
+
+// The run as it stood after n steps; a step past where it has been runs on to it (or to the
+// run's end), breakpoints aside.
+std::string gotostep(double n) {
+  if (!(n >= 0 && n <= 4.0 * toolchain::largestLimit)) return error("a step is a whole number from 0 on");
+  if (loaded()) state.steps += state.debugger->gotostep(static_cast<long>(n)).executed;
+  return statejson();
+}
+
+// ---------------------------------------------------------------- the run's past
+
+// The global variable or array that holds an address, or nothing.
+std::optional<toolchain::Global> globalat(const Program& p, std::int32_t addr) {
+  for (const toolchain::Global& g : toolchain::globalsof(p)) {
+    if (addr >= g.address && addr < g.address + std::max(1, g.words)) return g;
+  }
+  return std::nullopt;
+}
+
+// An instruction of the run as the page names it: its statement as the code index lists it,
+// or as the disassembler writes the word.
+std::string instructionat(const toolchain::Debugger& d, std::int32_t pc) {
+  if (pc < 0 || pc >= isa::memSize) return "";
+  const std::int32_t word = d.session().word(pc);
+  const std::string_view listed = d.index().instruction(pc, word);
+  return listed.empty() ? toolchain::instructiontext(isa::decode(word)) : std::string(listed);
+}
+
+// Who made a step, as the page shows a writer: the step, the core, the instruction and the
+// lines of the program's own text and of the code pane it stands at.
+json writer(const toolchain::Debugger& d, long step, int core, std::int32_t pc) {
+  return json{{"step", step}, {"core", core}, {"pc", pc}, {"instruction", instructionat(d, pc)},
+              {"line", d.program().kind == Kind::object ? 0 : d.index().line(pc)}, {"asmLine", d.index().codeline(pc)}};
+}
+
+// The run's remembered steps in `count` buckets of equal size (a step each when there are
+// fewer): per bucket the steps each core made and the words each wrote, and the writes to
+// the globals that both cores wrote somewhere in the run, the first few of them in full.
+std::string timeline(int count) {
+  json j{{"furthest", 0}, {"step", 0}, {"size", 1}, {"buckets", json::array()}, {"shared", json::array()}};
+  if (!loaded()) return reply(j);
+  const toolchain::Debugger& d = *state.debugger;
+  const toolchain::History& h = d.history();
+  const long last = h.furthest();
+  const long buckets = std::clamp(count, 1, 4096);
+  const long size = std::max(1L, (last + buckets - 1) / buckets);
+  // The globals by address, and which cores wrote each of them.
+  const std::vector<toolchain::Global> globals = toolchain::globalsof(d.program());
+  std::vector<int> owner(isa::memSize, -1);
+  std::vector<unsigned> cores(globals.size(), 0);
+  for (std::size_t g = 0; g < globals.size(); ++g) {
+    for (std::int32_t a = globals[g].address; a < globals[g].address + std::max(1, globals[g].words); ++a) {
+      if (a < 0 || a >= isa::memSize) continue;
+      owner[static_cast<std::size_t>(a)] = static_cast<int>(g);
+      for (const toolchain::WordWrite& w : h.writes(a, last, SIZE_MAX)) cores[g] |= 1u << w.core;
+    }
+  }
+  json shared = json::array();
+  for (std::size_t g = 0; g < globals.size(); ++g) {
+    if (cores[g] == 3u) shared.push_back(globals[g].name);
+  }
+  constexpr std::size_t told = 6;  // the shared writes of a bucket given in full
+  json list = json::array();
+  for (long from = 1; from <= last; from += size) {
+    const long to = std::min(last, from + size - 1);
+    std::array<long, isa::coreCount> writes{}, sharedwrites{};
+    json detail = json::array();
+    for (const toolchain::WordWrite& w : h.between(from, to)) {
+      ++writes[static_cast<std::size_t>(w.core)];
+      const int g = owner[static_cast<std::size_t>(w.addr)];
+      if (g < 0 || cores[static_cast<std::size_t>(g)] != 3u) continue;
+      ++sharedwrites[static_cast<std::size_t>(w.core)];
+      if (detail.size() < told) {
+        detail.push_back(json{{"step", w.step}, {"core", w.core}, {"address", w.addr},
+                              {"name", toolchain::whatlives(d.program(), d.index(), w.addr)}, {"old", w.old}, {"value", w.value}});
+      }
+    }
+    list.push_back(json{{"from", from}, {"to", to}, {"cores", {h.stepsof(0, from, to), h.stepsof(1, from, to)}},
+                        {"writes", writes}, {"sharedWrites", sharedwrites}, {"shared", detail}});
+  }
+  j["furthest"] = last;
+  j["step"] = d.session().steps();
+  j["size"] = size;
+  j["buckets"] = list;
+  j["shared"] = shared;
+  return reply(j);
+}
+
+// Who wrote a thing, at or before the step the run stands at, and its values: memory words
+// ({"address": A, "words": N}: a word, or a global's words) or a register of a core ({"core":
+// C, "reg": R}, with "fp" for a local of the frame whose fp that is). Gives {name, value,
+// writes, more}: the writes the latest first, each with its writer, the value before and
+// after (and, for words, the word's address and name), at most `most` of them (50 unless
+// asked), `more` when there were more.
+std::string who(const std::string& text) {
+  const json t = json::parse(text, nullptr, false);
+  if (!t.is_object()) return error("the target is not a JSON object");
+  if (!loaded()) return error("no program is loaded");
+  toolchain::Debugger& d = *state.debugger;
+  const toolchain::Session& s = d.session();
+  const auto most = static_cast<std::size_t>(std::clamp(t.value("most", 50), 1, 1000));
+  json writes = json::array();
+  json j{{"step", s.steps()}};
+  bool more = false;
+  if (t.contains("address")) {
+    const json& a = t["address"];
+    if (!a.is_number_integer() || a.get<long>() < 0 || a.get<long>() >= isa::memSize) return error("no such address");
+    const auto from = static_cast<std::int32_t>(a.get<long>());
+    const std::int32_t words = std::clamp(t.value("words", 1), 1, isa::memSize - from);
+    std::vector<toolchain::WordWrite> all;
+    for (std::int32_t w = from; w < from + words; ++w) {
+      const std::vector<toolchain::WordWrite> some = d.history().writes(w, s.steps(), most + 1);
+      all.insert(all.end(), some.begin(), some.end());
+    }
+    std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.step > y.step; });
+    more = all.size() > most;
+    all.resize(std::min(all.size(), most));
+    for (const toolchain::WordWrite& w : all) {
+      json entry = writer(d, w.step, w.core, w.pc);
+      entry.update(json{{"address", w.addr}, {"name", toolchain::whatlives(d.program(), d.index(), w.addr)}, {"old", w.old},
+                        {"value", w.value}});
+      writes.push_back(entry);
+    }
+    const std::optional<toolchain::Global> g = globalat(d.program(), from);
+    const bool whole = g && g->address == from && std::max(1, g->words) == words;
+    j["name"] = whole ? g->name : toolchain::whatlives(d.program(), d.index(), from);
+    j["value"] = s.word(from);
+  } else {
+    const int core = t.value("core", -1);
+    const int reg = t.value("reg", -1);
+    if (core < 0 || core >= isa::coreCount || reg < 0 || reg >= isa::regCount) return error("no such core or register");
+    std::optional<std::int32_t> fp;
+    if (t.contains("fp") && t["fp"].is_number_integer()) fp = t["fp"].get<std::int32_t>();
+    std::vector<toolchain::StepRecord> all = d.regwrites(core, reg, most + 1, fp);
+    more = all.size() > most;
+    all.resize(std::min(all.size(), most));
+    const auto r = static_cast<std::size_t>(reg);
+    for (const toolchain::StepRecord& w : all) {
+      json entry = writer(d, w.number, w.core, w.pc);
+      entry.update(json{{"old", w.before[r]}, {"value", w.after[r]}});
+      writes.push_back(entry);
+    }
+    j["name"] = std::string(toolchain::regname(reg));
+    j["value"] = s.cpu(core).reg[r];
+  }
+  j["writes"] = writes;
+  j["more"] = more;
+  return reply(j);
+}
+
+// What the instruction at an address does: with the values of the step a core makes there
+// next, when one stands on it ("next"), else of the last step that ran it ("last"), else
+// without values ("none").
+std::string explainat(int address) {
+  json j{{"address", address}, {"instruction", ""}, {"text", ""}, {"values", "none"}, {"step", 0}, {"core", -1}};
+  if (!loaded() || address < 0 || address >= isa::memSize) return reply(j);
+  toolchain::Debugger& d = *state.debugger;
+  const toolchain::Session& s = d.session();
+  std::optional<toolchain::StepRecord> r;
+  for (int n = 0; n < isa::coreCount && !r; ++n) {
+    if (s.cpu(n).active && s.cpu(n).pc == address && !s.ended()) r = d.nextstep(n);
+  }
+  if (r) j["values"] = "next";
+  if (!r && (r = d.lastran(address))) j["values"] = "last";
+  j["instruction"] = instructionat(d, address);
+  j["text"] = r ? toolchain::explainstep(d.program(), d.index(), *r)
+                : toolchain::explain(d.program(), d.index(), s.word(address), address);
+  if (r) {
+    j["step"] = r->number;
+    j["core"] = r->core;
+  }
+  return reply(j);
+}
+
+// What a line of the program's own text became: its instructions and its function's locals.
+std::string explainline(int line) {
+  if (!loaded() || state.debugger->program().kind != Kind::source) return reply(json{{"line", line}, {"text", ""}});
+  const toolchain::Debugger& d = *state.debugger;
+  return reply(json{{"line", line}, {"text", toolchain::explainline(d.program(), d.index(), line)}});
+}
+
 // The state, changing nothing.
 std::string getstate() { return statejson(); }
 
@@ -585,4 +778,12 @@ EMSCRIPTEN_BINDINGS(vorn_studio) {
   emscripten::function("run", &studio::run);
   emscripten::function("state", &studio::getstate);
   emscripten::function("memory", &studio::memory);
+  emscripten::function("stepBack", &studio::stepback);
+  emscripten::function("backLine", &studio::backline);
+  emscripten::function("reverseContinue", &studio::reversecontinue);
+  emscripten::function("gotoStep", &studio::gotostep);
+  emscripten::function("timeline", &studio::timeline);
+  emscripten::function("who", &studio::who);
+  emscripten::function("explain", &studio::explainat);
+  emscripten::function("explainLine", &studio::explainline);
 }

@@ -1,9 +1,10 @@
 // The three text panes (the program, its assembly, the listing): CodeMirror views with line
 // numbers, breakpoints on their line numbers, marked lines (the linked lines, each core's
 // next instruction or last one, a run-time error), the problems of a build and of a run at
-// their lines, tabs shown, indentation guides and matching parentheses.
+// their lines, tabs shown, indentation guides and matching parentheses; and, on hover, what a
+// line does (the machine explained).
 import { EditorView, lineNumbers, gutter, GutterMarker, Decoration, keymap, highlightActiveLine, drawSelection,
-  MatchDecorator, ViewPlugin } from '@codemirror/view';
+  MatchDecorator, ViewPlugin, hoverTooltip, tooltips } from '@codemirror/view';
 import { EditorState, StateField, StateEffect, Compartment, RangeSet, RangeSetBuilder } from '@codemirror/state';
 import { history, defaultKeymap, historyKeymap } from '@codemirror/commands';
 import { bracketMatching } from '@codemirror/language';
@@ -121,10 +122,32 @@ const markField = StateField.define({
 
 // ---------------------------------------------------------------- the panes
 
+// What the pane's `explain(line)` says of the line under the pointer, as a tooltip: nothing
+// for a line it has nothing to say of.
+function explaining(pane) {
+  return hoverTooltip((view, pos) => {
+    const line = view.state.doc.lineAt(pos);
+    const text = pane.explain?.(line.number);
+    if (!text) return null;
+    return {
+      pos: line.from,
+      end: line.to,
+      above: true,
+      create() {
+        const dom = document.createElement('div');
+        dom.className = 'cm-explain';
+        dom.textContent = text;
+        return { dom };
+      },
+    };
+  }, { hoverTime: 200 });
+}
+
 // A pane: its view and the line classes of each purpose (link, pc0, pc1, fault), painted
 // together.
 export class Pane {
-  constructor(parent, { label, readonly, kind, onchange, online }) {
+  constructor(parent, { label, readonly, kind, onchange, online, explain }) {
+    this.explain = explain;
     this.label = label;
     this.readonly = readonly;
     this.onchange = onchange;
@@ -150,6 +173,9 @@ export class Pane {
       }),
       lintGutter(),
       markField,
+      explaining(this),
+      // Tooltips stand on the page, so that the pane that holds the editor does not cut them.
+      tooltips({ parent: document.body }),
       showtabs,
       indentguides,
       bracketMatching(),

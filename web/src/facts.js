@@ -9,7 +9,7 @@ export function setfacts(f) {
   facts.lastAddress = f.memorySize - 1;
   facts.roles = new Map(f.aliases.map((a) => [a.number, a.name]));
   facts.registerNumber = new Map(f.aliases.map((a) => [a.name, a.number]));
-  facts.standingOf = new Map(f.standings.map((s) => [s.key, s]));
+  facts.standingOf = new Map(f.standings.map((s) => [`${s.scope}:${s.key}`, s.words]));
 }
 
 // A register's name as the page shows it: its number, and its role when it has one ("r29 sp").
@@ -18,9 +18,11 @@ export function registername(r) {
   return role ? `${facts.registerNumbers[r]} ${role}` : facts.registerNumbers[r];
 }
 
-// The words of a standing, for the run or for a core (whose words may name the other core).
-export function standingwords(key, scope, core = 0) {
-  const row = facts.standingOf.get(key);
-  if (!row) return key;
-  return scope === 'run' ? row.run : row.core.replace('{other}', String(1 - core));
+// The words of an outcome of the binding's table, as the studio says it: the one of that
+// scope ('core', 'run' or 'live'), else the live one of that name; {other} is the other core.
+// The binding gives each state's words already; the page looks up only the standings of its
+// own (running, nothing loaded).
+export function standingwords(scope, key, core = 0) {
+  const words = facts.standingOf.get(`${scope}:${key}`) ?? facts.standingOf.get(`live:${key}`);
+  return words === undefined ? key : words.replace('{other}', String(1 - core));
 }

@@ -11,9 +11,10 @@ function element(tag, attrs = {}, text) {
   return e;
 }
 
-// One core's box: its header line and a table of its registers, made once and updated.
+// One core's box: its header line and a table of its registers, made once and updated; a
+// click on a register asks who wrote it.
 class CoreView {
-  constructor(parent, n) {
+  constructor(parent, n, onwho) {
     this.n = n;
     this.box = element('section', { class: 'core', 'aria-labelledby': `core${n}-title` });
     this.title = element('h3', { id: `core${n}-title` }, `core ${n}`);
@@ -29,7 +30,8 @@ class CoreView {
       for (let col = 0; col < count / rows; col++) {
         const r = col * rows + row;
         const th = element('th', { scope: 'row' }, registername(r));
-        const td = element('td', { 'data-reg': String(r) }, '0');
+        const td = element('td', { 'data-reg': String(r), class: 'asks', title: `Who wrote ${registername(r)} of core ${n}? (click)` }, '0');
+        td.addEventListener('click', () => onwho({ core: n, reg: r, name: `${facts.registerNumbers[r]} of core ${n}` }));
         tr.append(th, td);
         this.cells[r] = td;
       }
@@ -40,7 +42,7 @@ class CoreView {
   }
 
   clear() {
-    this.title.textContent = `core ${this.n}: ${standingwords('none', 'run')}`;
+    this.title.textContent = `core ${this.n}: ${standingwords('live', 'none')}`;
     this.box.dataset.standing = 'none';
     this.facts.textContent = '';
     this.next.textContent = '';
@@ -51,13 +53,13 @@ class CoreView {
   }
 
   // Shows a core; `ran` says whether it executed in the last call, so that its changed
-  // registers are those of its last instruction. While the page runs the machine, a core
-  // that can go on is running.
-  update(core, ran, selected, running) {
+  // registers are those of its last instruction; `over` whether the run has ended. While the
+  // page runs the machine, a core that can go on is running.
+  update(core, ran, selected, running, over) {
     const standing = running && core.active ? 'running' : core.standing;
     this.box.dataset.standing = standing;
-    this.title.textContent = `core ${this.n}: ${standingwords(standing, 'core', this.n)}`;
-    const live = core.active && !['fault', 'faulted', 'limit'].includes(standing);
+    this.title.textContent = `core ${this.n}: ${running && core.active ? standingwords('live', 'running') : core.words}`;
+    const live = core.active && !over;
     const where = live && core.function ? ` in ${core.function}` : '';
     const count = `${core.icount} instruction${core.icount === 1 ? '' : 's'}`;
     this.facts.textContent = live ? `pc ${core.pc}${where} · ${count}` : core.icount > 0 ? `last at ${core.lastPc} · ${count}` : count;
@@ -71,10 +73,13 @@ class CoreView {
   }
 }
 
+// The machine panel's views; onwho({core, reg[, fp]} or {address[, words]}) asks who wrote
+// a register, a local or memory words, for a click on one.
 export class MachineView {
-  constructor(coresparent, framesparent, memoryparent, vorn) {
+  constructor(coresparent, framesparent, memoryparent, vorn, onwho) {
     this.vorn = vorn;
-    this.cores = [new CoreView(coresparent, 0), new CoreView(coresparent, 1)];
+    this.onwho = onwho;
+    this.cores = [new CoreView(coresparent, 0, onwho), new CoreView(coresparent, 1, onwho)];
     this.framesbox = framesparent;
     this.memory = memoryparent;
   }
@@ -86,11 +91,13 @@ export class MachineView {
     this.memory.replaceChildren();
   }
 
-  // Shows both cores; a core ran in the last call when its count of instructions moved.
-  update(state, previous, selected, running) {
+  // Shows both cores; a core ran in the last call when its count of instructions moved. A
+  // run that travelled to a step shows it as the step forward to it did: the core that made
+  // that step ran.
+  update(state, previous, selected, running, over, travelled) {
     state.cores.forEach((core, n) => {
-      const ran = previous ? core.icount !== previous.cores[n].icount : false;
-      this.cores[n].update(core, ran, n === selected, running);
+      const ran = travelled ? state.last?.core === n : previous ? core.icount !== previous.cores[n].icount : false;
+      this.cores[n].update(core, ran, n === selected, running, over);
     });
   }
 
@@ -106,7 +113,11 @@ export class MachineView {
       li.append(element('span', { class: 'fn' }, f.function || '(no function)'), element('span', { class: 'where' }, ` ${where} · fp ${f.fp}`));
       if (f.locals.length) {
         const dl = element('dl', { class: 'locals' });
-        for (const l of f.locals) dl.append(element('dt', {}, l.name), element('dd', { title: registername(l.reg) }, String(l.value)));
+        for (const l of f.locals) {
+          const dd = element('dd', { class: 'asks', title: `${l.name} lives in ${registername(l.reg)}: who wrote it? (click)` }, String(l.value));
+          dd.addEventListener('click', () => this.onwho({ core, reg: l.reg, fp: f.fp, name: `${l.name} of ${f.function || 'core ' + core}` }));
+          dl.append(element('dt', {}, l.name), dd);
+        }
         li.append(dl);
       }
       ol.append(li);
@@ -124,7 +135,8 @@ export class MachineView {
     const fp = core.regs[facts.registerNumber.get('fp')];
     const regions = [];
     for (const g of globals.slice(0, 40)) {
-      regions.push({ title: `${g.name} (${g.address}${g.words > 1 ? `, ${g.words} words` : ''})`, from: g.address, count: Math.min(g.words, 16) });
+      regions.push({ title: `${g.name} (${g.address}${g.words > 1 ? `, ${g.words} words` : ''})`, from: g.address, count: Math.min(g.words, 16),
+        global: g });
     }
     regions.push({ title: `stack of core ${selected}, sp = ${sp}`, from: sp - 7, count: 9, marks: { [sp]: 'sp' } });
     regions.push({ title: `frames of core ${selected}, fp = ${fp}`, from: fp - 7, count: 10, marks: { [fp]: 'fp' } });
@@ -138,12 +150,20 @@ export class MachineView {
       const from = Math.max(0, Math.min(region.from, facts.lastAddress));
       const words = JSON.parse(this.vorn.memory(from, region.count)).words;
       const box = element('div', { class: 'region' });
-      box.append(element('h3', {}, region.title));
+      const title = element('h3', {}, region.title);
+      if (region.global) {
+        const g = region.global;
+        title.classList.add('asks');
+        title.title = `Who wrote ${g.name}? (click)`;
+        title.addEventListener('click', () => this.onwho({ address: g.address, words: g.words, name: g.name }));
+      }
+      box.append(title);
       const grid = element('div', { class: 'words', role: 'list' });
       words.forEach((w, k) => {
         const a = from + k;
         const mark = region.marks?.[a];
-        const cell = element('span', { class: 'word', role: 'listitem', 'data-address': String(a) });
+        const cell = element('span', { class: 'word asks', role: 'listitem', 'data-address': String(a), title: `Who wrote word ${a}? (click)` });
+        cell.addEventListener('click', () => this.onwho({ address: a }));
         cell.append(element('span', { class: 'addr' }, mark ? `${a} ${mark}` : String(a)), element('span', { class: 'val' }, String(w)));
         if (writes.has(a)) cell.classList.add('written');
         if (mark) cell.classList.add('pointer');

@@ -1,13 +1,17 @@
 // The studio page: the user's files in an editor, each built a moment after a change by the
 // binding (the toolchain library in WebAssembly), its assembly and listing linked to it line
 // by line, the machine run by instruction, by line or in slices that leave the page answering
-// input, and the output and the problems in a console under the program.
+// input, and gone back by the engine (a step, a line, to a breakpoint, to any step of the
+// timeline), with who wrote each thing and what each instruction does; the output and the
+// problems in a console under the program.
 import examples from 'vorn-examples';
 import { Pane } from './editors.js';
 import { facts, setfacts, standingwords } from './facts.js';
 import { makelanguages } from './lang.js';
 import { readlink, sharelink, linkmax } from './share.js';
 import { MachineView } from './machine.js';
+import { Timeline } from './timeline.js';
+import { WhoPanel } from './who.js';
 import { FileStore } from './files.js';
 import { layout } from './layout.js';
 
@@ -27,6 +31,7 @@ const kindwords = { source: 'a source (.vn)', assembly: 'an assembly text (.s)',
 const slicetime = 8;      // milliseconds of running before the page takes input again
 const drawtime = 100;     // milliseconds between two drawings of the machine during a run
 const buildpause = 250;   // milliseconds after the last change before the program is built
+const timelinetime = 1000; // milliseconds between two fetches of the timeline during a run
 const helpedkey = 'vorn-studio:helped';
 
 // The kind a file's name gives (its extension), or null for a name without one of the three.
@@ -84,11 +89,16 @@ class Studio {
 
     const online = (pane) => (line) => this.link(pane, line);
     this.source = new Pane($('source'), { label: 'program text', readonly: false, kind: 'vn',
-      onchange: (text) => this.changed(text), online: online('source') });
-    this.assembly = new Pane($('assembly'), { label: 'assembly text', readonly: true, kind: 's', online: online('assembly') });
-    this.listing = new Pane($('listing'), { label: 'listing', readonly: true, kind: 's', online: online('listing') });
+      onchange: (text) => this.changed(text), online: online('source'), explain: (line) => this.explainsource(line) });
+    this.assembly = new Pane($('assembly'), { label: 'assembly text', readonly: true, kind: 's', online: online('assembly'),
+      explain: (line) => this.explainat(this.asmlines?.get(line)?.[0]) });
+    this.listing = new Pane($('listing'), { label: 'listing', readonly: true, kind: 's', online: online('listing'),
+      explain: (line) => this.explainat(this.result?.listingAddresses?.[line - 1]) });
     for (const pane of [this.source, this.assembly, this.listing]) pane.onbreaks = () => this.showbreaks();
-    this.machine = new MachineView($('cores'), $('frames'), $('memory'), vorn);
+    this.who = new WhoPanel($('who'), vorn, (step) => this.travel('gotoStep', step));
+    this.machine = new MachineView($('cores'), $('frames'), $('memory'), vorn, (target) => this.askwho(target));
+    this.timeline = new Timeline($('timeline'), vorn, (step) => this.travel('gotoStep', step));
+    this.timelineat = 0;    // when the timeline was last fetched during a run
     this.showpane = layout($('workspace'), $('pane-tabs'));
     this.machinefacts();
     this.fillexamples();
@@ -406,17 +416,25 @@ class Studio {
     this.render();
   }
 
-  // Keeps what a machine call printed and the state it gave.
-  take(st) {
+  // Keeps what a machine call printed and the state it gave; `travelled` when the call went
+  // to a step of the run's past (or forward to one) rather than running on. A run that went
+  // back hands over all it printed up to there, in place of what the page held.
+  take(st, travelled = false) {
     this.previous = this.state ?? st;
     this.state = st;
+    this.travelled = travelled;
+    if (st.rewound) {
+      this.consoletext = '';
+      this.notestext = '';
+      this.transcript = '';
+    }
     this.consoletext += st.output;
     this.notestext += st.notes;
     this.transcript += st.transcript;
   }
 
   // Whether the run has ended (or there is none).
-  over() { return !this.state || ['finished', 'limit', 'fault', 'none'].includes(this.state.outcome); }
+  over() { return !this.state || ['stopped', 'limit', 'fault', 'none'].includes(this.state.outcome); }
 
   // Whether the machine can be stepped now.
   canstep() { return !this.running && !this.over() && !this.blocked; }
@@ -474,6 +492,78 @@ class Studio {
   // Ends the run after its current slice.
   pause() { this.running = false; }
 
+  // Whether the run can be gone back in (or to a step of): loaded, and not running.
+  cantravel() { return !this.running && !this.blocked && !!this.state && this.state.outcome !== 'none'; }
+
+  // Goes to a step of the run by the engine: stepBack(core, or -1 for the run's last
+  // instruction), backLine(core), reverseContinue(breakpoints) or gotoStep(n).
+  travel(call, ...args) {
+    if (!this.cantravel()) return;
+    const st = JSON.parse(this.vorn[call](...args));
+    if (st.error) {
+      this.status(st.error);
+      return;
+    }
+    this.take(st, true);
+    this.showproblems();
+    this.render(true);
+  }
+
+  // Travels to the step typed in the step field.
+  gotostep() {
+    const text = $('goto-step').value.trim();
+    const n = Number(text);
+    if (text === '' || !Number.isInteger(n) || n < 0) {
+      this.status('a step is a whole number from 0 on');
+      return;
+    }
+    if (n !== this.state?.step) this.travel('gotoStep', n);
+  }
+
+  // ---------------------------------------------------------------- the machine explained
+
+  // Asks who wrote a register, a local or memory words, and shows it in the machine pane.
+  askwho(target) {
+    if (!this.state || this.state.outcome === 'none') return;
+    this.showpane('machine-pane');
+    this.who.ask(target);
+  }
+
+  // Asks who wrote the thing named in the who field.
+  askwhonamed() {
+    const text = $('who-name').value;
+    if (!this.state || this.state.outcome === 'none' || !text.trim()) return;
+    const core = this.core();
+    const target = this.who.resolve(text, core, JSON.parse(this.vorn.frames(core)), this.result?.globals ?? []);
+    if (!target) {
+      this.status(`no register, local of core ${core}, global or address is named ${text.trim()}`);
+      return;
+    }
+    this.who.ask(target);
+  }
+
+  // What the instruction at an address does, for the hover of the assembly and the listing:
+  // with the values of the step a core makes there next, or of the last step that ran it.
+  explainat(address) {
+    if (address === undefined || !this.state || this.state.outcome === 'none' || this.running) return null;
+    const e = JSON.parse(this.vorn.explain(address));
+    if (!e.text) return null;
+    const when = { next: `core ${e.core} runs it next, at step ${e.step}:`, last: `it last ran at step ${e.step}, on core ${e.core}:`,
+      none: 'it has not run yet:' }[e.values];
+    return `${address}: ${e.instruction}
+${when}
+${e.text}`;
+  }
+
+  // What a line of the program became, for the hover of the program: a source's line its
+  // instructions and its locals' registers; an assembly program's line is its instruction.
+  explainsource(line) {
+    if (!this.result?.ok || this.running) return null;
+    if (this.kind === 's') return this.explainat(this.asmlines?.get(line)?.[0]);
+    if (this.kind !== 'vn') return null;
+    return JSON.parse(this.vorn.explainLine(line)).text.replace(/\n$/, '') || null;
+  }
+
   // The core chosen in the machine panel.
   core() { return Number($('core').value); }
 
@@ -507,7 +597,8 @@ class Studio {
     const st = this.state;
     this.controls();
     if (!st) return;
-    this.machine.update(st, this.previous, this.core(), this.running);
+    this.machine.update(st, this.previous, this.core(), this.running, this.over(), this.travelled);
+    this.showtravel(st);
     this.machine.showframes(this.core(), st.outcome !== 'none');
     this.showmemory();
     const out = $('console');
@@ -552,9 +643,25 @@ class Studio {
     document.body.dataset.outcome = this.running ? 'running' : st.outcome;
   }
 
+  // The step field and the timeline: during a run the timeline is fetched again only now and
+  // then, since it spans the whole run.
+  showtravel(st) {
+    const field = $('goto-step');
+    if (document.activeElement !== field) field.value = String(st.step);
+    $('step-of').textContent = `of ${st.furthest}`;
+    const now = performance.now();
+    const refetch = !this.running || now - this.timelineat > timelinetime;
+    if (refetch) this.timelineat = now;
+    this.timeline.update(st, refetch);
+  }
+
   // Empties the machine's panes and the program's marks: no program is loaded.
   clearmachine() {
     this.machine.clear();
+    this.timeline.clear();
+    this.who.clear();
+    $('goto-step').value = '';
+    $('step-of').textContent = '';
     $('console').textContent = '';
     $('notes').textContent = '';
     $('cut').hidden = true;
@@ -574,7 +681,7 @@ class Studio {
   // The run report: the run's standing in the words of the table, with its details.
   describe(st) {
     const key = this.running ? 'running' : st.outcome;
-    const words = standingwords(key, 'run');
+    const words = this.running ? standingwords('live', 'running') : st.words;
     const icounts = st.cores.map((c) => c.icount).join(' + ');
     switch (key) {
       case 'ready': return st.schedule === 'random' ? `${words}: random schedule with seed ${st.seed}` : words;
@@ -584,7 +691,7 @@ class Studio {
         const c = st.cores[st.breakpoint.core];
         return `${words}: core ${st.breakpoint.core} at ${st.breakpoint.address}${c.sourceLine ? `, line ${c.sourceLine}` : ''}`;
       }
-      case 'finished': return `${words} after ${icounts} instructions`;
+      case 'stopped': return `${words} after ${icounts} instructions`;
       case 'limit': return `${words}: the instruction limit ${st.limit} ended the run after ${icounts} instructions`;
       case 'fault': {
         const f = st.fault;
@@ -604,6 +711,8 @@ class Studio {
     const can = this.canstep();
     for (const id of ['step', 'step-line', 'step-over', 'step-out', 'continue', 'run']) enable(id, can);
     enable('pause', this.running);
+    const back = this.cantravel() && this.state.step > 0;
+    for (const id of ['step-back', 'core-back', 'back-line', 'reverse-continue']) enable(id, back);
   }
 
   // Lights up the lines that belong together: a program line, its assembly lines and their
@@ -693,6 +802,13 @@ class Studio {
     onpress('run', () => this.run(false));
     onpress('continue', () => this.run(true));
     onpress('pause', () => this.pause());
+    onpress('step-back', () => this.travel('stepBack', -1));
+    onpress('core-back', () => this.travel('stepBack', this.core()));
+    onpress('back-line', () => this.travel('backLine', this.core()));
+    onpress('reverse-continue', () => this.travel('reverseContinue', this.breakpoints()));
+    $('goto-step').addEventListener('keydown', (e) => { if (e.key === 'Enter') this.gotostep(); });
+    $('goto-step').addEventListener('change', () => this.gotostep());
+    $('who-name').addEventListener('keydown', (e) => { if (e.key === 'Enter') this.askwhonamed(); });
     $('reset').addEventListener('click', () => { this.reset(); if (this.result && !this.result.ok) this.build(); });
     for (const id of ['limit', 'schedule', 'seed']) $(id).addEventListener('change', () => this.reset());
     $('core').addEventListener('change', () => this.render());
@@ -713,6 +829,9 @@ class Studio {
       'Alt+n': () => this.openfile('untitled.vn', ''), 'Alt+o': () => $('file-picker').click(),
       'Alt+s': () => { $('save-menu').open = !$('save-menu').open; $('save-menu').querySelector('summary').focus(); },
       'Alt+l': () => this.share(), 'Alt+r': () => this.reset(),
+      'Alt+b': () => this.travel('stepBack', -1), 'Alt+Shift+b': () => this.travel('stepBack', this.core()),
+      'Alt+k': () => this.travel('backLine', this.core()), 'Shift+F8': () => this.travel('reverseContinue', this.breakpoints()),
+      'Alt+g': () => $('goto-step').focus(), 'Alt+t': () => $('timeline').focus(), 'Alt+w': () => { this.showpane('machine-pane'); $('who-name').focus(); },
     };
     document.addEventListener('keydown', (e) => {
       if (e.ctrlKey || e.metaKey) return;

@@ -19,7 +19,7 @@ test('every example prints in the page what it prints on the command line', asyn
     await t.test(file, async () => {
       await loadexample(page, file);
       await page.click('#run');
-      assert.equal(await outcome(page), 'finished');
+      assert.equal(await outcome(page), 'stopped');
       assert.equal(await consoletext(page), outputof(file));
       // The machine's own lines too, in their order among the program's output: the two
       // cores ran in vornsim's alternation.
@@ -106,7 +106,7 @@ test('a build error is shown at its line, with the caret at its token', async (t
     await page.keyboard.type('(5, "\\n")');
     await page.waitForFunction(() => window.studio.result?.ok === true);
     await page.click('#run');
-    assert.equal(await outcome(page), 'finished');
+    assert.equal(await outcome(page), 'stopped');
     assert.equal(await consoletext(page), '5\n');
     assert.equal(await page.$$eval('#source .cm-lintRange-error', (r) => r.length), 0);
   });
@@ -129,7 +129,7 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     }
     await shot(page, 'breakpoint-asm-loop');
     await page.click('#run');  // past the breakpoint, to the end
-    assert.equal(await outcome(page), 'finished');
+    assert.equal(await outcome(page), 'stopped');
     assert.equal(await consoletext(page), outputof('asm-loop.s'));
   });
   await t.test('a line of a compiled program, entered in every round of its loop by core 1', async () => {
@@ -148,7 +148,7 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     }
     assert.equal(pcs.size, 1, 'each round stops at the statement\'s first instruction');
     await page.click('#continue');
-    assert.equal(await outcome(page), 'finished', 'the loop ran 10 rounds');
+    assert.equal(await outcome(page), 'stopped', 'the loop ran 10 rounds');
     assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
     await clickline(page, '#source', 21);  // cleared again
   });
@@ -167,7 +167,7 @@ test('breakpoints stop the run where a core reaches them', async (t) => {
     await shot(page, 'breakpoint-dualcore-core1');
     await clickline(page, '#assembly', line);  // cleared again
     await page.click('#continue');
-    assert.equal(await outcome(page), 'finished');
+    assert.equal(await outcome(page), 'stopped');
     assert.equal(await page.evaluate(() => window.studio.transcript), transcriptof('dualcore.vn'));
   });
   await close(page);
@@ -203,7 +203,7 @@ test('the first 50 steps of a two-core program are those of the command line\'s 
       }
       if (trace.length < 50) {  // the whole run: the page's ends there too
         await page.click('#step');
-        assert.equal(await page.evaluate(() => window.studio.state.outcome), 'finished');
+        assert.equal(await page.evaluate(() => window.studio.state.outcome), 'stopped');
       }
       await shot(page, `trace-${file}`);
     });
@@ -230,7 +230,7 @@ test('a seeded random schedule gives the run of the command line with that seed'
       await page.$eval('#seed', (e, v) => { e.value = v; e.dispatchEvent(new Event('change')); }, seed);
       assert.equal(await page.evaluate(() => window.studio.state.seed), seed);
       await page.click('#run');
-      assert.equal(await outcome(page), 'finished');
+      assert.equal(await outcome(page), 'stopped');
       const transcript = await page.evaluate(() => window.studio.transcript);
       assert.equal(transcript, rawrun(file, ['--schedule', 'random', '--seed', seed]));
       outputs.add(await consoletext(page));
@@ -241,7 +241,7 @@ test('a seeded random schedule gives the run of the command line with that seed'
     assert.ok(outputs.size > 1, 'every seed gave the same interleaving');
     await page.select('#schedule', 'alternate');
     await page.click('#run');
-    assert.equal(await outcome(page), 'finished');
+    assert.equal(await outcome(page), 'stopped');
     assert.equal(await page.evaluate(() => window.studio.transcript), rawrun(file));
     assert.equal([...await consoletext(page)].sort().join(''), 'a'.repeat(12) + 'b'.repeat(12));
   });
@@ -355,7 +355,7 @@ test('memory: globals by name, the word just written, and any address', async ()
   const written = await page.$$eval('.word.written', (cells) => cells.map((c) => c.dataset.address));
   assert.deepEqual(written, ['10501']);
   await page.click('#run');
-  assert.equal(await outcome(page), 'finished');
+  assert.equal(await outcome(page), 'stopped');
   const total = await page.$$eval('.region', (regions) => {
     const r = regions.find((e) => e.querySelector('h3').textContent === 'total (5001)');
     return r?.querySelector('.word[data-address="5001"] .val').textContent;
@@ -415,7 +415,7 @@ test('the page works opened from disk', async () => {
   const page = await open(pathToFileURL(path.join(pagedir, 'index.html')).href);
   await loadexample(page, 'dualcore.vn');
   await page.click('#run');
-  assert.equal(await outcome(page), 'finished');
+  assert.equal(await outcome(page), 'stopped');
   assert.equal(await consoletext(page), outputof('dualcore.vn'));
   await shot(page, 'file-url');
   await close(page);

@@ -104,7 +104,7 @@ export async function shot(page, name) {
   await page.screenshot({ path: path.join(outdir, `${name}.png`) });
 }
 
-export const finished = ['finished', 'limit', 'fault', 'breakpoint', 'none'];
+export const finished = ['stopped', 'limit', 'fault', 'breakpoint', 'none'];
 
 // Waits until the run that a control started has ended, and gives its outcome.
 export async function outcome(page) {

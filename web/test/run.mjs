@@ -6,8 +6,10 @@
 // machine.mjs holds the page against the command line on the same toolchain library (vorn
 // run --raw, vorn trace --json, vorn dis); workspace.mjs tests the workspace: its layout at
 // four window sizes, the files, the editor, the words, the keyboard, accessibility and the
-// speed of typing. A missing Chromium or npm package fails the run. Each case leaves a
-// screenshot in --out.
+// speed of typing; travel.mjs going back, who wrote what, the hover's explanations, the
+// timeline and the speed of going back in a long run. A missing Chromium or npm package
+// fails the run. Each case leaves a screenshot in --out.
 import './page.mjs';
 import './machine.mjs';
 import './workspace.mjs';
+import './travel.mjs';

@@ -122,7 +122,7 @@ test('the workspace fits the window: the current line, the output and an error i
       // Run to the end: the console's last line and the line each core ended on.
       await clickline(page, '#source', 21);
       await page.keyboard.press('F5');
-      assert.equal(await outcome(page), 'finished');
+      assert.equal(await outcome(page), 'stopped');
       assert.deepEqual(await insight(page, lastconsoleline), { ok: true }, 'the console\'s last line');
       assert.deepEqual(await insight(page, () => ({ el: document.getElementById('status'), box: document.getElementById('status').getBoundingClientRect() })), { ok: true }, 'the run report');
       await shot(page, `layout-${size.name}-run`);
@@ -238,7 +238,7 @@ test('files are kept in the browser, several open at once, and a reload restores
     await chooser.accept([path.join(dir, 'picked.s')]);
     await page.waitForFunction(() => window.studio.name === 'picked.s');
     await page.click('#run');
-    assert.equal(await outcome(page), 'finished');
+    assert.equal(await outcome(page), 'stopped');
     assert.equal(await consoletext(page), outputof('asm-loop.s'));
     await page.evaluate(() => {
       const data = new DataTransfer();
@@ -324,7 +324,7 @@ test('share links: key=value pairs, a name, the old form, a broken link and one 
     assert.equal(await shared.evaluate(() => window.studio.name), 'greet.vn');
     assert.equal(await sourcetext(shared), text);
     await shared.click('#run');
-    assert.equal(await outcome(shared), 'finished');
+    assert.equal(await outcome(shared), 'stopped');
     assert.equal(await consoletext(shared), 'shared\n');
     await close(shared);
   });
@@ -478,24 +478,31 @@ test('F6 pauses a run from anywhere, the editor included', async () => {
 
 test('the run and each core are said in the words of the binding\'s table', async () => {
   const page = await open();
-  const words = await page.evaluate(() => Object.fromEntries(window.studio.vorn && JSON.parse(window.studio.vorn.facts()).standings.map((s) => [s.key, s])));
+  // The binding's table is the table of outcomes: each row's studio words, by scope and key.
+  const table = await page.evaluate(() => JSON.parse(window.studio.vorn.facts()).standings);
+  const words = (scope, key, core = 0) => {
+    const row = table.find((r) => r.scope === scope && r.key === key) ?? table.find((r) => r.scope === 'live' && r.key === key);
+    assert.ok(row, `${scope} ${key} is in the table`);
+    return row.words.replace('{other}', String(1 - core));
+  };
+  assert.equal(table.length, 13);
   const titles = () => page.$$eval('.core h3', (hs) => hs.map((h) => h.textContent));
   await loadexample(page, 'dualcore.vn');
-  assert.deepEqual(await titles(), [`core 0: ${words.ready.core}`, `core 1: ${words.none.core}`]);
-  assert.equal(await statusline(page), words.ready.run);
+  assert.deepEqual(await titles(), [`core 0: ${words('core', 'ready')}`, `core 1: ${words('core', 'none')}`]);
+  assert.equal(await statusline(page), words('run', 'ready'));
   await page.click('#step');
-  assert.deepEqual(await titles(), [`core 0: ${words.paused.core}`, `core 1: ${words.none.core}`]);
-  assert.match(await statusline(page), new RegExp(`^${words.paused.run} after 1 \\+ 0 instructions$`));
+  assert.deepEqual(await titles(), [`core 0: ${words('core', 'paused')}`, `core 1: ${words('core', 'none')}`]);
+  assert.match(await statusline(page), new RegExp(`^${words('run', 'paused')} after 1 \\+ 0 instructions$`));
   await clickline(page, '#source', 21);
   await page.click('#continue');
   assert.equal(await outcome(page), 'breakpoint');
-  assert.equal((await titles())[1], `core 1: ${words.breakpoint.core}`);
-  assert.ok((await statusline(page)).startsWith(`${words.breakpoint.run}: core 1 at `));
+  assert.equal((await titles())[1], `core 1: ${words('core', 'breakpoint')}`);
+  assert.ok((await statusline(page)).startsWith(`${words('run', 'breakpoint')}: core 1 at `));
   await clickline(page, '#source', 21);
   await page.click('#run');
-  assert.equal(await outcome(page), 'finished');
-  assert.deepEqual(await titles(), [`core 0: ${words.stopped.core}`, `core 1: ${words.stopped.core}`]);
-  assert.ok((await statusline(page)).startsWith(`${words.finished.run} after `));
+  assert.equal(await outcome(page), 'stopped');
+  assert.deepEqual(await titles(), [`core 0: ${words('core', 'stopped')}`, `core 1: ${words('core', 'stopped')}`]);
+  assert.ok((await statusline(page)).startsWith(`${words('run', 'stopped')} after `));
   const facts = await page.$$eval('.core .facts', (ps) => ps.map((p) => p.textContent));
   for (const f of facts) assert.doesNotMatch(f, / in /, `a core that stopped is in no function: ${f}`);
   // A run-time error on core 1 while core 0 still runs, and the limit.
@@ -504,14 +511,22 @@ test('the run and each core are said in the words of the binding\'s table', asyn
   await edit(page, '.symbol\n.code 100\n  trap r0 #15\n:spin jmp spin\n:b mov r1 #0\n  div r2 r1 r1\n  trap r0 #0\n.data 20\n  b\n.end\n');
   await page.click('#run');
   assert.equal(await outcome(page), 'fault');
-  assert.deepEqual(await titles(), [`core 0: ${words.faulted.core.replace('{other}', '1')}`, `core 1: ${words.fault.core}`]);
-  assert.ok((await statusline(page)).startsWith(`${words.fault.run}: `));
+  assert.deepEqual(await titles(), [`core 0: ${words('core', 'running', 0)}`, `core 1: ${words('core', 'error')}`]);
+  assert.equal((await titles())[0], 'core 0: still running when core 1 ended the run');
+  assert.ok((await statusline(page)).startsWith(`${words('run', 'fault')}: `));
   await page.$eval('#limit', (e) => { e.value = '5'; e.dispatchEvent(new Event('change')); });
   await edit(page, '.symbol\n.code 100\n:spin jmp spin\n.data 5000\n.end\n');
   await page.click('#run');
   assert.equal(await outcome(page), 'limit');
-  assert.deepEqual(await titles(), [`core 0: ${words.limit.core}`, `core 1: ${words.none.core}`]);
-  assert.ok((await statusline(page)).startsWith(`${words.limit.run}: `));
+  assert.deepEqual(await titles(), [`core 0: ${words('core', 'limit')}`, `core 1: ${words('core', 'none')}`]);
+  assert.ok((await statusline(page)).startsWith(`${words('run', 'limit')}: `));
+  // While the page runs the machine, the live word of the table.
+  await page.$eval('#limit', (e) => { e.value = '100000000'; e.dispatchEvent(new Event('change')); });
+  await page.click('#run');
+  await page.waitForFunction(() => document.body.dataset.outcome === 'running');
+  assert.equal((await titles())[0], `core 0: ${words('live', 'running')}`);
+  await page.click('#pause');
+  await page.waitForFunction(() => document.body.dataset.outcome === 'paused');
   await close(page);
 });
 
@@ -694,7 +709,7 @@ test('every control is reached, and worked, by keyboard alone', async () => {
   await loadexample(page, 'asm-loop.s');
   await page.click('#file-tabs li:first-child .close-file');  // a closed file, so that the menu of closed files shows
   // Every control in sight (the save menu's are reached once it is opened, below).
-  const controls = await page.$$eval('button, select, input:not([hidden]), summary, [role=separator]',
+  const controls = await page.$$eval('button, select, input:not([hidden]), summary, [role=separator], [role=slider]',
     (list) => list.filter((e) => e.getClientRects().length > 0 && !e.closest('.menu-items, dialog, .notice')).map((e) => e.id || e.className || e.textContent));
   const panes = ['source', 'assembly', 'listing', 'console'];
   const reached = new Set();
@@ -724,7 +739,31 @@ test('every control is reached, and worked, by keyboard alone', async () => {
   await press('step-over');
   assert.equal(await page.evaluate(() => window.studio.state.cores[0].sourceLine), 14);
   await press('step-out');
-  assert.equal(await page.evaluate(() => window.studio.state.outcome), 'finished', 'out of the program: it runs to its end');
+  assert.equal(await page.evaluate(() => window.studio.state.outcome), 'stopped', 'out of the program: it runs to its end');
+  // Back, by each way back's control, the step field and the timeline's keys.
+  const stepnow = () => page.evaluate(() => window.studio.state.step);
+  const end = await stepnow();
+  await press('step-back');
+  assert.equal(await stepnow(), end - 1);
+  await press('core-back', ' ');
+  assert.equal(await stepnow(), end - 2);
+  await press('back-line');
+  assert.ok(await stepnow() < end - 2);
+  await page.focus('#goto-step');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('a');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('5');
+  await page.keyboard.press('Enter');
+  assert.equal(await stepnow(), 5);
+  await press('timeline', 'ArrowRight');
+  assert.equal(await stepnow(), 6);
+  await press('reverse-continue');
+  assert.equal(await stepnow(), 0, 'no breakpoint: back to the start');
+  await page.focus('#who-name');
+  await page.keyboard.type('r1');
+  await page.keyboard.press('Enter');
+  assert.match(await page.$eval('#who', (e) => e.textContent), /^r1 of core 0 = /);
   await press('reset');
   assert.equal(await page.evaluate(() => window.studio.state.outcome), 'ready');
   await page.evaluate(() => {
@@ -736,7 +775,7 @@ test('every control is reached, and worked, by keyboard alone', async () => {
   await press('continue');
   assert.equal(await outcome(page), 'breakpoint');
   await press('run', ' ');
-  assert.equal(await outcome(page), 'finished');
+  assert.equal(await outcome(page), 'stopped');
   for (const [id, value] of [['core', '1'], ['schedule', 'random']]) {
     await page.focus(`#${id}`);
     await page.keyboard.press('ArrowDown');
@@ -810,8 +849,9 @@ test('a first look that teaches: the how-to panel, tooltips with keys, examples 
   assert.equal(await page.$eval('#help', (e) => e.open), true, 'and opens again');
   await page.keyboard.press('Escape');
   const keys = { step: 'F10', 'step-line': 'F11', 'step-over': 'F7', 'step-out': 'Shift+F11', run: 'F5', continue: 'F8', pause: 'F6',
-    reset: 'Alt+R', 'new-file': 'Alt+N', 'open-file': 'Alt+O', share: 'Alt+L', 'help-button': 'F1' };
-  const titles = await page.$$eval('button, select, input:not([hidden]), summary',
+    reset: 'Alt+R', 'new-file': 'Alt+N', 'open-file': 'Alt+O', share: 'Alt+L', 'help-button': 'F1', 'step-back': 'Alt+B',
+    'core-back': 'Alt+Shift+B', 'back-line': 'Alt+K', 'reverse-continue': 'Shift+F8', 'goto-step': 'Alt+G', 'who-name': 'Alt+W', timeline: 'Alt+T' };
+  const titles = await page.$$eval('button, select, input:not([hidden]), summary, [role=slider]',
     (list) => list.filter((e) => e.getClientRects().length > 0).map((e) => [e.id || e.className, e.title]));
   for (const [id, title] of titles) {
     if (['help-close', 'notice-close', 'notice-save'].includes(id) || id.startsWith('save-')) continue;

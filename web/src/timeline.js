@@ -1,0 +1,149 @@
+// The timeline of the two cores: a lane per core and a tick per step (in a long run a tick per
+// bucket of steps, shaded by the share of it each core ran), the writes to the globals that
+// both cores wrote marked on the lane of the core that wrote, and the step the run stands at
+// as a cursor. A click travels to the step under the pointer; with the focus on it, the arrow
+// keys move the cursor a step (Shift: a tick), Page Up and Page Down a tenth of the run, Home
+// and End to its start and to the furthest step it has reached. What it draws is the
+// binding's timeline(); every step it goes to is the engine's.
+const svgns = 'http://www.w3.org/2000/svg';
+const lane = 14;     // pixels of a core's lane
+const gap = 4;       // pixels between the lanes
+const markh = 5;     // pixels of a shared write's mark
+const tickmin = 3;   // the fewest pixels a tick takes: a long run's buckets are this wide
+
+// A new SVG element with attributes.
+function svg(tag, attrs = {}) {
+  const e = document.createElementNS(svgns, tag);
+  for (const [k, v] of Object.entries(attrs)) e.setAttribute(k, String(v));
+  return e;
+}
+
+// "1 step", "7 steps".
+const steps = (n) => `${n} step${n === 1 ? '' : 's'}`;
+
+export class Timeline {
+  // box: the element that holds it; ontravel(step) goes to a step.
+  constructor(box, vorn, ontravel) {
+    this.box = box;
+    this.vorn = vorn;
+    this.ontravel = ontravel;
+    this.data = null;     // the buckets last fetched
+    this.drawn = '';      // what they were fetched for: the furthest step and the width
+    this.step = 0;
+    this.total = 0;       // the steps the lanes span
+    this.tip = box.title;
+    this.svg = svg('svg', { class: 'lanes', height: 2 * lane + gap, 'aria-hidden': 'true' });
+    box.append(this.svg);
+    this.svg.addEventListener('click', (e) => this.travelto(this.stepat(e)));
+    this.svg.addEventListener('mousemove', (e) => { box.title = this.describe(this.stepat(e)); });
+    this.svg.addEventListener('mouseleave', () => { box.title = this.tip; });
+    box.addEventListener('keydown', (e) => this.key(e));
+  }
+
+  // Empties it: no run.
+  clear() {
+    this.data = null;
+    this.drawn = '';
+    this.svg.replaceChildren();
+    this.box.setAttribute('aria-valuemax', '0');
+    this.box.setAttribute('aria-valuenow', '0');
+    this.box.setAttribute('aria-valuetext', 'no run');
+  }
+
+  // Shows the run as it stands: the buckets are fetched again when the run has gone further
+  // than they cover or the width changed (or when `refetch` asks), the cursor moved always.
+  update(state, refetch = true) {
+    const width = Math.max(1, Math.floor(this.svg.clientWidth || this.box.clientWidth));
+    const signature = `${state.furthest}:${width}`;
+    if (refetch && signature !== this.drawn) {
+      this.data = JSON.parse(this.vorn.timeline(Math.max(1, Math.floor(width / tickmin))));
+      this.drawn = signature;
+      this.width = width;
+      this.draw();
+    }
+    this.step = state.step;
+    this.total = Math.max(this.data?.furthest ?? 0, state.step);
+    this.cursor();
+    this.box.setAttribute('aria-valuemax', String(this.total));
+    this.box.setAttribute('aria-valuenow', String(this.step));
+    this.box.setAttribute('aria-valuetext', `step ${this.step} of ${this.total}`);
+  }
+
+  // The x of the boundary after a step.
+  x(step) { return (step / Math.max(1, this.total)) * this.width; }
+
+  // The lanes, the ticks and the marks of the buckets fetched.
+  draw() {
+    const d = this.data;
+    this.total = d.furthest;
+    const frag = document.createDocumentFragment();
+    for (let core = 0; core < 2; core++) {
+      frag.append(svg('rect', { class: 'lane', x: 0, y: core * (lane + gap), width: this.width, height: lane }));
+    }
+    for (const b of d.buckets) {
+      const x = this.x(b.from - 1);
+      const w = Math.max(1, this.x(b.to) - x);
+      const count = b.to - b.from + 1;
+      for (let core = 0; core < 2; core++) {
+        if (b.cores[core] === 0) continue;
+        const y = core * (lane + gap);
+        frag.append(svg('rect', { class: `tick core${core}`, x, y, width: w, height: lane, 'fill-opacity': (0.3 + 0.7 * b.cores[core] / count).toFixed(2),
+          'data-from': b.from, 'data-to': b.to }));
+        if (b.sharedWrites[core] > 0) {
+          frag.append(svg('rect', { class: `shared core${core}`, x, y, width: Math.max(2, w), height: markh, 'data-from': b.from, 'data-to': b.to }));
+        }
+      }
+    }
+    this.line = svg('line', { class: 'cursor', y1: 0, y2: 2 * lane + gap });
+    frag.append(this.line);
+    this.svg.replaceChildren(frag);
+    this.svg.setAttribute('width', String(this.width));
+  }
+
+  // Puts the cursor at the step the run stands at.
+  cursor() {
+    if (!this.line) return;
+    const x = Math.min(this.width - 1, Math.max(1, this.x(this.step)));
+    this.line.setAttribute('x1', String(x));
+    this.line.setAttribute('x2', String(x));
+  }
+
+  // The step at the pointer's place: the boundary nearest it.
+  stepat(e) {
+    const r = this.svg.getBoundingClientRect();
+    const f = Math.min(1, Math.max(0, (e.clientX - r.left) / Math.max(1, r.width)));
+    return Math.round(f * this.total);
+  }
+
+  // What the tick of a step holds, for the tooltip.
+  describe(step) {
+    const b = this.data?.buckets.find((x) => step >= x.from && step <= x.to);
+    if (!b) return `step ${step}: the start of the run`;
+    const ran = b.from === b.to ? `core ${b.cores[0] ? 0 : 1} made it`
+      : `core 0 made ${steps(b.cores[0])}, core 1 ${steps(b.cores[1])}`;
+    const wrote = b.writes[0] + b.writes[1];
+    const shared = b.shared.map((w) => `${w.name} by core ${w.core} at step ${w.step} (${w.old} → ${w.value})`);
+    const more = b.sharedWrites[0] + b.sharedWrites[1] - shared.length;
+    return [`${b.from === b.to ? `step ${b.from}` : `steps ${b.from} to ${b.to}`}: ${ran}`,
+      wrote ? `${wrote} word${wrote === 1 ? '' : 's'} written` : 'no word written',
+      ...(shared.length ? [`written by both cores: ${shared.join('; ')}${more > 0 ? `; and ${more} more` : ''}`] : []),
+      'click to travel there'].join('\n');
+  }
+
+  // Travels to a step, within the run.
+  travelto(step) { this.ontravel(Math.max(0, Math.min(this.total, step))); }
+
+  // The keys that move the cursor.
+  key(e) {
+    const tick = this.data?.size ?? 1;
+    const tenth = Math.max(1, Math.round(this.total / 10));
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowDown: -1, ArrowUp: 1, PageDown: -tenth, PageUp: tenth };
+    let to = null;
+    if (e.key in moves) to = this.step + moves[e.key] * (e.shiftKey && e.key.startsWith('Arrow') ? tick : 1);
+    if (e.key === 'Home') to = 0;
+    if (e.key === 'End') to = this.total;
+    if (to === null || e.altKey || e.ctrlKey || e.metaKey) return;
+    e.preventDefault();
+    this.travelto(to);
+  }
+}
