@@ -471,11 +471,12 @@ TEST(Engine, WhoWroteAWordARegisterAndALocal) {
 }
 
 // The two-core race under a random schedule, with snapshots every 16 steps: what a core's
-// next instruction will do is what the step forward then does, and the last step that ran a
-// word is the one the whole trace says, for every code word at several steps (words run
-// only near the start, words never run); asking moves nothing. The cores of the steps count
-// as the trace counts them.
-TEST(Engine, TheNextStepOfACoreAndTheLastStepThatRanAWord) {
+// next instruction will do is what the step forward then does, the last step that ran a word
+// is the one the whole trace says, for every code word at several steps (words run only near
+// the start, words never run), and the writes of every register of each core are those of a
+// history of one span, which passes over none; asking moves nothing. The cores of the steps
+// count as the trace counts them.
+TEST(Engine, TheNextStepOfACoreTheLastStepThatRanAWordAndARegistersWrites) {
   const toolchain::Program p = example("race.vn");
   Debugger d(p, SIZE_MAX, 16);
   ASSERT_TRUE(d.start(toolchain::RunOptions{toolchain::defaultLimit, toolchain::Schedule::random, 5}));
@@ -507,6 +508,17 @@ TEST(Engine, TheNextStepOfACoreAndTheLastStepThatRanAWord) {
       ASSERT_EQ(ran ? ran->number : 0, want) << "at " << at << ", pc " << pc;
       if (ran) {
         EXPECT_EQ(ran->before, trace[static_cast<std::size_t>(want - 1)].before);
+      }
+    }
+    Debugger whole(p, SIZE_MAX, 1L << 30);
+    ASSERT_TRUE(whole.start(toolchain::RunOptions{toolchain::defaultLimit, toolchain::Schedule::random, 5}));
+    whole.gotostep(at);
+    for (int core = 0; core < 2; ++core) {
+      for (int reg = 0; reg < isa::regCount; ++reg) {
+        std::vector<long> got, want;
+        for (const auto& r : d.regwrites(core, reg, SIZE_MAX)) got.push_back(r.number);
+        for (const auto& r : whole.regwrites(core, reg, SIZE_MAX)) want.push_back(r.number);
+        ASSERT_EQ(got, want) << "at " << at << ", r" << reg << " of core " << core;
       }
     }
     EXPECT_TRUE(mark(d, true).same(before)) << "asking moved the run at " << at;

@@ -16,24 +16,29 @@ bool iscall(std::int32_t word) {
   return f.op == isa::opJAL && f.r1 != 0;
 }
 
-// Whether an instruction word writes a register: its r1 for the loads, jal, the arithmetic
-// and push (the stack register), pop's r1 and r2, trap 14's result register; register 0
-// takes no write.
-bool writes(std::int32_t word, int reg) {
-  if (reg <= 0 || reg >= isa::regCount) return false;
+// The registers an instruction word writes, a bit each: its r1 for the loads, jal, the
+// arithmetic and push (the stack register), pop's r1 and r2, trap 14's result register;
+// register 0 takes no write.
+std::uint32_t writemask(std::int32_t word) {
   const isa::Fields f = isa::decode(word);
-  if (!isa::opinfo(f.op).defined) return false;
+  if (!isa::opinfo(f.op).defined) return 0;
+  const auto bit = [](int reg) { return reg > 0 && reg < isa::regCount ? std::uint32_t{1} << reg : 0u; };
   switch (f.op) {
     case isa::opST:
     case isa::opSTD:
     case isa::opSTX:
     case isa::opJT:
     case isa::opJF:
-    case isa::opRET: return false;
-    case isa::opTRAP: return f.imm == isa::trapALLOC && reg == isa::allocResultReg;
-    case isa::opPOP: return f.r1 == reg || f.r2 == reg;
-    default: return f.r1 == reg;
+    case isa::opRET: return 0;
+    case isa::opTRAP: return f.imm == isa::trapALLOC ? bit(isa::allocResultReg) : 0u;
+    case isa::opPOP: return bit(f.r1) | bit(f.r2);
+    default: return bit(f.r1);
   }
+}
+
+// Whether an instruction word writes a register.
+bool writes(std::int32_t word, int reg) {
+  return reg > 0 && reg < isa::regCount && (writemask(word) >> reg & 1u) != 0;
 }
 
 // Whether an instruction word at a function's exit code puts a saved register back: a load
@@ -75,7 +80,7 @@ bool Debugger::advance() {
   if (!loaded_ || !session_.step(&record_)) return false;
   startedone_ = !oneactive && session_.cpu(1).active;
   started_ = true;
-  if (history_.note(session_, record_)) {
+  if (history_.note(session_, record_, writemask(record_.word))) {
     lastat_.push_back(last_);
     lastat_.back()[static_cast<std::size_t>(record_.core)] = record_;
   }
@@ -469,14 +474,18 @@ std::vector<StepRecord> Debugger::regwrites(int core, int reg, std::size_t most,
   // Window by window from the latest snapshot back, each window's writes the latest first.
   std::size_t k = history_.nearest(now);
   long hi = now + 1;
+  // A window in which the core wrote no such register is passed over, unless it reaches past
+  // what the history remembers.
   for (;;) {
     const long from = history_.snapshot(k).step();
-    travel(from);
-    std::vector<StepRecord> window;
-    while (session_.steps() < hi - 1 && advance()) {
-      if (wrote(core, reg, fp)) window.push_back(record_);
+    if (history_.wrotein(k, core, reg) || hi - 1 > history_.furthest()) {
+      travel(from);
+      std::vector<StepRecord> window;
+      while (session_.steps() < hi - 1 && advance()) {
+        if (wrote(core, reg, fp)) window.push_back(record_);
+      }
+      for (auto it = window.rbegin(); it != window.rend() && found.size() < most; ++it) found.push_back(*it);
     }
-    for (auto it = window.rbegin(); it != window.rend() && found.size() < most; ++it) found.push_back(*it);
     if (found.size() >= most || k == 0) break;
     hi = from + 1;
     --k;

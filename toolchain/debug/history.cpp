@@ -21,6 +21,7 @@ void History::begin(const Session& s, std::int32_t codefrom, std::int32_t codeto
   codeto_ = std::clamp(codeto, codefrom_, isa::memSize);
   ranwords_ = static_cast<std::size_t>(codeto_ - codefrom_) / 64 + 1;
   ran_.assign(ranwords_, 0);
+  regs_.assign(1, 0);
   snapshots_.clear();
   snapshotbytes_ = 0;
   cores_.clear();
@@ -32,7 +33,7 @@ void History::begin(const Session& s, std::int32_t codefrom, std::int32_t codeto
   snapshotbytes_ += snapshots_.back().bytes();
 }
 
-bool History::note(const Session& s, const StepRecord& r) {
+bool History::note(const Session& s, const StepRecord& r, std::uint32_t regs) {
   if (full_ || r.number <= furthest_ || snapshots_.empty()) return false;
   if (r.number >= stepsMax || bytes() > budget_) {
     full_ = true;
@@ -45,6 +46,7 @@ bool History::note(const Session& s, const StepRecord& r) {
   const std::size_t bit = r.pc >= codefrom_ && r.pc < codeto_ ? static_cast<std::size_t>(r.pc - codefrom_)
                                                               : static_cast<std::size_t>(codeto_ - codefrom_);
   ran_[ran_.size() - ranwords_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
+  regs_.back() |= std::uint64_t{regs} << (r.core == 1 ? isa::regCount : 0);
   if (r.wrote && r.write.addr >= 0 && r.write.addr < isa::memSize) {
     const auto a = static_cast<std::size_t>(r.write.addr);
     entries_.push_back(Entry{static_cast<std::uint32_t>(r.number) | (r.core == 1 ? coreBit : 0u),
@@ -56,6 +58,7 @@ bool History::note(const Session& s, const StepRecord& r) {
   snapshots_.push_back(s.save(&snapshots_.back()));
   snapshotbytes_ += snapshots_.back().bytes();
   ran_.resize(ran_.size() + ranwords_, 0);
+  regs_.push_back(0);
   return true;
 }
 
@@ -97,6 +100,11 @@ bool History::ranin(std::size_t k, std::int32_t pc) const {
   return (ran_[k * ranwords_ + bit / 64] >> (bit % 64) & 1u) != 0;
 }
 
+bool History::wrotein(std::size_t k, int core, int reg) const {
+  if (k >= regs_.size() || reg < 0 || reg >= isa::regCount) return true;
+  return (regs_[k] >> (reg + (core == 1 ? isa::regCount : 0)) & 1u) != 0;
+}
+
 WordWrite History::unpack(const Entry& e) {
   return WordWrite{static_cast<long>(e.stepcore & ~coreBit), (e.stepcore & coreBit) != 0 ? 1 : 0, e.pc, e.addr, e.old,
                    e.value};
@@ -133,7 +141,7 @@ std::vector<WordWrite> History::between(long from, long to) const {
 }
 
 std::size_t History::bytes() const {
-  return snapshotbytes_ + (cores_.capacity() + ran_.capacity()) * sizeof(std::uint64_t) +
+  return snapshotbytes_ + (cores_.capacity() + ran_.capacity() + regs_.capacity()) * sizeof(std::uint64_t) +
          entries_.capacity() * sizeof(Entry) +
          snapshots_.capacity() * sizeof(Snapshot) + sizeof(*this);
 }

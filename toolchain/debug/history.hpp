@@ -3,8 +3,8 @@
 // holds), the core of every step, and every memory word written (the step, core and
 // instruction that wrote it, the value before and after), chained by address so that a
 // word's history is a walk; and, for each span between two snapshots, which code words ran in
-// it, so that a search for the last run of an instruction passes over the spans it did not
-// run in. Going back to step N restores the snapshot at or before it and
+// it and which registers each core wrote, so that a search for the last run of an
+// instruction or the last write of a register passes over the spans without one. Going back to step N restores the snapshot at or before it and
 // runs on to N: a run goes the same way from the same state, the schedule's generator
 // included, so the steps run again are the steps that ran. What it keeps is counted, and it
 // stops remembering (but the run goes on) when that passes its budget.
@@ -39,9 +39,10 @@ class History {
   // Forgets everything and starts with the session as it stands (a run just started); the
   // words from..to - 1 are the code whose runs it notes span by span (others count as one).
   void begin(const Session& s, std::int32_t codefrom = 0, std::int32_t codeto = isa::memSize);
-  // Notes a step the session has just made; a step it noted before (the run goes forward again
-  // after going back) changes nothing. True when it took a snapshot after the step.
-  bool note(const Session& s, const StepRecord& r);
+  // Notes a step the session has just made, with the registers its instruction wrote (a bit
+  // each; left out, any of them); a step it noted before (the run goes forward again after
+  // going back) changes nothing. True when it took a snapshot after the step.
+  bool note(const Session& s, const StepRecord& r, std::uint32_t regs = ~std::uint32_t{0});
 
   // The number of the latest snapshot at or before a step (0 before any), and the snapshot.
   std::size_t nearest(long step) const;
@@ -66,6 +67,9 @@ class History {
   // Whether the word at pc may have run in the steps after snapshot k up to the next one
   // (or up to the furthest): false only when it surely did not.
   bool ranin(std::size_t k, std::int32_t pc) const;
+  // Whether the core may have written the register in that span: false only when it surely
+  // did not.
+  bool wrotein(std::size_t k, int core, int reg) const;
 
   // The bytes it keeps: snapshots, the cores of the steps and the writes.
   std::size_t bytes() const;
@@ -96,6 +100,7 @@ class History {
   std::int32_t codefrom_ = 0, codeto_ = isa::memSize;
   std::size_t ranwords_ = 0;         // the words of ran_ a span takes
   std::vector<std::uint64_t> ran_;   // a bit per code word (and one for elsewhere) per span
+  std::vector<std::uint64_t> regs_;  // per span, a bit per register of each core written
   std::vector<Entry> entries_;
   std::array<std::uint32_t, isa::memSize> latest_{};  // each word's last write, or none
   long furthest_ = 0;

@@ -369,6 +369,16 @@ test('speed: stepping back in a run of ten million steps, within 50 ms, the hist
       worst = Math.max(worst, performance.now() - t);
     }
     result.explain = worst;
+    // Who wrote each register of each core, and each global.
+    worst = 0;
+    const targets = [...[0, 1].flatMap((core) => [...Array(32).keys()].map((reg) => ({ core, reg }))),
+      ...s.result.globals.map((g) => ({ address: g.address, words: g.words }))];
+    for (const target of targets) {
+      const t = performance.now();
+      v.who(JSON.stringify(target));
+      worst = Math.max(worst, performance.now() - t);
+    }
+    result.who = worst;
     let t = performance.now();
     v.timeline(600);
     result.timeline = performance.now() - t;
@@ -378,7 +388,8 @@ test('speed: stepping back in a run of ten million steps, within 50 ms, the hist
   console.log(`# travel: ${figures.last} steps run in the page in ${forward.toFixed(1)} s; the history keeps ${figures.kept} bytes`);
   console.log(`# travel: step back in the binding ${line('back')}`);
   console.log(`# travel: step back through the page (drawn) ${line('page')}`);
-  console.log(`# travel: explaining a code word at worst ${figures.explain.toFixed(1)} ms; the timeline of the run ${figures.timeline.toFixed(1)} ms`);
+  console.log(`# travel: explaining a code word at worst ${figures.explain.toFixed(1)} ms; who wrote a register or a global at worst ` +
+    `${figures.who.toFixed(1)} ms; the timeline of the run ${figures.timeline.toFixed(1)} ms`);
   fs.writeFileSync(path.join(outdir, 'travel.json'), JSON.stringify({ forward, ...figures }, null, 2));
   assert.ok(figures.last > 9990000, `the run made ${figures.last} steps`);
   for (const k of ['start', 'middle', 'end']) assert.ok(figures.page[k] <= 50, `step back ${k}: ${figures.page[k].toFixed(1)} ms`);
