@@ -80,7 +80,9 @@ bool Debugger::advance() {
   if (!loaded_ || !session_.step(&record_)) return false;
   startedone_ = !oneactive && session_.cpu(1).active;
   started_ = true;
-  if (history_.note(session_, record_, writemask(record_.word))) {
+  // A step run again (after going back) is noted already: its registers are not looked up.
+  const bool fresh = record_.number > history_.furthest();
+  if (history_.note(session_, record_, fresh ? writemask(record_.word) : 0)) {
     lastat_.push_back(last_);
     lastat_.back()[static_cast<std::size_t>(record_.core)] = record_;
   }

@@ -21,6 +21,7 @@ void History::begin(const Session& s, std::int32_t codefrom, std::int32_t codeto
   codeto_ = std::clamp(codeto, codefrom_, isa::memSize);
   ranwords_ = static_cast<std::size_t>(codeto_ - codefrom_) / 64 + 1;
   ran_.assign(ranwords_, 0);
+  ranat_ = 0;
   regs_.assign(1, 0);
   snapshots_.clear();
   snapshotbytes_ = 0;
@@ -43,9 +44,8 @@ bool History::note(const Session& s, const StepRecord& r, std::uint32_t regs) {
   const auto k = static_cast<std::size_t>(r.number - 1);
   if (k / 64 >= cores_.size()) cores_.push_back(0);
   if (r.core == 1) cores_[k / 64] |= std::uint64_t{1} << (k % 64);
-  const std::size_t bit = r.pc >= codefrom_ && r.pc < codeto_ ? static_cast<std::size_t>(r.pc - codefrom_)
-                                                              : static_cast<std::size_t>(codeto_ - codefrom_);
-  ran_[ran_.size() - ranwords_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
+  const std::size_t bit = ranbit(r.pc);
+  ran_[ranat_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
   regs_.back() |= std::uint64_t{regs} << (r.core == 1 ? isa::regCount : 0);
   if (r.wrote && r.write.addr >= 0 && r.write.addr < isa::memSize) {
     const auto a = static_cast<std::size_t>(r.write.addr);
@@ -57,6 +57,7 @@ bool History::note(const Session& s, const StepRecord& r, std::uint32_t regs) {
   if (r.number % interval_ != 0) return false;
   snapshots_.push_back(s.save(&snapshots_.back()));
   snapshotbytes_ += snapshots_.back().bytes();
+  ranat_ = ran_.size();
   ran_.resize(ran_.size() + ranwords_, 0);
   regs_.push_back(0);
   return true;
@@ -73,6 +74,12 @@ int History::coreof(long step) const {
   if (step < 1 || step > furthest_ || snapshots_.empty() || step <= snapshots_.front().step()) return -1;
   const auto k = static_cast<std::size_t>(step - 1);
   return k / 64 < cores_.size() && (cores_[k / 64] >> (k % 64) & 1u) != 0 ? 1 : 0;
+}
+
+std::size_t History::ranbit(std::int32_t pc) const {
+  const auto off = static_cast<std::uint32_t>(pc - codefrom_);  // a pc below the code wraps past its end
+  const auto span = static_cast<std::uint32_t>(codeto_ - codefrom_);
+  return off < span ? off : span;
 }
 
 long History::stepsof(int core, long from, long to) const {
@@ -95,8 +102,7 @@ long History::stepsof(int core, long from, long to) const {
 
 bool History::ranin(std::size_t k, std::int32_t pc) const {
   if (k >= snapshots_.size()) return false;
-  const std::size_t bit = pc >= codefrom_ && pc < codeto_ ? static_cast<std::size_t>(pc - codefrom_)
-                                                          : static_cast<std::size_t>(codeto_ - codefrom_);
+  const std::size_t bit = ranbit(pc);
   return (ran_[k * ranwords_ + bit / 64] >> (bit % 64) & 1u) != 0;
 }
 

@@ -91,6 +91,8 @@ class History {
   };
   static constexpr std::uint32_t none = 0xFFFFFFFFu;
   static WordWrite unpack(const Entry& e);
+  // The bit of ran_ a pc takes within its span: the code word's, or the last for elsewhere.
+  std::size_t ranbit(std::int32_t pc) const;
 
   long interval_;
   std::size_t budget_;
@@ -100,6 +102,7 @@ class History {
   std::int32_t codefrom_ = 0, codeto_ = isa::memSize;
   std::size_t ranwords_ = 0;         // the words of ran_ a span takes
   std::vector<std::uint64_t> ran_;   // a bit per code word (and one for elsewhere) per span
+  std::size_t ranat_ = 0;            // where the last span's words of ran_ begin
   std::vector<std::uint64_t> regs_;  // per span, a bit per register of each core written
   std::vector<Entry> entries_;
   std::array<std::uint32_t, isa::memSize> latest_{};  // each word's last write, or none
