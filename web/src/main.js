@@ -411,6 +411,8 @@ class Studio {
     this.blocked = '';
     this.previous = null;
     this.state = null;
+    this.timeline.clear();
+    this.who.clear();
     this.take(st);
     this.showproblems();
     this.render();

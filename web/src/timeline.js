@@ -28,7 +28,7 @@ export class Timeline {
     this.vorn = vorn;
     this.ontravel = ontravel;
     this.data = null;     // the buckets last fetched
-    this.drawn = '';      // what they were fetched for: the furthest step and the width
+    this.width = 0;       // the width they were drawn for
     this.step = 0;
     this.total = 0;       // the steps the lanes span
     this.tip = box.title;
@@ -43,21 +43,22 @@ export class Timeline {
   // Empties it: no run.
   clear() {
     this.data = null;
-    this.drawn = '';
     this.svg.replaceChildren();
     this.box.setAttribute('aria-valuemax', '0');
     this.box.setAttribute('aria-valuenow', '0');
     this.box.setAttribute('aria-valuetext', 'no run');
   }
 
-  // Shows the run as it stands: the buckets are fetched again when the run has gone further
-  // than they cover or the width changed (or when `refetch` asks), the cursor moved always.
+  // Shows the run as it stands: the buckets are fetched again when the width changed, or the
+  // run has gone a tick further than they cover (in a long run a step further changes no
+  // tick, and fetching them costs as much as the run is long); `refetch` false only moves
+  // the cursor. The cursor moves always.
   update(state, refetch = true) {
     const width = Math.max(1, Math.floor(this.svg.clientWidth || this.box.clientWidth));
-    const signature = `${state.furthest}:${width}`;
-    if (refetch && signature !== this.drawn) {
+    const d = this.data;
+    const stale = !d || width !== this.width || (state.furthest !== d.furthest && (d.size === 1 || state.furthest - d.furthest >= d.size));
+    if (refetch && stale) {
       this.data = JSON.parse(this.vorn.timeline(Math.max(1, Math.floor(width / tickmin))));
-      this.drawn = signature;
       this.width = width;
       this.draw();
     }
