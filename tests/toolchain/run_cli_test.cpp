@@ -186,7 +186,7 @@ TEST(RunCli, WhatANewUserMetIsToldWhereItStands) {
       {"err_undefined.vn", 1, "unknown function 'sqare'"},
       {"err_reserved.vn", 1, "the function 'add' has the name of the assembler's instruction ADD"},
       {"err_reserved3.vn", 1, "the global 'total' and the global 'Total' (line 2) differ only in case"},
-      {"err_undefvar.vn", 0, "err_undefvar.vn:4:3: warning: 'totl' is read but never assigned"},
+      {"err_undefvar.vn", 0, "err_undefvar.vn:4:11: warning: 'totl' is read but never assigned"},
       {"leap.vn", 0, "leap.vn:3:37: warning: '&&' and '||' share one priority"},
       {"bom.vn", 0, "bom.vn:1: warning: the file begins with a UTF-8 byte-order mark"},
       {"divzero.vn", 3, "divzero.vn:3: run-time error: division by zero in ratio(), in 'return a / b'"},

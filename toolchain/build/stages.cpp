@@ -37,6 +37,7 @@ CompileStop compilestop(bool generating) {
   s.generating = generating;
   s.origin = originfrom(compiler::record.current);
   s.driver = compiler::readingdriver();
+  for (int n = 1; n <= compiler::localcount(); ++n) s.locals.emplace_back(compiler::symname(compiler::localBase + n));
   return s;
 }
 

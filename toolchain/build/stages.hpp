@@ -30,6 +30,7 @@ struct CompileStop {
   bool generating = false;                      // the message came while the code was written
   LineOrigin origin;                            // what the generator was at
   bool driver = false;                          // the parser was reading a driver's main
+  std::vector<std::string> locals;              // of the definition being read: its parameters, then its locals
 };
 
 // What a global name of a compiled program stands for.
