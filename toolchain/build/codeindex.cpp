@@ -177,4 +177,9 @@ std::string_view CodeIndex::instruction(std::int32_t addr, std::int32_t word) co
   return c.word == word ? std::string_view(c.text) : std::string_view();
 }
 
+std::int32_t CodeIndex::loaded(std::int32_t addr) const {
+  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
+  return k >= 0 && k < static_cast<std::int64_t>(statements_.size()) ? statements_[static_cast<std::size_t>(k)].word : 0;
+}
+
 }  // namespace toolchain

@@ -18,6 +18,7 @@ struct Turns {
 // How much of each kept text belongs to the run as it stands.
 struct Lengths {
   std::size_t output = 0, notes = 0, transcript = 0;
+  int last = -1;  // the program's last byte, -1 before its first
 };
 
 struct SessionState {
@@ -136,6 +137,7 @@ struct Session::Streams {
     Streams& s = *c->streams;
     Lengths& l = s.state->lengths;
     (c->notes ? s.notes : s.output).write(c->notes ? l.notes : l.output, data, size);
+    if (!c->notes && size > 0) l.last = static_cast<unsigned char>(data[size - 1]);
     s.transcript.write(l.transcript, data, size);
     std::FILE* user = c->notes ? s.usernotes : s.userout;
     if (user != nullptr) std::fwrite(data, 1, size, user);
@@ -219,7 +221,7 @@ void Session::execute(int n, StepRecord* record) {
     record->number = s.steps;
     record->core = n;
     record->pc = pc;
-    record->before = c.reg;
+    if (record->registers) record->before = c.reg;
   }
   try {
     if (record != nullptr) {
@@ -239,7 +241,7 @@ void Session::execute(int n, StepRecord* record) {
     s.faulted = true;
     if (record != nullptr) {
       record->word = f.word;
-      record->after = c.reg;
+      if (record->registers) record->after = c.reg;
       record->wrote = false;
     }
     end();
@@ -247,7 +249,7 @@ void Session::execute(int n, StepRecord* record) {
   }
   if (record != nullptr) {
     record->word = c.ir;
-    record->after = c.reg;
+    if (record->registers) record->after = c.reg;
   }
   if (s.options.schedule == Schedule::random && c.icount > s.options.limit) {
     s.overlimit = true;
@@ -272,6 +274,13 @@ bool Session::step(StepRecord* record) {
 void Session::finish() {
   while (step()) {
   }
+}
+
+void Session::fail(const Fault& f) {
+  SessionState& s = *state_;
+  s.fault = f;
+  s.faulted = true;
+  end();
 }
 
 void Session::end() {
@@ -311,6 +320,10 @@ RunEnd Session::status() const {
   return runStopped;
 }
 
+const std::array<std::int32_t, isa::regCount>& Session::registers(int n) const {
+  return state_->machine.core[static_cast<std::size_t>(n)].reg;
+}
+
 CoreState Session::cpu(int n) const {
   const vornsim::Core& c = state_->machine.core[static_cast<std::size_t>(n)];
   return CoreState{c.pc, c.ir, c.reg, c.icount, c.active};
@@ -331,7 +344,7 @@ void Session::poke(std::int32_t addr, std::int32_t value) {
 Printed Session::printed() const {
   const Lengths& l = state_->lengths;
   return Printed{streams_->output.upto(l.output), streams_->notes.upto(l.notes),
-                 streams_->transcript.upto(l.transcript), l.output};
+                 streams_->transcript.upto(l.transcript), l.output, l.last};
 }
 
 Snapshot Session::save() const {
