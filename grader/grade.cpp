@@ -68,16 +68,9 @@ std::string comparedglobals(const toolchain::Session& s, const std::map<std::str
 }
 
 // How a run ended, in words.
-std::string endingof(const toolchain::Session& s, int limit) {
-  if (const auto& f = s.fault()) {
-    return "run-time error on core " + std::to_string(f->core) + ": " + f->text + " at " + std::to_string(f->at);
-  }
-  if (s.status() == toolchain::runLimit)
-    return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
-  return "stopped, core 0 after " + std::to_string(s.core(0).count) + " instructions";
-}
+std::string endingof(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::grade); }
 
-Outcome outcomeof(toolchain::RunEnd end) {
+Outcome outcomeof(toolchain::RunOutcome end) {
   switch (end) {
     case toolchain::runFault: return Outcome::fault;
     case toolchain::runLimit: return Outcome::limit;
@@ -126,7 +119,7 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   const toolchain::Printed printed = s.printed();
   r.output = printed.output;
   r.truncated = printed.written > printed.output.size();
-  r.ending = endingof(s, a.limit);
+  r.ending = endingof(s);
   r.instructions = s.core(0).count;
   std::string why;
   if (outcomeof(s.status()) != t.outcome) addreason(why, r.ending + ", but " + expectedending(t.outcome));

@@ -154,11 +154,12 @@ TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
 TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
   if (!grader::memoryguarded()) GTEST_SKIP() << "the address sanitizer's reservations leave no room for the guard";
   const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
-  // A file of 8 GiB that takes no disk: reading it would take that much memory.
+  // A file of 60 MB that takes no disk, within the 64 MB a file may have: reading and building
+  // it takes more than the guard's 16 MB.
   const std::string huge = write("huge.vn", "");
-  fs::resize_file(huge, std::uintmax_t{8} << 30);
-  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 64}, [](std::size_t) {});
-  EXPECT_EQ(results[0].error, "the memory guard of 64 MB stopped the grading of this submission");
+  fs::resize_file(huge, std::uintmax_t{60} << 20);
+  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 16}, [](std::size_t) {});
+  EXPECT_EQ(results[0].error, "the memory guard of 16 MB stopped the grading of this submission");
 }
 
 TEST_F(Grade, TheStubKeepsTheDeclarationsAndTheCheckReportsWhatItPasses) {

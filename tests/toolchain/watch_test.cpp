@@ -133,7 +133,7 @@ TEST(Watch, UnderWerrorTheFirstFindingEndsTheRun) {
   ASSERT_EQ(w.findings().size(), 1u);
   EXPECT_EQ(s.fault()->at, w.findings()[0].pc);
   EXPECT_EQ(s.steps(), w.findings()[0].step);
-  EXPECT_EQ(s.core(0).end, toolchain::CoreEnd::fault);
+  EXPECT_EQ(s.core(0).end, toolchain::coreFault);
   EXPECT_EQ(out.text(), "1");  // the second print never ran
   const std::string shown = toolchain::render(w.diagnostic(w.findings()[0], toolchain::Severity::runtime));
   EXPECT_EQ(shown.rfind("prog.vn:6: run-time error: a store past the end of 'marks'", 0), 0u) << shown;

@@ -170,16 +170,17 @@ std::size_t CodeIndex::find(std::string_view name) const {
   return it == names_.end() ? 0 : static_cast<std::size_t>(it - names_.begin());
 }
 
+std::int32_t CodeIndex::loaded(std::int32_t addr) const {
+  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
+  if (k < 0 || k >= static_cast<std::int64_t>(statements_.size())) return 0;
+  return statements_[static_cast<std::size_t>(k)].word;
+}
+
 std::string_view CodeIndex::instruction(std::int32_t addr, std::int32_t word) const {
   const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
   if (k < 0 || k >= static_cast<std::int64_t>(statements_.size())) return {};
   const CodeStatement& c = statements_[static_cast<std::size_t>(k)];
   return c.word == word ? std::string_view(c.text) : std::string_view();
-}
-
-std::int32_t CodeIndex::loaded(std::int32_t addr) const {
-  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
-  return k >= 0 && k < static_cast<std::int64_t>(statements_.size()) ? statements_[static_cast<std::size_t>(k)].word : 0;
 }
 
 }  // namespace toolchain

@@ -73,8 +73,9 @@ class CodeIndex {
   // word there is still the one the object file loads; "" otherwise (a word the program
   // wrote, an address outside the code, a word no statement form writes).
   std::string_view instruction(std::int32_t addr, std::int32_t word) const;
-  // The word the object file loads at addr; 0 outside the code.
+  // The word the object file loads at addr (0 outside the code) and its statement.
   std::int32_t loaded(std::int32_t addr) const;
+  std::string_view text(std::int32_t addr) const { return instruction(addr, loaded(addr)); }
 
   // The code text and, for each line of the listing, the line of the assembly text it lists
   // (a label on a line of its own lists that line, though its address is the next word's).

@@ -36,9 +36,12 @@ const std::vector<MnemonicWords>& mnemonicwords() {
   static const std::vector<MnemonicWords> words = [] {
     std::vector<MnemonicWords> w;
     for (const vornax::Mnemonic& m : vornax::mnemonics) {
-      MnemonicWords entry{lower(m.name), {}, m.op != vornax::opNone};
+      MnemonicWords entry{lower(m.name), {}, m.op != vornax::opNone, {}};
       for (const vornax::Reader r : m.operands) {
         if (r != vornax::rdNone) entry.operands.push_back(operandof(r));
+      }
+      for (const isa::Opcode op : {m.op, m.immop, m.dispop, m.indexop}) {
+        if (op != vornax::opNone) entry.opcodes.push_back(op);
       }
       w.push_back(entry);
     }

@@ -25,6 +25,9 @@ struct MnemonicWords {
   std::string name;  // in lower case, as compiled programs write it
   std::vector<Operand> operands;
   bool statement = true;  // false for nop, a name that no statement may use
+  // The machine operations its forms write: with a register or an address operand, with
+  // "#K", with "@D P", with "+P Q" (those it has).
+  std::vector<int> opcodes;
 };
 
 // The assembly's mnemonics in the assembler's order.

@@ -1,16 +1,17 @@
 #include "diagnose/checks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
 #include "assembler/mnemonics.hpp"
+#include "build/program.hpp"
 #include "diagnose/hints.hpp"
 #include "diagnose/indentation.hpp"
 #include "isa.hpp"
-#include "text/joined.hpp"
-#include "build/program.hpp"
 #include "text/counts.hpp"
+#include "text/joined.hpp"
 #include "text/lines.hpp"
 
 namespace toolchain {
@@ -228,17 +229,33 @@ void semicolons(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
-void logic(const Program& p, std::vector<Diagnostic>& out) {
+// A declaration against its definition, and each call against the parameters.
+void parametercounts(const Program& p, std::vector<Diagnostic>& out) {
+  parameters(p, out);
+  calls(p, out);
+}
+
+void mixed(const Program& p, std::vector<Diagnostic>& out) {
   for (const MixedLogic& m : p.compiled.facts.mixed) {
     out.push_back(at(p, m.place, Severity::warning,
                      "'&&' and '||' share one priority and group from the left: a || b && c is (a || b) && c",
                      "add parentheses to say which comes first: a || (b && c)"));
   }
+}
+
+void chained(const Program& p, std::vector<Diagnostic>& out) {
   for (const ChainedComparison& c : p.compiled.facts.chained) {
     out.push_back(at(p, c.place, Severity::warning,
                      "comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c",
                      "write each comparison and join them: a < b && b < c"));
   }
+}
+
+void bom(const Program& p, std::vector<Diagnostic>& out) {
+  if (!p.bom) return;
+  out.push_back(at(p, Place{1, 0}, Severity::warning,
+                   "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
+                   "save the file without it: compile itself stops at it with \"syntax\""));
 }
 
 // What the source's lines show of its indentation. A program that compiled gets a warning for
@@ -256,28 +273,56 @@ void layout(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
+struct Checker {
+  CheckRow row;
+  void (*run)(const Program& p, std::vector<Diagnostic>& out);
+  bool compiled;  // it reads what compile found, so it runs only on a source that compiled
+};
+
+// clang-format off
+constexpr Checker checkers[] = {
+  // name, what it finds; the check; whether it needs the compiled source
+  {{"names the assembler keeps",
+    "a global or function named as an instruction, a register or a label the compiler makes, or as another in "
+    "another case (error)"}, names, true},
+  {{"parameter counts",
+    "a function declared with other parameters than its definition (error); a call with another count of "
+    "arguments (warning)"}, parametercounts, true},
+  {{"unused locals", "a local assigned but never read, or read but never assigned (warning)"}, unread, true},
+  {{"&& mixed with ||", "&& and || in one expression without parentheses, which group from the left (warning)"},
+    mixed, true},
+  {{"chained comparisons", "a < b < c, which compares the 0 or 1 of a < b with c (warning)"}, chained, true},
+  {{"values of functions",
+    "a function's value used where it returns none, or where it may end without one (warning)"}, values, true},
+  {{"endless recursion", "a function every path through which calls it again (warning)"}, recursion, true},
+  {{"constant indexes", "a constant index outside a global array (warning)"}, indexes, true},
+  {{"stray semicolons", "a ';' at a line's end after a complete statement (warning)"}, semicolons, true},
+  {{"indentation",
+    "a line at no open block's column, an else apart from its if, a block left empty, a tab in the indentation, "
+    "a line past compile's 997 characters (warning)"}, layout, false},
+  {{"a byte-order mark", "a source that begins with one, which vorn leaves out (warning)"}, bom, false},
+};
+// clang-format on
+
+constexpr std::array<CheckRow, std::size(checkers)> rows = [] {
+  std::array<CheckRow, std::size(checkers)> r{};
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] = checkers[k].row;
+  return r;
+}();
+
 }  // namespace
+
+std::span<const CheckRow> checktable() { return rows; }
 
 std::vector<Diagnostic> check(const Program& p) {
   std::vector<Diagnostic> out;
   if (p.kind != Kind::source) return out;
-  if (p.bom) {
-    out.push_back(at(p, Place{1, 0}, Severity::warning,
-                     "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
-                     "save the file without it: compile itself stops at it with \"syntax\""));
+  // What needs no compiled source runs on any; the rest only when compile read it all. The
+  // findings come in the order of the source (the byte-order mark's, at no column, first).
+  for (const Checker& c : checkers) {
+    if (!c.compiled || p.failed != Stage::compile) c.run(p, out);
   }
-  layout(p, out);
-  if (p.failed == Stage::compile) return out;
-  names(p, out);
-  parameters(p, out);
-  calls(p, out);
-  unread(p, out);
-  values(p, out);
-  recursion(p, out);
-  indexes(p, out);
-  logic(p, out);
-  semicolons(p, out);
-  std::stable_sort(out.begin() + (p.bom ? 1 : 0), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+  std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   return out;

@@ -414,7 +414,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
   const LineOrigin origin = p.kind == Kind::source ? index.origin(from) : LineOrigin{};
   if (p.kind == Kind::source && origin.place.line != 0) {
     place(d, p.text, At{origin.place.line, 0});
-    where = " in " + symbolname(p, origin.function) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
+    where = " in " + shown(symbolname(p, origin.function)) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
   } else if (p.kind == Kind::assembly && index.asmline(from) != 0) {
     const int line = index.asmline(from);
     place(d, p.text, At{line, 0});
@@ -422,7 +422,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
     const std::string text = textline(p.text, line);
     std::size_t first = 0;
     while (first < text.size() && isblank(static_cast<unsigned char>(text[first]))) ++first;
-    where = (label.empty() ? "" : " after the label " + lower(label)) + ", in '" +
+    where = (label.empty() ? "" : " after the label " + shown(lower(label))) + ", in '" +
             shown(statementat(text, {1, first + 1})) + "'";
   }
   if (f.fetch) {
