@@ -37,12 +37,12 @@ Watched run(const toolchain::Program& p, bool watched, bool werror = false, int 
   EXPECT_TRUE(s.load(p.object));
   s.start(toolchain::RunOptions{limit, toolchain::Schedule::alternate, 0});
   const toolchain::CodeIndex index(p);
-  toolchain::Watch w(p, index);
+  toolchain::RunWatch w(p, index);
   toolchain::finishwatched(s, watched ? &w : nullptr, werror);
   return Watched{out.text(), s.status(), s.steps(), w.findings()};
 }
 
-TEST(Watch, EachFindingAtItsLineInItsWords) {
+TEST(RunWatch, EachFindingAtItsLineInItsWords) {
   struct Case {
     const char* what;
     std::string source;
@@ -98,7 +98,7 @@ TEST(Watch, EachFindingAtItsLineInItsWords) {
 
 // The examples run as they are meant to, with nothing for the watch to say; a local a
 // macro or a call of the function assigned before is no finding.
-TEST(Watch, CorrectProgramsGiveNoFinding) {
+TEST(RunWatch, CorrectProgramsGiveNoFinding) {
   for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/examples")) {
     if (entry.path().extension() != ".vn") continue;
     const toolchain::Result<std::string> text = toolchain::readwhole(entry.path().string());
@@ -117,7 +117,7 @@ TEST(Watch, CorrectProgramsGiveNoFinding) {
 }
 
 // Under werror the first finding ends the run as a run-time error at its instruction.
-TEST(Watch, UnderWerrorTheFirstFindingEndsTheRun) {
+TEST(RunWatch, UnderWerrorTheFirstFindingEndsTheRun) {
   const toolchain::Program p =
       built("marks[5]\ntotal\nmain()\n  print(1)\n  i = 5\n  marks[i] = 7\n  print(total)\n");
   toolchain::MemOut out;
@@ -125,7 +125,7 @@ TEST(Watch, UnderWerrorTheFirstFindingEndsTheRun) {
   ASSERT_TRUE(s.load(p.object));
   s.start({});
   const toolchain::CodeIndex index(p);
-  toolchain::Watch w(p, index);
+  toolchain::RunWatch w(p, index);
   toolchain::finishwatched(s, &w, true);
   EXPECT_EQ(s.status(), toolchain::runFault);
   ASSERT_NE(s.fault(), nullptr);
@@ -140,19 +140,19 @@ TEST(Watch, UnderWerrorTheFirstFindingEndsTheRun) {
 }
 
 // A watch restored beside the session's snapshot finds again what it found from there.
-TEST(Watch, ItsStateRunsOnFromASnapshot) {
+TEST(RunWatch, ItsStateRunsOnFromASnapshot) {
   const toolchain::Program p =
       built("f(c)\n  if (c)\n    x = 5\n  return x\nmain()\n  print(f(1))\n  print(f(0))\n  print(f(0))\n");
   toolchain::Session s(nullptr, nullptr);
   ASSERT_TRUE(s.load(p.object));
   s.start({});
   const toolchain::CodeIndex index(p);
-  toolchain::Watch w(p, index);
+  toolchain::RunWatch w(p, index);
   toolchain::StepRecord r;
   for (int k = 0; k < 20 && s.step(&r); ++k) w.observe(r, s);
   const toolchain::Snapshot snapshot = s.save();
   const toolchain::WatchState saved = w.save();
-  const toolchain::Watch copy = w;
+  const toolchain::RunWatch copy = w;
   while (s.step(&r)) w.observe(r, s);
   const std::vector<toolchain::WatchFinding> first = w.findings();
   ASSERT_EQ(first.size(), 1u);  // told once, though two calls read it

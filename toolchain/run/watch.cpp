@@ -51,7 +51,7 @@ Uses uses(const isa::Fields& f) {
 }  // namespace
 
 // What the watch knows of the program, shared by every copy of it.
-struct Watch::Tables {
+struct RunWatch::Tables {
   struct Function {
     Mask locals = 0;       // the registers of its parameters and locals
     bool checked = false;  // a compiled function without inline assembly
@@ -100,14 +100,14 @@ struct Watch::Tables {
 
 namespace {
 
-std::shared_ptr<const Watch::Tables> tablesof(const Program& p, const CodeIndex& index) {
-  auto t = std::make_shared<Watch::Tables>();
+std::shared_ptr<const RunWatch::Tables> tablesof(const Program& p, const CodeIndex& index) {
+  auto t = std::make_shared<RunWatch::Tables>();
   t->source = p.kind == Kind::source;
   t->codestart = index.codestart();
   t->functions.resize(index.names().size());
   for (std::size_t f = 1; f < index.names().size(); ++f) {
     const FunctionCode& code = index.functioncode(f);
-    Watch::Tables::Function& fn = t->functions[f];
+    RunWatch::Tables::Function& fn = t->functions[f];
     fn.symbol = code.symbol;
     const FunctionFact* fact = t->source ? functionfact(p.compiled.facts, code.symbol) : nullptr;
     const Definition* d = t->source ? definitionof(p, code.symbol) : nullptr;
@@ -128,10 +128,10 @@ std::shared_ptr<const Watch::Tables> tablesof(const Program& p, const CodeIndex&
     const auto addr = static_cast<std::int32_t>(t->codestart + static_cast<std::int32_t>(k));
     const std::size_t f = index.function(addr);
     const FunctionCode& fc = index.functioncode(f);
-    Watch::Step place;
+    RunWatch::Step place;
     place.function = static_cast<std::uint32_t>(f);
     place.frame = index.framecode(addr);
-    place.rare = f != 0 && fc.saved >= 0 && fc.entry == addr ? Watch::Step::entry : 0;
+    place.rare = f != 0 && fc.saved >= 0 && fc.entry == addr ? RunWatch::Step::entry : 0;
     t->words[k] = t->describe(index.loaded(addr), place);
   }
   if (p.kind != Kind::object) {
@@ -175,7 +175,7 @@ std::string chain(const std::vector<Frame>& frames) {
 
 }  // namespace
 
-Watch::Watch(const Program& p, const CodeIndex& index)
+RunWatch::RunWatch(const Program& p, const CodeIndex& index)
     : program_(&p), index_(&index), tables_(tablesof(p, index)) {
   state_.said.assign(tables_->functions.size(), 0);
   // A local that the checks found read and never assigned is told once, by them.
@@ -190,7 +190,7 @@ Watch::Watch(const Program& p, const CodeIndex& index)
 
 // Every step comes here: the common case (a word the object file loaded that leaves sp and
 // fp alone, no local read unassigned) is a few tests of what its row of the table says.
-std::size_t Watch::observe(const StepRecord& r, const Session& s) {
+std::size_t RunWatch::observe(const StepRecord& r, const Session& s) {
   const long before = state_.found;
   const Tables& t = *tables_;
   if (t.source) {
@@ -206,13 +206,13 @@ std::size_t Watch::observe(const StepRecord& r, const Session& s) {
   return static_cast<std::size_t>(state_.found - before);
 }
 
-const Watch::Step& Watch::rewritten(const Step& loaded, std::int32_t word) {
+const RunWatch::Step& RunWatch::rewritten(const Step& loaded, std::int32_t word) {
   written_ = tables_->describe(word, loaded);
   return written_;
 }
 
 // A step of a compiled program's code: the calls, the reads of locals, the stack, the stores.
-inline void Watch::code(const StepRecord& r, const Session& s, const Step& w) {
+inline void RunWatch::code(const StepRecord& r, const Session& s, const Step& w) {
   std::vector<WatchedCall>& calls = state_.calls[static_cast<std::size_t>(r.core)];
   if (w.rare != 0) {
     if ((w.rare & Step::stack) != 0) {
@@ -232,7 +232,7 @@ inline void Watch::code(const StepRecord& r, const Session& s, const Step& w) {
   if ((w.rare & Step::leaves) != 0) calls.pop_back();
 }
 
-void Watch::add(const StepRecord& r, WatchKind kind, std::string message, std::string hint) {
+void RunWatch::add(const StepRecord& r, WatchKind kind, std::string message, std::string hint) {
   state_.findings.push_back(
       WatchFinding{kind, r.core, r.number, r.pc, index_->line(r.pc), std::move(message), std::move(hint)});
   ++state_.found;
@@ -241,7 +241,7 @@ void Watch::add(const StepRecord& r, WatchKind kind, std::string message, std::s
 // The stack of a core crossing into the next region: core 0's argument stack into the frames,
 // its frames into the heap; core 1's stack, from where its start code put it, into the heap
 // (or, started above it, past the end of memory, which the machine finds itself).
-void Watch::stack(const StepRecord& r, const Session& s, std::int32_t sp, std::int32_t fp) {
+void RunWatch::stack(const StepRecord& r, const Session& s, std::int32_t sp, std::int32_t fp) {
   const auto c = static_cast<std::size_t>(r.core);
   const std::int32_t oldsp = state_.sp[c];
   const std::int32_t oldfp = state_.fp[c];
@@ -280,7 +280,7 @@ void Watch::stack(const StepRecord& r, const Session& s, std::int32_t sp, std::i
 // A store into a global array through its displacement (the compiler's "st rV @array rI")
 // whose index lies outside the array. A store leaves its registers as they were, so the index
 // register holds the index still.
-void Watch::store(const StepRecord& r, const Step& w, const Session& s) {
+void RunWatch::store(const StepRecord& r, const Step& w, const Session& s) {
   const Global& array = tables_->globals[static_cast<std::size_t>(w.global)];
   const std::int32_t index = s.registers(r.core)[static_cast<std::size_t>(isa::decode(r.word).r2)];
   if (index >= 0 && index < array.words) return;
@@ -301,7 +301,7 @@ void Watch::store(const StepRecord& r, const Step& w, const Session& s) {
 }
 
 // A read of a local that no statement of its call has assigned: told once for each local.
-void Watch::unset(const StepRecord& r, const Step& w, Mask unread) {
+void RunWatch::unset(const StepRecord& r, const Step& w, Mask unread) {
   int reg = 1;
   while ((unread & bit(reg)) == 0) ++reg;
   state_.said[w.function] |= bit(reg);
@@ -319,7 +319,7 @@ void Watch::unset(const StepRecord& r, const Step& w, Mask unread) {
 }
 
 // Core 1 started by trap 15 at an address that is no label of the program.
-void Watch::started(const StepRecord& r, const Session& s) {
+void RunWatch::started(const StepRecord& r, const Session& s) {
   if (tables_->labels.empty()) return;
   const isa::Fields f = isa::decode(r.word);
   if (f.op != isa::opTRAP || f.imm != isa::trapSTARTCORE) return;
@@ -333,7 +333,7 @@ void Watch::started(const StepRecord& r, const Session& s) {
           "\") for a label :core1");
 }
 
-Diagnostic Watch::diagnostic(const WatchFinding& f, Severity severity) const {
+Diagnostic RunWatch::diagnostic(const WatchFinding& f, Severity severity) const {
   Diagnostic d;
   d.file = program_->path;
   d.severity = severity;
@@ -346,7 +346,7 @@ Diagnostic Watch::diagnostic(const WatchFinding& f, Severity severity) const {
   return d;
 }
 
-void finishwatched(Session& s, Watch* w, bool werror) {
+void finishwatched(Session& s, RunWatch* w, bool werror) {
   if (w == nullptr) {
     s.finish();
     return;

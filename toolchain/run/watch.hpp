@@ -80,10 +80,10 @@ struct WatchStep {
   std::uint8_t rare = 0;
 };
 
-class Watch {
+class RunWatch {
  public:
   // The program (built) and its code index must outlive the watch.
-  Watch(const Program& p, const CodeIndex& index);
+  RunWatch(const Program& p, const CodeIndex& index);
 
   // Looks at the step the session has just executed; the number of findings it made there
   // (the newest at the end of findings()). It reads the core's registers from the session,
@@ -120,6 +120,6 @@ class Watch {
 
 // Runs the session to its end with the watch on every step (no watch: the plain run). Under
 // werror the first finding ends the run at its instruction as a run-time error.
-void finishwatched(Session& s, Watch* w, bool werror);
+void finishwatched(Session& s, RunWatch* w, bool werror);
 
 }  // namespace toolchain
