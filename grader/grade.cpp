@@ -9,7 +9,9 @@
 #include "expect.hpp"
 #include "text/files.hpp"
 #include "text/memfile.hpp"
+#include "build/codeindex.hpp"
 #include "run/session.hpp"
+#include "run/watch.hpp"
 
 namespace grader {
 
@@ -115,7 +117,9 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   }
   setglobals(s, t.set, b.globals);
   s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
-  s.finish();
+  const toolchain::CodeIndex index(b.program);
+  toolchain::RunWatch watch(b.program, index);
+  toolchain::finishwatched(s, &watch, false);
   const toolchain::Printed printed = s.printed();
   r.output = printed.output;
   r.truncated = printed.written > printed.output.size();
@@ -129,9 +133,15 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   }
   addreason(why, mismatch(t, r.output));
   addreason(why, comparedglobals(s, t.check, b.globals));
-  r.message = why;
   r.passed = why.empty();
   if (r.passed) r.score = std::max(0.0, t.points - (r.warnings > 0 ? a.warningpoints : 0.0));
+  // What the watch found is told under the test, and neither decides it nor costs a point.
+  for (const toolchain::WatchFinding& f : watch.findings()) {
+    std::string told = toolchain::render(watch.diagnostic(f, toolchain::Severity::warning));
+    told.pop_back();
+    addreason(why, told);
+  }
+  r.message = why;
   return r;
 }
 

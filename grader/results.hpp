@@ -16,7 +16,7 @@ struct TestResult {
   std::string output;             // what the program printed (its first outputCap bytes)
   bool truncated = false;         // it printed more than that
   std::string ending;             // how the run ended, "" when it did not run
-  std::string message;            // why the test failed (one reason a line); empty when it passed
+  std::string message;            // why the test failed (one reason a line), then what the watch of the run found
   std::int64_t instructions = 0;  // executed by core 0
   int warnings = 0;               // the checks' warnings of the submission's own program
 };

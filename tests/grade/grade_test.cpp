@@ -110,6 +110,21 @@ budget = 10
   EXPECT_EQ(w.score, 1);
 }
 
+// What the watch of a run finds is told under the test, and neither fails it nor costs a point.
+TEST_F(Grade, TheWatchIsToldAndCostsNothing) {
+  const auto a = grader::parsetestfile(
+      "[assignment]\nfile = \"m.vn\"\nwarning_points = 1\n[[test]]\nname = \"prints\"\npoints = 2\n"
+      "expect = \"7\\n\"\n",
+      "t.toml");
+  const grader::SubmissionResult r = grader::gradesubmission(
+      a, write("m.vn", "marks[5]\ntotal\nmain()\n  i = 5\n  marks[i] = 7\n  print(total, \"\\n\")\n"));
+  ASSERT_EQ(r.tests.size(), 1u);
+  EXPECT_TRUE(r.tests[0].passed);
+  EXPECT_EQ(r.tests[0].score, 2);
+  EXPECT_NE(r.tests[0].message.find("m.vn:5: warning: a store past the end of 'marks': index 5"), std::string::npos)
+      << r.tests[0].message;
+}
+
 TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
   const auto a = grader::parsetestfile(
       "[assignment]\nfile = \"p.vn\"\nlimit = 10000000\n[[test]]\nname = \"long\"\nexpect_contains = \"xy\"\n",
