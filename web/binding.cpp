@@ -31,6 +31,7 @@
 #include "build/language.hpp"
 #include "build/program.hpp"
 #include "debug/engine.hpp"
+#include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
 #include "run/registers.hpp"
@@ -115,7 +116,11 @@ std::size_t editorcolumn(std::string_view line, std::size_t column) {
 // text as vorn prints it, with the line the stage itself printed. The toolchain's words are
 // UTF-8 already (it shows other bytes as \xHH); the stage's line is bytes, one character each.
 json tojson(const toolchain::Diagnostic& d, const char* stage, std::string_view printed) {
+  const char* severity = d.severity == toolchain::Severity::warning   ? "warning"
+                         : d.severity == toolchain::Severity::runtime ? "runtime"
+                                                                      : "error";
   return json{{"stage", stage},
+              {"severity", severity},
               {"line", d.line},
               {"column", editorcolumn(d.source, d.column)},
               {"message", d.message},
@@ -248,6 +253,11 @@ std::string statejson() {
                        {"sourceLine", d.program().kind == Kind::object ? 0 : diag.line},
                        {"diagnostic", tojson(diag, "run", f->text + " at " + std::to_string(f->at))}};
   }
+  // What the watch of the run has found up to the step it stands at, as warnings.
+  st["findings"] = json::array();
+  for (const toolchain::WatchFinding& w : d.runwatch().findings()) {
+    st["findings"].push_back(tojson(d.runwatch().diagnostic(w, toolchain::Severity::warning), "watch", ""));
+  }
   const toolchain::Stop& stop = d.laststop();
   if (d.state() == toolchain::RunState::breakpoint && stop.core >= 0) {
     st["breakpoint"] = json{{"core", stop.core}, {"address", s.cpu(stop.core).pc}};
@@ -310,14 +320,22 @@ std::string build(const std::string& name, const std::string& text) {
               {"listingLines", json::array()},
               {"sourceLines", nullptr},
               {"globals", json::array()}};
+  // The checks' findings stand in the program too, after a failure, the warnings of a program
+  // that builds among them.
+  const std::vector<toolchain::Diagnostic> checked = toolchain::check(p);
+  const auto checks = [&] {
+    for (const toolchain::Diagnostic& c : checked) result["diagnostics"].push_back(tojson(c, "check", ""));
+  };
   if (p.failed != toolchain::Stage::none) {
     const std::string_view assembly = p.failed == toolchain::Stage::compile ? beforelastline(p.compiled.text)
                                       : p.kind == Kind::source              ? std::string_view(p.compiled.text)
                                                                             : std::string_view(p.text);
     result["assembly"] = toolchain::bytechars(assembly);
     result["diagnostics"].push_back(failure(p));
+    checks();
     return reply(result);
   }
+  checks();
   state.debugger = std::make_unique<toolchain::Debugger>(std::move(p));
   const toolchain::Debugger& d = *state.debugger;
   if (const toolchain::Result<void> started = startrun(); !started) {

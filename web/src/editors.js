@@ -202,7 +202,7 @@ export class Pane {
       // A place at the end of the line marks its last character, so that it shows.
       const from = Math.max(line.from, Math.min(line.from + d.column, line.to - 1));
       const word = /^[^\s]*/.exec(line.text.slice(from - line.from))[0];
-      return { from, to: Math.min(from + Math.max(word.length, 1), line.to), severity: 'error', message: d.message };
+      return { from, to: Math.min(from + Math.max(word.length, 1), line.to), severity: d.severity === 'warning' ? 'warning' : 'error', message: d.message };
     });
     this.view.dispatch(setDiagnostics(this.view.state, diagnostics));
   }

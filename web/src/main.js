@@ -127,6 +127,7 @@ class Studio {
     this.source.diagnose(r.diagnostics.filter((d) => d.stage !== 'load'));
     this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble').map((d) =>
       (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
+    this.warnings = r.diagnostics.filter((d) => d.stage === 'check');
     this.showdiagnostics(r.diagnostics);
     if (r.ok) {
       this.reset();
@@ -138,22 +139,25 @@ class Studio {
     }
   }
 
-  // The messages of a failed build or a run-time error: each as vorn prints it (in plain
-  // words, the line with a caret under the place, what to do), and the line the program
-  // itself printed.
+  // The messages of a build (the checks' warnings, a failed stage), a run-time error and what
+  // the watch of the run found: each as vorn prints it (in plain words, the line with a caret
+  // under the place, what to do), and the line the stage itself printed, if any.
   showdiagnostics(list) {
     const box = $('messages');
     box.replaceChildren();
     const said = { compile: 'compile', assemble: 'vornax', load: 'vornsim', run: 'vornsim' };
     for (const d of list) {
       const item = document.createElement('div');
-      item.className = 'diagnostic';
+      item.className = `diagnostic ${d.severity}`;
       const text = document.createElement('pre');
       text.textContent = d.text.replace(/\n$/, '');
-      const printed = document.createElement('p');
-      printed.className = 'printed';
-      printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
-      item.append(text, printed);
+      item.append(text);
+      if (said[d.stage]) {
+        const printed = document.createElement('p');
+        printed.className = 'printed';
+        printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
+        item.append(printed);
+      }
       box.append(item);
     }
   }
@@ -187,7 +191,7 @@ class Studio {
     this.previous = null;
     this.state = null;
     this.shownfault = null;
-    this.showdiagnostics([]);
+    this.showdiagnostics(this.warnings ?? []);
     this.take(st);
     this.render();
   }
@@ -303,9 +307,11 @@ class Studio {
       this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });
     });
     const f = st.fault;
-    if (f && this.shownfault !== f.diagnostic.text) {
-      this.shownfault = f.diagnostic.text;
-      this.showdiagnostics([f.diagnostic]);
+    const shown = [...(this.warnings ?? []), ...(st.findings ?? []), ...(f ? [f.diagnostic] : [])];
+    const said = shown.map((d) => d.text).join('');
+    if ((f || st.findings?.length) && this.shownfault !== said) {
+      this.shownfault = said;
+      this.showdiagnostics(shown);
     }
     this.source.markall({ pc0: pcs[0], pc1: pcs[1], fault: f?.sourceLine ? [f.sourceLine] : [] });
     this.assembly.markall({ pc0: asmpcs[0], pc1: asmpcs[1], fault: f?.asmLine ? [f.asmLine] : [] });

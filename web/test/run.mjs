@@ -604,6 +604,23 @@ test('a run-time error is shown at its line with the registers', async (t) => {
   await close(page);
 });
 
+test('the checks\' warnings and the watch\'s findings are shown, the program\'s output unchanged', async () => {
+  const page = await open();
+  await page.select('#kind', 'vn');
+  await edit(page, 'marks[5]\ntotal\nmain()\n\ti = 5\n\tmarks[i] = 7\n\tprint(total)\n');
+  // Built: the tabs are warnings of the checks, in the messages and marked in the program.
+  let messages = await page.$eval('#messages', (e) => e.textContent);
+  assert.ok(messages.includes(':4:2: warning: the indentation holds a tab'), messages);
+  assert.ok(await page.$('#source .cm-lintRange-warning'), 'a warning is marked as one');
+  await page.click('#run');
+  assert.equal(await outcome(page), 'stopped');
+  assert.equal(await consoletext(page), '7');
+  messages = await page.$eval('#messages', (e) => e.textContent);
+  assert.ok(messages.includes(":5: warning: a store past the end of 'marks': index 5 of an array of 5 elements"), messages);
+  assert.ok(messages.includes(':4:2: warning: the indentation holds a tab'), messages);
+  await close(page);
+});
+
 test('the share link carries the program and round-trips', async () => {
   const text = '// grüße, vorn ✓\nmain()\n  print("shared\\n")\n';
   const page = await open();
