@@ -161,9 +161,10 @@ std::string indented(std::string_view indent) {
 
 std::string line(const Row& r) { return "line " + std::to_string(r.line); }
 
-// "by 4 blanks like line 4", or "not at all, like line 1".
-std::string like(const Row& r) {
-  return (r.indent.empty() ? std::string("not at all, like ") : "by " + amount(r.indent) + " like ") + line(r);
+// "by 4 blanks like line 4", or "not at all, like line 1"; what names the line goes before it.
+std::string like(const Row& r, std::string_view what = "") {
+  return (r.indent.empty() ? std::string("not at all, like ") : "by " + amount(r.indent) + " like ") +
+         std::string(what) + line(r);
 }
 
 // One column deeper than a header, in the header's own manner: two blanks, or a tab.
@@ -275,7 +276,7 @@ class Reader {
     out_.push_back(at(Indent::elseapart, r,
                       "else is " + indented(r.indent) + ", but its if on " + line(*intended) + " is " +
                           indented(intended->indent) + ": an else stands at the column of its if",
-                      fix("indent else " + like(*intended), {&r, intended})));
+                      fix("indent else " + like(*intended, "its if on "), {&r, intended})));
   }
 
   // A header whose next line stands at its own column: the header's body is empty.
