@@ -15,6 +15,7 @@
   X(race)                \
   X(debug)               \
   X(grade)               \
+  X(similar)             \
   X(help)
 
 namespace CLI {

@@ -30,6 +30,7 @@ Program build(std::string_view path, Kind kind, std::string_view text, std::opti
   p.path = path;
   p.kind = kind;
   p.text = text;
+  if (driver) p.driver = *driver;
   if (kind == Kind::object) {
     p.object = p.text;
     return p;

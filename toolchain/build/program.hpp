@@ -28,6 +28,7 @@ struct Program {
   std::string path;
   Kind kind = Kind::source;
   std::string text;     // the file's bytes (a source without its byte-order mark)
+  std::string driver;   // the text of the main that replaced the source's own, if one did
   bool bom = false;     // the source began with a UTF-8 byte-order mark, taken off before compiling
   Compiled compiled;    // a source's compile run
   Assembled assembled;  // a source's or assembly text's vornax run

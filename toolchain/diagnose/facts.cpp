@@ -1,6 +1,7 @@
 #include "diagnose/facts.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -432,9 +433,28 @@ void semicolons(const std::vector<PieceStart>& starts, Facts& facts) {
 
 bool before(const Place& a, const Place& b) { return a.line != b.line ? a.line < b.line : a.column < b.column; }
 
+// The lines of the source's own main when a driver's main replaced it: from its header up to
+// the next thing the source declares after it. Nothing ({0, -1}) without a driver.
+std::pair<int, int> droppedmain(bool driven) {
+  std::pair<int, int> lines{0, -1};
+  if (!driven) return lines;
+  // The parser forgets the source's main once it is read: its symbol keeps no name.
+  for (const compiler::Definition& d : record.definitions) {
+    if (!d.driver && !d.macro && symname(d.symbol).empty()) lines = {d.place.line, std::numeric_limits<int>::max()};
+  }
+  const auto after = [&](int line) {
+    if (line > lines.first && line <= lines.second) lines.second = line - 1;
+  };
+  for (const compiler::Definition& d : record.definitions) {
+    if (!d.driver) after(d.place.line);
+  }
+  for (const compiler::GlobalPlace& g : record.globals) after(g.place.line);
+  return lines;
+}
+
 }  // namespace
 
-Facts collectfacts(const std::vector<PieceStart>& pieces) {
+Facts collectfacts(const std::vector<PieceStart>& pieces, bool driven) {
   Facts facts;
   const Tokens tokens(pieces);
   std::set<int> seen;
@@ -443,8 +463,9 @@ Facts collectfacts(const std::vector<PieceStart>& pieces) {
     if (d.macro) macros.insert(d.symbol);
   }
   // The latest definition of each function is its code; macros are expanded in their callers.
+  // A driver's definitions are the test's, not the source's, and its main hides the source's.
   for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
-    if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
+    if (d->macro || !d->body || !seen.insert(d->symbol).second || d->driver) continue;
     Walk w{tokens, facts, macros, *d, {}, {}, {}, false};
     w.statement(bodyof(d->symbol), d->place);
     const int body = bodyof(d->symbol);
@@ -459,6 +480,13 @@ Facts collectfacts(const std::vector<PieceStart>& pieces) {
             [](const FunctionFact& a, const FunctionFact& b) { return a.function < b.function; });
   mixedlogic(pieces, facts);
   semicolons(pieces, facts);
+  const auto [first, last] = droppedmain(driven);
+  const auto dropped = [first = first, last = last](const auto& fact) {
+    return fact.place.line >= first && fact.place.line <= last;
+  };
+  std::erase_if(facts.mixed, dropped);
+  std::erase_if(facts.chained, dropped);
+  std::erase_if(facts.semicolons, dropped);
   return facts;
 }
 
