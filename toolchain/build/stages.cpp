@@ -16,6 +16,7 @@
 #include "compiler/parser.hpp"
 #include "compiler/symtab.hpp"
 #include "build/fromcompiler.hpp"
+#include "build/program.hpp"
 #include "exit.hpp"
 #include "text/memfile.hpp"
 
@@ -61,6 +62,25 @@ void readsymbols(Compiled& c) {
   }
 }
 
+// The kind of a word by the lexer's code.
+LexemeKind lexemekind(int code) {
+  if (code == compiler::tkIDEN) return LexemeKind::name;
+  if (code == compiler::tkNUMBER) return LexemeKind::number;
+  if (code == compiler::tkSTRING) return LexemeKind::string;
+  if (code >= compiler::tkIF && code <= compiler::tkSYSCALL) return LexemeKind::keyword;
+  return LexemeKind::word;
+}
+
+// The words the lexer noted, placed in the text.
+std::vector<Lexeme> lexemesfrom(const std::vector<PieceStart>& pieces) {
+  std::vector<Lexeme> list;
+  list.reserve(compiler::record.tokens.size());
+  for (const compiler::RawToken& t : compiler::record.tokens) {
+    list.push_back(Lexeme{lexemekind(t.code), t.text, textplace(pieces, t.piece, t.column)});
+  }
+  return list;
+}
+
 }  // namespace
 
 Compiled compiletext(std::string_view source, std::optional<std::string_view> driver) {
@@ -93,6 +113,7 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     const MemIn again(source);
     result.pieces = piecesfrom(compiler::piecestarts(again.file()));
   }
+  result.lexemes = lexemesfrom(result.pieces);
   if (result.status == 0) result.facts = collectfacts(result.pieces);
   compiler::recording = false;
   return result;

@@ -61,6 +61,7 @@ struct Compiled {
   std::vector<GlobalPlace> globalplaces;
   std::vector<Symbol> symbols;               // every global name by its index from 1 (functions among them)
   std::vector<PieceStart> pieces;  // of the source, as compile's reader cut it
+  std::vector<Lexeme> lexemes;     // the source's words as far as the lexer read them (a driver's aside)
   Facts facts;                               // for the checks, after a compilation that succeeded
 };
 
