@@ -110,4 +110,9 @@ function deactivate() {
   return client ? client.stop() : undefined;
 }
 
-module.exports = { activate, deactivate, findvorn, configurations };
+// The language client, for the tests.
+function languageclient() {
+  return client;
+}
+
+module.exports = { activate, deactivate, findvorn, configurations, client: languageclient };
