@@ -95,6 +95,14 @@ struct SourceNames {
     return lines;
   }
 
+  // The line of the last word before a line (0 for none): a definition's region ends there,
+  // the blank and comment lines before the next declaration left out.
+  int lastwordline(int before) const {
+    const auto after = std::lower_bound(a.words.begin(), a.words.end(), before,
+                                        [](const Lexeme& w, int line) { return w.place.line < line; });
+    return after == a.words.begin() ? 0 : (after - 1)->place.line;
+  }
+
   // Each definition's region, its parameters and locals.
   void definitions() {
     const std::vector<toolchain::Definition>& ds = a.program.compiled.definitions;
@@ -105,7 +113,7 @@ struct SourceNames {
       const auto found = globals.find(toolchain::symbolname(a.program, d.symbol));
       if (found == globals.end() || d.place.line == 0) continue;
       const auto next = std::upper_bound(starts.begin(), starts.end(), d.place.line);
-      Region r{d.place.line, next == starts.end() ? std::max(lastline, d.place.line) : *next - 1, found->second, k,
+      Region r{d.place.line, std::max(d.place.line, lastwordline(next == starts.end() ? lastline + 1 : *next)), found->second, k,
                static_cast<int>(a.entities.size()), 0};
       std::vector<int> params;
       for (std::size_t j = 0; j < d.locals.size(); ++j) {

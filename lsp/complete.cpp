@@ -74,7 +74,13 @@ std::optional<OpenCall> opencall(std::string_view line) {
 json sourceitems(const Document& d, int line) {
   const Analysis& a = d.analysis();
   json items = json::array();
-  if (const Region* r = a.regionat(line)) {
+  // The definition the cursor is in, also on a line after its last word, where a new
+  // statement is being typed.
+  const Region* r = nullptr;
+  for (const Region& each : a.regions) {
+    if (each.first <= line) r = &each;
+  }
+  if (r != nullptr) {
     for (int k = r->locals; k < r->end; ++k) {
       const Entity& l = a.entities[static_cast<std::size_t>(k)];
       std::string what = l.kind == NameKind::parameter ? "parameter in r" : "local in r";
