@@ -81,6 +81,24 @@ std::vector<Lexeme> lexemesfrom(const std::vector<PieceStart>& pieces) {
   return list;
 }
 
+// The words of the whole source, the lexer alone reading it: after a compilation that stopped,
+// so that an editor still finds the names below the mistake (up to a character that starts
+// no word, or a name too long).
+void lexall(std::string_view source) {
+  compiler::record.tokens.clear();
+  compiler::record.driver = false;
+  compiler::resetlexer();
+  const MemIn in(source);
+  try {
+    for (compiler::startsource(in.file()); compiler::token != compiler::tkEOF && compiler::token != compiler::tkERROR;) {
+      compiler::lex();
+    }
+  } catch (const vorn::Exit&) {
+    // The words before the lexer's message stand.
+  }
+  compiler::resetlexer();
+}
+
 }  // namespace
 
 Compiled compiletext(std::string_view source, std::optional<std::string_view> driver) {
@@ -113,6 +131,7 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     const MemIn again(source);
     result.pieces = piecesfrom(compiler::piecestarts(again.file()));
   }
+  if (result.status != 0) lexall(source);
   result.lexemes = lexemesfrom(result.pieces);
   if (result.status == 0) result.facts = collectfacts(result.pieces);
   compiler::recording = false;
