@@ -17,6 +17,7 @@
   X(lsp)                 \
   X(dap)                 \
   X(grade)               \
+  X(similar)             \
   X(help)
 
 namespace CLI {

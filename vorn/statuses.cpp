@@ -52,10 +52,14 @@ constexpr StatusMeaning meanings[] = {
   {"dap",            statusUsage,    "a bad command line"},
   {"grade",          statusOk,       "all points kept"},
   {"grade",          statusLost,     "a point lost"},
-  {"grade",          statusUsage,    "a bad command line or test file, or a report that could not be written"},
+  {"grade",          statusUsage,    "a bad command line, test file or gradebook, a report named like an input, or a report that could not be written"},
   {"grade --check",  statusOk,       "the test set is sound"},
   {"grade --check",  statusLost,     "a test is reported"},
   {"grade --check",  statusUsage,    "a bad command line or test file"},
+  {"grade --classroom", statusOk,    "the result was written, points lost or not"},
+  {"grade --classroom", statusUsage, "a bad command line or test file, or a result that could not be written"},
+  {"similar",        statusOk,       "the pairs were written"},
+  {"similar",        statusUsage,    "a bad command line, a file that cannot be read, or a report that could not be written"},
 };
 // clang-format on
 

@@ -206,6 +206,10 @@ TEST(Diagnostics, ATerminalIsShownNoRawControlBytes) {
   EXPECT_EQ(toolchain::shown("\xC0\xAF"), "\\xC0\\xAF");                          // overlong
   EXPECT_EQ(toolchain::shown("\xED\xA0\x80"), "\\xED\\xA0\\x80");                 // a surrogate
   EXPECT_EQ(toolchain::shown("\xFF"), "\\xFF");
+  // The 8-bit CSI alone, and as the C1 control U+009B a UTF-8 terminal obeys.
+  EXPECT_EQ(toolchain::shown("\x9B" "2J"), "\\x9B2J");
+  EXPECT_EQ(toolchain::shown("\xC2\x9B" "2J \xC2\x85"), "\\xC2\\x9B2J \\xC2\\x85");
+  EXPECT_EQ(toolchain::shown("\xC2\xA0"), "\xC2\xA0");  // a no-break space prints
 }
 
 // A file's text, "" when it cannot be read.

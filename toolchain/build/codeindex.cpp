@@ -63,6 +63,13 @@ CodeIndex::CodeIndex(const Program& p) : kind_(p.kind) {
   }
   codetext_ = p.kind == Kind::source ? p.compiled.text : p.text;
   listinglines_ = p.assembled.listed;
+  // A listing line stands at the address the assembler had reached when it listed the line:
+  // its instruction's word, or for a label the word after it.
+  std::size_t word = 0;
+  for (const int listed : listinglines_) {
+    while (word < p.assembled.lines.size() && p.assembled.lines[word] < listed) ++word;
+    listingaddresses_.push_back(codestart_ + static_cast<std::int32_t>(word));
+  }
   const int codelines = linecount(codetext_);
   for (int n = 1; n <= codelines; ++n) {
     const auto& origins = p.compiled.origins;

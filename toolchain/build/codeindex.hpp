@@ -81,6 +81,8 @@ class CodeIndex {
   // (a label on a line of its own lists that line, though its address is the next word's).
   const std::string& codetext() const { return codetext_; }
   const std::vector<int>& listinglines() const { return listinglines_; }
+  // For each line of the listing, the address it shows.
+  const std::vector<std::int32_t>& listingaddresses() const { return listingaddresses_; }
   // For each line of the code text, the line of the program's own text it comes from (0:
   // none): a compiled line's statement, an assembly program's line itself; empty for an
   // object file, whose own text is not linked to its disassembly.
@@ -105,6 +107,7 @@ class CodeIndex {
   std::vector<CodeStatement> statements_;  // the words as the disassembler writes them
   std::string codetext_;
   std::vector<int> listinglines_;
+  std::vector<std::int32_t> listingaddresses_;
   std::vector<int> codesource_;
 };
 

@@ -15,6 +15,17 @@ const std::vector<std::string>& keywords() {
   return words;
 }
 
+const std::vector<std::string>& blockkeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w;
+    for (const compiler::Keyword& k : compiler::keywords) {
+      if (k.code == compiler::tkIF || k.code == compiler::tkELSE || k.code == compiler::tkWHILE) w.emplace_back(k.text);
+    }
+    return w;
+  }();
+  return words;
+}
+
 namespace {
 
 Operand operandof(vornax::Reader r) {

@@ -12,6 +12,10 @@ namespace toolchain {
 // The source language's keywords, as written ("if", "while", ...).
 const std::vector<std::string>& keywords();
 
+// The keywords whose statement is a block's header: a line of one of them, with nothing
+// after its condition, opens a block on the lines below it (as a function's header does).
+const std::vector<std::string>& blockkeywords();
+
 // What an operand of a mnemonic is.
 enum class Operand {
   reg,       // a register: r0..r31 or an alias

@@ -61,7 +61,7 @@ std::vector<Named> assemblynames(const Program& p) {
   }
   std::map<int, bool> seen;
   for (const Definition& d : p.compiled.definitions) {
-    if (d.macro || seen[d.symbol] || symbolname(p, d.symbol).empty()) continue;
+    if (d.macro || d.driver || seen[d.symbol] || symbolname(p, d.symbol).empty()) continue;
     seen[d.symbol] = true;
     all.push_back(Named{symbolname(p, d.symbol), "function", d.place});
   }
@@ -96,7 +96,7 @@ void names(const Program& p, std::vector<Diagnostic>& out) {
 void parameters(const Program& p, std::vector<Diagnostic>& out) {
   std::map<int, const Definition*> first;
   for (const Definition& d : p.compiled.definitions) {
-    if (d.macro) continue;
+    if (d.macro || d.driver) continue;
     const auto [f, fresh] = first.emplace(d.symbol, &d);
     if (fresh || f->second->params == d.params) continue;
     const std::string name = symbolname(p, d.symbol);
@@ -215,6 +215,7 @@ constexpr std::array<CheckRow, std::size(checkers)> rows = [] {
 
 std::span<const CheckRow> checktable() { return rows; }
 
+// A driver's definitions are a test's, placed in its own text: the checks judge the source's.
 std::vector<Diagnostic> check(const Program& p) {
   std::vector<Diagnostic> out;
   if (p.kind != Kind::source) return out;

@@ -19,7 +19,9 @@ struct CheckRow {
 // Every check, in the order the help lists them.
 std::span<const CheckRow> checktable();
 
-// The checks' diagnostics, errors and warnings, in the order of the source.
+// The checks' diagnostics, errors and warnings, in the order of the source. For a program
+// built with a driver, those of the source as the program holds it: the driver's own
+// definitions and the source's main, which the driver's replaced, are not judged.
 std::vector<Diagnostic> check(const Program& p);
 
 // How many of them are errors and warnings.
