@@ -182,6 +182,41 @@ TEST(Server, Exchanges) {
   }
 }
 
+TEST(Server, AnAssemblyText) {
+  std::ifstream in(fs::path(SOURCE_DIR) / "examples/asm-fact.s", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string uri = "file:///w/asm-fact.s";
+  const json doc = {{"uri", uri}};
+  const auto params = [&](int line, int character, json more = json::object()) {
+    json p = {{"textDocument", doc}, {"position", at(line, character)}};
+    p.update(more);
+    return p;
+  };
+  const Exchange table[] = {
+      {"an instruction explained", "textDocument/hover", params(13, 9),
+       {{"contents", {{"value", "`100: mov r29 #10000` sets sp to 10000\n\n"}}}, {"range", {{"start", at(13, 8)}, {"end", at(13, 11)}}}}},
+      {"a label's address", "textDocument/hover", params(27, 2), {{"contents", {{"value", "```vorn-asm\n:fact\n```\nlabel, address 113, at line 28"}}}}},
+      {"a name of the symbol section", "textDocument/hover", params(9, 3),
+       {{"contents", {{"value", "```vorn-asm\nsp 29\n```\nname of the symbol section, at line 10"}}}}},
+      {"a label used before its line", "textDocument/definition", params(16, 19), {{"range", {{"start", at(27, 1)}, {"end", at(27, 5)}}}}},
+      {"a label's references, in any case", "textDocument/references", params(27, 2, {{"context", {{"includeDeclaration", false}}}}),
+       {{{"range", {{"start", at(16, 17)}}}}, {{"range", {{"start", at(34, 17)}}}}}},
+      {"a directive explains nothing", "textDocument/hover", params(12, 2), nullptr},
+  };
+  Talk t;
+  t.notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "vorn-asm"}, {"version", 1}, {"text", read.str()}}}});
+  for (const Exchange& e : table) {
+    const json answer = t.request(e.method, e.params);
+    EXPECT_TRUE(contains(e.want, answer["result"])) << e.name << "\n  want " << e.want.dump() << "\n  got  " << answer.dump();
+  }
+  const json completion = t.request("textDocument/completion", params(14, 8));
+  std::set<std::string> offered;
+  for (const json& i : completion["result"]["items"]) offered.insert(i["label"].get<std::string>());
+  for (const char* n : {"mov", "jal", ".code", "r31", "fp", "again", "fact", "sp"}) EXPECT_TRUE(offered.count(n)) << n;
+  EXPECT_FALSE(offered.count("nop")) << "no statement may use nop";
+}
+
 TEST(Server, RenameRefusesANameThatCannotStand) {
   const std::string uri = "file:///w/prog.vn";
   Talk t;
