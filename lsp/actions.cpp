@@ -1,8 +1,6 @@
 // Quick fixes from what the diagnostics' hints say to do: a name they suggest ("did you mean
 // 'area'?") put in place of the one at fault, a ';' they say to remove removed, the mark they
 // say to close with written at the place. Each kind of hint is a row of one table.
-#include <regex>
-
 #include "requests.hpp"
 #include "text/joined.hpp"
 
@@ -24,9 +22,13 @@ std::vector<std::string> suggested(const std::string& hint) {
   if (at == std::string::npos) return names;
   const std::size_t end = hint.find('?', at);
   const std::string part = hint.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  static const std::regex quoted("'([A-Za-z_][A-Za-z0-9_]*)'");
-  for (auto it = std::sregex_iterator(part.begin(), part.end(), quoted); it != std::sregex_iterator(); ++it) {
-    names.push_back((*it)[1]);
+  // Each name between single quotes.
+  for (std::size_t open = part.find('\''); open != std::string::npos; open = part.find('\'', open)) {
+    const std::size_t close = part.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = part.substr(open + 1, close - open - 1);
+    if (!name.empty() && namelength(name, 0) == name.size()) names.push_back(name);
+    open = close + 1;
   }
   return names;
 }
@@ -57,12 +59,14 @@ void notequal(const Document& d, const toolchain::Diagnostic& g, Encoding e, std
 }
 
 void close(const Document& d, const toolchain::Diagnostic& g, Encoding e, std::vector<Fix>& fixes) {
-  static const std::regex with("close [^']*with '(.)'");
-  std::smatch m;
-  if (!std::regex_search(g.hint, m, with)) return;
+  // "close ... with 'X'": the mark X written where the diagnostic stands.
+  const std::size_t from = g.hint.find("close ");
+  const std::size_t with = from == std::string::npos ? from : g.hint.find(" with '", from);
+  if (with == std::string::npos || with + 8 >= g.hint.size() || g.hint[with + 8] != '\'') return;
+  const std::string mark = g.hint.substr(with + 7, 1);
   const std::size_t k = g.column > 0 ? g.column - 1 : 0;
   const json at = position(d.text, d.lines, g.line, k, e);
-  fixes.push_back(Fix{toolchain::joined("Insert '", m[1].str(), "'"), json{{"start", at}, {"end", at}}, m[1].str()});
+  fixes.push_back(Fix{toolchain::joined("Insert '", mark, "'"), json{{"start", at}, {"end", at}}, mark});
 }
 
 // What in a hint calls for a fix, and the fix's maker.
