@@ -63,6 +63,7 @@ struct Compiled {
   std::vector<Symbol> symbols;               // every global name by its index from 1 (functions among them)
   std::vector<PieceStart> pieces;  // of the source, as compile's reader cut it
   std::vector<PieceStart> driverpieces;  // of the driver's text, when there was one
+  std::vector<Lexeme> lexemes;  // the source's words to its end (to a word the lexer refuses); a driver's aside
   Facts facts;                               // for the checks, after a compilation that succeeded
 };
 
