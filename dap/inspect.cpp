@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "adapter.hpp"
+#include "debug/names.hpp"
 #include "build/program.hpp"
 #include "run/registers.hpp"
 #include "text/joined.hpp"
@@ -48,14 +49,6 @@ std::optional<long long> number(std::string_view text) {
   return v;
 }
 
-// The register a name stands for: r0..r31 or a role's name, with or without a $.
-std::optional<int> registernamed(std::string_view name) {
-  if (!name.empty() && name[0] == '$') name.remove_prefix(1);
-  for (int r = 0; r < isa::regCount; ++r) {
-    if (toolchain::regname(r) == name || joined("r", std::to_string(r)) == name) return r;
-  }
-  return std::nullopt;
-}
 
 json variable(const std::string& name, std::int64_t value, const std::string& type, int ref = 0) {
   return json{{"name", name}, {"value", std::to_string(value)}, {"type", type}, {"variablesReference", ref}};
@@ -179,44 +172,22 @@ void Adapter::evaluate(const json& r) {
   const auto word = [&](std::int32_t addr) {
     respond(r, {{"result", std::to_string(s.word(addr))}, {"variablesReference", 0}, {"memoryReference", std::to_string(addr * 4)}});
   };
-  if (!text.empty() && text[0] == '*') {
-    const std::optional<long long> a = number(std::string_view(text).substr(1));
-    if (!a || *a < 0 || *a >= isa::memSize) return refuse(r, "*ADDRESS takes an address from 0 to 19999");
-    return word(static_cast<std::int32_t>(*a));
-  }
-  std::string name = text;
-  std::optional<long long> element;
-  if (const std::size_t open = text.find('['); open != std::string::npos && text.back() == ']') {
-    name = text.substr(0, open);
-    element = number(std::string_view(text).substr(open + 1, text.size() - open - 2));
-    if (!element) return refuse(r, joined("the index of ", text, " is no number"));
-  }
-  if (!element) {
-    const std::vector<toolchain::Frame> frames = d_->frames(core);
-    if (depth < frames.size()) {
-      for (const toolchain::LocalValue& l : frames[depth].locals) {
-        if (l.name == name) return respond(r, {{"result", std::to_string(l.value)}, {"type", toolchain::regname(l.reg)}, {"variablesReference", 0}});
-      }
+  const toolchain::Named n = toolchain::namedin(*d_, core, depth, text);
+  switch (n.kind) {
+    case toolchain::Named::none: return refuse(r, n.why);
+    case toolchain::Named::local:
+      return respond(r, {{"result", std::to_string(n.value)}, {"type", toolchain::regname(n.reg)}, {"variablesReference", 0}});
+    case toolchain::Named::corereg:
+      return respond(r, {{"result", std::to_string(s.cpu(core).reg[static_cast<std::size_t>(n.reg)])},
+                         {"variablesReference", 0}});
+    case toolchain::Named::word: return word(n.from);
+    case toolchain::Named::words: {
+      std::string shown = "[";
+      for (std::int32_t a = n.from; a <= n.to; ++a) shown += joined(a > n.from ? ", " : "", std::to_string(s.word(a)));
+      return respond(r, {{"result", shown + "]"}, {"variablesReference", elementsBase + n.global},
+                         {"memoryReference", std::to_string(n.from * 4)}});
     }
   }
-  const std::vector<toolchain::Global> globals = toolchain::globalsof(d_->program());
-  for (std::size_t g = 0; g < globals.size(); ++g) {
-    const toolchain::Global& gl = globals[g];
-    if (gl.name != name && toolchain::upper(gl.name) != toolchain::upper(name)) continue;
-    if (element) {
-      if (*element < 0 || *element >= gl.words) return refuse(r, joined(name, " has ", std::to_string(gl.words), " words: ", text, " is outside it"));
-      return word(gl.address + static_cast<std::int32_t>(*element));
-    }
-    if (!gl.array && gl.words <= 1) return word(gl.address);
-    std::string shown = "[";
-    for (std::int32_t k = 0; k < gl.words; ++k) shown += joined(k > 0 ? ", " : "", std::to_string(s.word(gl.address + k)));
-    return respond(r, {{"result", shown + "]"}, {"variablesReference", elementsBase + static_cast<int>(g)},
-                       {"memoryReference", std::to_string(gl.address * 4)}});
-  }
-  if (const std::optional<int> reg = registernamed(text)) {
-    return respond(r, {{"result", std::to_string(s.cpu(core).reg[static_cast<std::size_t>(*reg)])}, {"variablesReference", 0}});
-  }
-  refuse(r, joined("no local, global or register ", text, " here"));
 }
 
 void Adapter::readmemory(const json& r) {
