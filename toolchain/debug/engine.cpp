@@ -51,7 +51,8 @@ bool restores(std::int32_t word) {
 }  // namespace
 
 Debugger::Debugger(Program p, std::size_t keep, long interval)
-    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep), history_(interval) {}
+    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep), history_(interval),
+      runwatch_(std::in_place, program_, index_) {}
 
 Result<void> Debugger::start(const RunOptions& options) {
   last_ = {};
@@ -64,6 +65,8 @@ Result<void> Debugger::start(const RunOptions& options) {
   session_.start(options);
   history_.begin(session_, index_.codestart(), index_.codestart() + static_cast<std::int32_t>(index_.size()));
   lastat_.assign(1, last_);
+  runwatch_.emplace(program_, index_);
+  watchat_.assign(1, runwatch_->save());
   loaded_ = true;
   return {};
 }
@@ -80,11 +83,13 @@ bool Debugger::advance() {
   if (!loaded_ || !session_.step(&record_)) return false;
   startedone_ = !oneactive && session_.cpu(1).active;
   started_ = true;
+  runwatch_->observe(record_, session_);
   // A step run again (after going back) is noted already: its registers are not looked up.
   const bool fresh = record_.number > history_.furthest();
   if (history_.note(session_, record_, fresh ? writemask(record_.word) : 0)) {
     lastat_.push_back(last_);
     lastat_.back()[static_cast<std::size_t>(record_.core)] = record_;
+    watchat_.push_back(runwatch_->save());
   }
   // A run that ends before its next instruction (a pass that took a core past the limit)
   // has ended now.
@@ -289,6 +294,7 @@ void Debugger::travel(long n) {
   const std::size_t k = history_.nearest(n);
   session_.restore(history_.snapshot(k));
   last_ = k < lastat_.size() ? lastat_[k] : decltype(last_){};
+  if (k < watchat_.size()) runwatch_->restore(watchat_[k]);
   latest_ = -1;
   for (int c = 0; c < isa::coreCount; ++c) {
     const auto& l = last_[static_cast<std::size_t>(c)];

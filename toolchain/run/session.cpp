@@ -18,6 +18,7 @@ struct Turns {
 // How much of each kept text belongs to the run as it stands.
 struct Lengths {
   std::size_t output = 0, notes = 0, transcript = 0;
+  int last = -1;  // the program's last byte, -1 before its first
 };
 
 // Everything of a run's state but the machine.
@@ -141,6 +142,7 @@ struct Session::Streams {
     Streams& s = *c->streams;
     Lengths& l = s.state->p.lengths;
     (c->notes ? s.notes : s.output).write(c->notes ? l.notes : l.output, data, size);
+    if (!c->notes && size > 0) l.last = static_cast<unsigned char>(data[size - 1]);
     s.transcript.write(l.transcript, data, size);
     std::FILE* user = c->notes ? s.usernotes : s.userout;
     if (user != nullptr) std::fwrite(data, 1, size, user);
@@ -237,7 +239,7 @@ void Session::execute(int n, StepRecord* record) {
     record->number = s.p.steps;
     record->core = n;
     record->pc = pc;
-    record->before = c.reg;
+    if (record->registers) record->before = c.reg;
   }
   try {
     if (record != nullptr) {
@@ -257,7 +259,7 @@ void Session::execute(int n, StepRecord* record) {
     s.p.faulted = true;
     if (record != nullptr) {
       record->word = f.word;
-      record->after = c.reg;
+      if (record->registers) record->after = c.reg;
       record->wrote = false;
     }
     end();
@@ -265,7 +267,7 @@ void Session::execute(int n, StepRecord* record) {
   }
   if (record != nullptr) {
     record->word = c.ir;
-    record->after = c.reg;
+    if (record->registers) record->after = c.reg;
   }
   if (s.p.options.schedule == Schedule::random && c.icount > s.p.options.limit) {
     s.p.overlimit = true;
@@ -290,6 +292,13 @@ bool Session::step(StepRecord* record) {
 void Session::finish() {
   while (step()) {
   }
+}
+
+void Session::fail(const Fault& f) {
+  SessionState& s = *state_;
+  s.p.fault = f;
+  s.p.faulted = true;
+  end();
 }
 
 void Session::end() {
@@ -329,6 +338,10 @@ RunOutcome Session::status() const {
   return runStopped;
 }
 
+const std::array<std::int32_t, isa::regCount>& Session::registers(int n) const {
+  return state_->machine.core[static_cast<std::size_t>(n)].reg;
+}
+
 CoreState Session::cpu(int n) const {
   const vornsim::Core& c = state_->machine.core[static_cast<std::size_t>(n)];
   return CoreState{c.pc, c.ir, c.reg, c.icount, c.active};
@@ -349,7 +362,7 @@ void Session::poke(std::int32_t addr, std::int32_t value) {
 Printed Session::printed() const {
   const Lengths& l = state_->p.lengths;
   return Printed{streams_->output.upto(l.output), streams_->notes.upto(l.notes),
-                 streams_->transcript.upto(l.transcript), l.output};
+                 streams_->transcript.upto(l.transcript), l.output, l.last};
 }
 
 Snapshot Session::save(const Snapshot* base) const {
