@@ -44,6 +44,7 @@
 #include "build/program.hpp"
 #include "debug/engine.hpp"
 #include "debug/explain.hpp"
+#include "debug/names.hpp"
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
@@ -650,19 +651,52 @@ std::string timeline(int count) {
   return reply(j);
 }
 
+// A whole number of a JSON object, or `otherwise` where it has none (or something else).
+int intof(const json& o, const char* key, int otherwise) {
+  const auto it = o.find(key);
+  if (it == o.end() || !it->is_number_integer()) return otherwise;
+  return static_cast<int>(std::clamp<long long>(it->get<long long>(), -(1LL << 31), (1LL << 31) - 1));
+}
+
+// A target of who() named as the user typed it ({"core": C, "named": "total"}), read by the
+// toolchain's lookup of names in the core's innermost frame: the target by address or
+// register, or {"error"}.
+json namedtarget(const toolchain::Debugger& d, const json& t) {
+  const int core = intof(t, "core", 0);
+  if (core < 0 || core >= isa::coreCount) return json{{"error", "no such core"}};
+  const std::string text = t["named"].is_string() ? t["named"].get<std::string>() : "";
+  const toolchain::Named n = toolchain::namedin(d, core, 0, text);
+  switch (n.kind) {
+    case toolchain::Named::none: return json{{"error", n.why}};
+    case toolchain::Named::local: return json{{"core", core}, {"reg", n.reg}, {"fp", n.fp}, {"name", text}};
+    case toolchain::Named::corereg: return json{{"core", core}, {"reg", n.reg}};
+    case toolchain::Named::word:
+    case toolchain::Named::words: return json{{"address", n.from}, {"words", n.to - n.from + 1}};
+  }
+  return json{{"error", "it names nothing here"}};
+}
+
 // Who wrote a thing, at or before the step the run stands at, and its values: memory words
-// ({"address": A, "words": N}: a word, or a global's words) or a register of a core ({"core":
-// C, "reg": R}, with "fp" for a local of the frame whose fp that is). Gives {name, value,
-// writes, more}: the writes the latest first, each with its writer, the value before and
-// after (and, for words, the word's address and name), at most `most` of them (50 unless
-// asked), `more` when there were more.
+// ({"address": A, "words": N}: a word, or a global's words), a register of a core ({"core":
+// C, "reg": R}, with "fp" for a local of the frame whose fp that is), or what a name the user
+// typed stands for ({"core": C, "named": "total"}); "name", when given, names the thing.
+// Gives {name, value, writes, more}: the
+// writes the latest first, each with its writer, the value before and after (and, for words,
+// the word's address and name), at most `most` of them (50 unless asked), `more` when there
+// were more.
 std::string who(const std::string& text) {
-  const json t = json::parse(text, nullptr, false);
+  json t = json::parse(text, nullptr, false);
   if (!t.is_object()) return error("the target is not a JSON object");
   if (!loaded()) return error("no program is loaded");
+  if (t.contains("named")) {
+    const int most = intof(t, "most", 50);
+    t = namedtarget(*state.debugger, t);
+    if (t.contains("error")) return reply(t);
+    t["most"] = most;
+  }
   toolchain::Debugger& d = *state.debugger;
   const toolchain::Session& s = d.session();
-  const auto most = static_cast<std::size_t>(std::clamp(t.value("most", 50), 1, 1000));
+  const auto most = static_cast<std::size_t>(std::clamp(intof(t, "most", 50), 1, 1000));
   json writes = json::array();
   json j{{"step", s.steps()}};
   bool more = false;
@@ -670,7 +704,7 @@ std::string who(const std::string& text) {
     const json& a = t["address"];
     if (!a.is_number_integer() || a.get<long>() < 0 || a.get<long>() >= isa::memSize) return error("no such address");
     const auto from = static_cast<std::int32_t>(a.get<long>());
-    const std::int32_t words = std::clamp(t.value("words", 1), 1, isa::memSize - from);
+    const std::int32_t words = std::clamp(intof(t, "words", 1), 1, isa::memSize - from);
     std::vector<toolchain::WordWrite> all;
     for (std::int32_t w = from; w < from + words; ++w) {
       const std::vector<toolchain::WordWrite> some = d.history().writes(w, s.steps(), most + 1);
@@ -689,12 +723,14 @@ std::string who(const std::string& text) {
     const bool whole = g && g->address == from && std::max(1, g->words) == words;
     j["name"] = whole ? g->name : toolchain::whatlives(d.program(), d.index(), from);
     j["value"] = s.word(from);
+    j["address"] = from;
+    j["words"] = words;
   } else {
-    const int core = t.value("core", -1);
-    const int reg = t.value("reg", -1);
+    const int core = intof(t, "core", -1);
+    const int reg = intof(t, "reg", -1);
     if (core < 0 || core >= isa::coreCount || reg < 0 || reg >= isa::regCount) return error("no such core or register");
     std::optional<std::int32_t> fp;
-    if (t.contains("fp") && t["fp"].is_number_integer()) fp = t["fp"].get<std::int32_t>();
+    if (t.contains("fp") && t["fp"].is_number_integer()) fp = intof(t, "fp", 0);
     std::vector<toolchain::StepRecord> all = d.regwrites(core, reg, most + 1, fp);
     more = all.size() > most;
     all.resize(std::min(all.size(), most));
@@ -704,8 +740,10 @@ std::string who(const std::string& text) {
       entry.update(json{{"old", w.before[r]}, {"value", w.after[r]}});
       writes.push_back(entry);
     }
-    j["name"] = std::string(toolchain::regname(reg));
+    j["name"] = t.contains("name") && t["name"].is_string() ? t["name"].get<std::string>() : std::string(toolchain::regname(reg));
     j["value"] = s.cpu(core).reg[r];
+    j["core"] = core;
+    j["reg"] = reg;
   }
   j["writes"] = writes;
   j["more"] = more;

@@ -538,13 +538,7 @@ class Studio {
   askwhonamed() {
     const text = $('who-name').value;
     if (!this.state || this.state.outcome === 'none' || !text.trim()) return;
-    const core = this.core();
-    const target = this.who.resolve(text, core, JSON.parse(this.vorn.frames(core)), this.result?.globals ?? []);
-    if (!target) {
-      this.status(`no register, local of core ${core}, global or address is named ${text.trim()}`);
-      return;
-    }
-    this.who.ask(target);
+    this.who.ask({ core: this.core(), named: text.trim() });
   }
 
   // What the instruction at an address does, for the hover of the assembly and the listing:

@@ -3,8 +3,6 @@
 // instruction, its line and the value it left; a click on one travels to that step. The
 // writes are the engine's (the binding's who()); the panel lists them as they were when asked,
 // and says at which step that was.
-import { facts } from './facts.js';
-
 // A new element with attributes and text.
 function element(tag, attrs = {}, text) {
   const e = document.createElement(tag);
@@ -30,7 +28,8 @@ export class WhoPanel {
     this.box.replaceChildren();
   }
 
-  // Asks who wrote a thing ({core, reg[, fp], name} or {address[, words, name]}) and lists it.
+  // Asks who wrote a thing ({core, reg[, fp], name}, {address[, words, name]}, or {core, named}
+  // for a name the user typed, which the binding reads) and lists it.
   ask(target) {
     const r = JSON.parse(this.vorn.who(JSON.stringify(target)));
     this.target = target;
@@ -44,10 +43,11 @@ export class WhoPanel {
 
   // The answer: the thing and its value, its last writer, and its writes as buttons.
   show(target, r) {
-    const isword = target.address !== undefined;
-    const name = isword ? (target.name ?? (r.name ? `${r.name} (word ${target.address})` : `word ${target.address}`)) : target.name ?? r.name;
+    const isword = r.address !== undefined;
+    const many = isword && r.words > 1;
+    const name = target.name ?? (isword ? (r.name && !many ? `${r.name} (word ${r.address})` : r.name || `word ${r.address}`) : `${r.name} of core ${r.core}`);
     const head = element('p', { class: 'who-head' });
-    head.append(element('b', {}, name), ` = ${r.value}${target.words > 1 ? '…' : ''} at step ${r.step}`);
+    head.append(element('b', {}, name), ` = ${r.value}${many ? '…' : ''} at step ${r.step}`);
     const last = r.writes[0];
     const said = element('p', { class: 'who-last' }, last
       ? `last written at step ${last.step} by core ${last.core}: ${last.instruction} (${place(last)})`
@@ -55,7 +55,7 @@ export class WhoPanel {
     const list = element('ol', { class: 'who-writes', 'aria-label': `the writes of ${name}, the latest first` });
     for (const w of r.writes) {
       const li = element('li');
-      const what = isword && target.words > 1 ? `${w.name}: ` : '';
+      const what = many ? `${w.name}: ` : '';
       const b = element('button', { type: 'button', class: 'who-write', 'data-step': String(w.step), title: `Travel to step ${w.step}, just after this write` },
         `step ${w.step} · core ${w.core} · ${place(w)} · ${w.instruction} · ${what}${w.old} → ${w.value}`);
       b.addEventListener('click', () => {
@@ -70,24 +70,5 @@ export class WhoPanel {
     if (r.writes.length) parts.push(list);
     if (r.more) parts.push(element('p', { class: 'muted' }, `the latest ${r.writes.length} writes; earlier ones are not listed`));
     this.box.replaceChildren(...parts);
-  }
-
-  // What a name the user typed stands for: a register of the core (r5, sp, $fp), a local of
-  // its innermost frame, a global (total, marks[2]) or an address (5003, *5003); null for
-  // none of them.
-  resolve(text, core, frames, globals) {
-    const t = text.trim().replace(/^\$/, '');
-    if (/^\*?\d+$/.test(t)) return { address: Number(t.replace('*', '')) };
-    const reg = facts.registerNumbers.indexOf(t);
-    const alias = facts.registerNumber.get(t);
-    if (reg >= 0 || alias !== undefined) return { core, reg: reg >= 0 ? reg : alias, name: `${t} of core ${core}` };
-    const local = frames[0]?.locals.find((l) => l.name === t);
-    if (local) return { core, reg: local.reg, fp: frames[0].fp, name: `${t} of ${frames[0].function || `core ${core}`}` };
-    const m = /^(\w+)(?:\[(\d+)\])?$/.exec(t);
-    const g = m && globals.find((x) => x.name === m[1]);
-    if (!g) return null;
-    if (m[2] === undefined) return { address: g.address, words: g.words, name: g.name };
-    const k = Number(m[2]);
-    return k < g.words ? { address: g.address + k, name: `${g.name}[${k}]` } : null;
   }
 }

@@ -83,6 +83,16 @@ async function downloadsto(page, dir) {
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: page.ctx.id });
 }
 
+// The file chooser that an action opens. The browser takes the wish to intercept it a moment
+// after puppeteer sends it: a page call's round trip after it lets it arrive first, or
+// about one chooser in eight opened unseen.
+async function filechooser(page, action) {
+  const chooser = page.waitForFileChooser();
+  await page.evaluate(() => 0);
+  await action();
+  return chooser;
+}
+
 // Types text into the program's editor key by key, at the end of its text.
 async function typein(page, text, delay = 0) {
   await page.evaluate(() => {
@@ -234,7 +244,7 @@ test('files are kept in the browser, several open at once, and a reload restores
   await t.test('files open from disk by the picker and by dropping them', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-open-'));
     fs.writeFileSync(path.join(dir, 'picked.s'), fs.readFileSync(path.join(examplesdir, 'asm-loop.s')));
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-file')]);
+    const chooser = await filechooser(page, () => page.click('#open-file'));
     await chooser.accept([path.join(dir, 'picked.s')]);
     await page.waitForFunction(() => window.studio.name === 'picked.s');
     await page.click('#run');
@@ -828,7 +838,7 @@ test('every control is reached, and worked, by keyboard alone', async () => {
   await page.focus('.close-file');
   await page.keyboard.press('Enter');
   await page.focus('#open-file');
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
+  const chooser = await filechooser(page, () => page.keyboard.press('Enter'));
   await chooser.cancel();
   await shot(page, 'keyboard');
   await accessible(page, 'the keyboard test\'s end');
