@@ -202,6 +202,9 @@ test('who wrote a global, a register and a local: the steps vorn trace gives', a
   await page.$eval('#who-name', (e) => { e.value = 'count'; e.focus(); });
   await page.keyboard.press('Enter');
   assert.deepEqual((await listed()).map((t) => t.split(' · ')[0]), wrote.slice(2).map((w) => `step ${w.step}`));
+  await page.$eval('#who-name', (e) => { e.value = 'nosuch'; e.focus(); });
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#who', (e) => e.textContent), 'no local, global or register nosuch here');
   // A register of core 1, by a click on it: the steps that changed it are those of the trace.
   await typestep(page, trace.length);
   const reg = 1;
