@@ -148,8 +148,7 @@ std::vector<WordWrite> History::between(long from, long to) const {
 
 std::size_t History::bytes() const {
   return snapshotbytes_ + (cores_.capacity() + ran_.capacity() + regs_.capacity()) * sizeof(std::uint64_t) +
-         entries_.capacity() * sizeof(Entry) +
-         snapshots_.capacity() * sizeof(Snapshot) + sizeof(*this);
+         entries_.capacity() * sizeof(Entry) + snapshots_.capacity() * sizeof(Snapshot) + sizeof(*this);
 }
 
 }  // namespace toolchain

@@ -549,9 +549,7 @@ class Studio {
     if (!e.text) return null;
     const when = { next: `core ${e.core} runs it next, at step ${e.step}:`, last: `it last ran at step ${e.step}, on core ${e.core}:`,
       none: 'it has not run yet:' }[e.values];
-    return `${address}: ${e.instruction}
-${when}
-${e.text}`;
+    return [`${address}: ${e.instruction}`, when, e.text].join('\n');
   }
 
   // What a line of the program became, for the hover of the program: a source's line its
