@@ -23,6 +23,7 @@
 #include "build/program.hpp"
 #include "explore/explorer.hpp"
 #include "explore/reduction.hpp"
+#include "explore/story.hpp"
 #include "run/session.hpp"
 #include "simulator/loader.hpp"
 #include "simulator/machine.hpp"
@@ -726,6 +727,38 @@ TEST(Explorer, ABoundEndsTheExplorationAndSaysSo) {
   o.maxmemory = 1;
   EXPECT_EQ(toolchain::explore(object, o)->bound, toolchain::Bound::memory);
   EXPECT_FALSE(toolchain::explore("not an object file", o));
+}
+
+TEST(Story, JoinsTheLoadAndTheStoresOfALostUpdate) {
+  const toolchain::Program p =
+      toolchain::build("race.vn", toolchain::Kind::source, readfile(SOURCE_DIR "/examples/race.vn"));
+  const toolchain::Exploration e = explored(p.object);
+  const auto lost = std::find_if(e.outcomes.begin(), e.outcomes.end(),
+                                 [](const ExploredOutcome& o) { return o.output == "count = 19\n"; });
+  ASSERT_NE(lost, e.outcomes.end());
+  const toolchain::Result<toolchain::Story> s = toolchain::story(p, *lost);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(static_cast<long>(s->steps.size()), lost->steps);
+  EXPECT_EQ(std::count_if(s->steps.begin(), s->steps.end(), [](const auto& x) { return x.preempted; }),
+            lost->preemptions);
+  const toolchain::Global* count = nullptr;
+  for (const toolchain::Global& g : s->globals) {
+    if (g.name == "count") count = &g;
+  }
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(toolchain::globalat(*s, count->address), count);
+  // One core loads count, the other stores it, then the first stores over it.
+  bool joined = false;
+  for (const toolchain::Link& l : s->links) {
+    EXPECT_NE(l.first.core, l.second.core);
+    EXPECT_TRUE(l.first.write || l.second.write);
+    EXPECT_LT(l.first.step, l.second.step);
+    for (const toolchain::Link& m : s->links) {
+      joined = joined || (l.first.addr == count->address && !l.first.write && l.second.write && m.first.step == l.second.step &&
+                          m.first.write && m.second.write && m.second.core == l.first.core);
+    }
+  }
+  EXPECT_TRUE(joined);
 }
 
 }  // namespace

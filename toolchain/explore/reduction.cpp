@@ -22,14 +22,14 @@ void data(Footprint& f, std::int32_t& field, std::int64_t addr) {
 }
 
 // Trap 3 reads its string up to the zero word; leaving memory first fails.
-void string(Footprint& f, const vornsim::Machine& m, std::int32_t from) {
+void string(Footprint& f, std::span<const std::int32_t, isa::memSize> mem, std::int32_t from) {
   f.prints = true;
   for (std::int64_t a = from;; ++a) {
     if (!inside(a)) {
       f.fault = true;
       return;
     }
-    if (m.mem[static_cast<std::size_t>(a)] == 0) {
+    if (mem[static_cast<std::size_t>(a)] == 0) {
       f.string = from;
       f.stringend = static_cast<std::int32_t>(a);
       return;
@@ -37,11 +37,11 @@ void string(Footprint& f, const vornsim::Machine& m, std::int32_t from) {
   }
 }
 
-void trap(Footprint& f, const vornsim::Machine& m, std::int32_t argument, int number) {
+void trap(Footprint& f, std::span<const std::int32_t, isa::memSize> mem, std::int32_t argument, int number) {
   switch (number) {
     case isa::trapPRINTNUM:
     case isa::trapPRINTCHAR: f.prints = true; break;
-    case isa::trapPRINTSTR: string(f, m, argument); break;
+    case isa::trapPRINTSTR: string(f, mem, argument); break;
     case isa::trapALLOC: f.heap = true; break;
     case isa::trapSTARTCORE:
       f.startcore = true;
@@ -55,19 +55,24 @@ void trap(Footprint& f, const vornsim::Machine& m, std::int32_t argument, int nu
 
 Footprint footprint(const vornsim::Machine& m, int n) {
   const vornsim::Core& c = m.core[static_cast<std::size_t>(n)];
+  return footprint(m.mem, c.pc, c.reg);
+}
+
+Footprint footprint(std::span<const std::int32_t, isa::memSize> mem, std::int32_t pc,
+                    const std::array<std::int32_t, isa::regCount>& regs) {
   Footprint f;
-  f.fetch = c.pc;
-  if (!inside(c.pc)) {
+  f.fetch = pc;
+  if (!inside(pc)) {
     f.fault = true;
     return f;
   }
-  const isa::Fields d = isa::decode(m.mem[static_cast<std::size_t>(c.pc)]);
+  const isa::Fields d = isa::decode(mem[static_cast<std::size_t>(pc)]);
   const bool registerop = d.op >= isa::opADD && d.op <= isa::opSTX;
   if (!isa::opinfo(d.op).defined || (registerop && (d.imm < 0 || d.imm >= isa::regCount))) {
     f.fault = true;
     return f;
   }
-  const auto reg = [&c](int r) { return c.reg[static_cast<std::size_t>(r)]; };
+  const auto reg = [&regs](int r) { return regs[static_cast<std::size_t>(r)]; };
   switch (d.op) {
     case isa::opLD: data(f, f.read, d.imm); break;
     case isa::opLDD: data(f, f.read, sum(reg(d.r2), d.imm)); break;
@@ -77,7 +82,7 @@ Footprint footprint(const vornsim::Machine& m, int n) {
     case isa::opSTX: data(f, f.write, sum(reg(d.r2), reg(d.imm))); break;
     case isa::opPUSH: data(f, f.write, sum(reg(d.r1), 1)); break;
     case isa::opPOP: data(f, f.read, reg(d.r1)); break;
-    case isa::opTRAP: trap(f, m, reg(d.r1), d.imm); break;
+    case isa::opTRAP: trap(f, mem, reg(d.r1), d.imm); break;
     case isa::opDIV: f.fault = reg(d.imm) == 0; break;
     case isa::opDIVI: f.fault = d.imm == 0; break;
     default: break;  // the rest touch registers only

@@ -18,7 +18,9 @@
 // core run there too, so that no loop of such steps shuts the other core out.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "explore/statestore.hpp"
@@ -37,7 +39,11 @@ struct Footprint {
   bool fault = false;         // the step ends the run with a run-time error
 };
 
-// What core n's next step touches, as executing it would.
+// What the next step of a core with this pc and these registers touches, as executing it on
+// this memory would.
+Footprint footprint(std::span<const std::int32_t, isa::memSize> mem, std::int32_t pc,
+                    const std::array<std::int32_t, isa::regCount>& reg);
+// The same for core n of a machine.
 Footprint footprint(const vornsim::Machine& m, int n);
 
 // What a core's solo run from a state touches: every word it reads and writes and the traps
