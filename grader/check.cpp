@@ -1,49 +1,17 @@
 #include "check.hpp"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-#include "text/files.hpp"
 #include "grade.hpp"
-#include "build/program.hpp"
 #include "text/lines.hpp"
 #include "stub.hpp"
 
 namespace grader {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// A scratch folder that goes away with its files.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "vorn-check-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The first line of a message.
-}  // namespace
-
 CheckReport checktests(const Assignment& a, const std::string& reference, const Guards& guards) {
   CheckReport report;
   const std::string file = submissionfile(a, reference);
-  const toolchain::Result<std::string> text = toolchain::readwhole(file);
+  const toolchain::Result<std::string> text = submissiontext(a, reference);
   if (!text) {
-    report.findings.push_back("cannot read the reference " + file);
+    report.findings.push_back("cannot read the reference: " + text.error());
     return report;
   }
   const auto stub = stubsource(*text);
@@ -51,15 +19,18 @@ CheckReport checktests(const Assignment& a, const std::string& reference, const 
     report.findings.push_back("the reference " + file + " does not compile");
     return report;
   }
-  const Scratch scratch;
-  const fs::path stubfile = scratch.path() / a.file;
-  std::ofstream(stubfile, std::ios::binary) << *stub;
-  // The reference's results, then the stub's.
-  const std::vector<SubmissionResult> graded =
-      gradeall(a, {reference, stubfile.string()}, 2, guards, [](std::size_t) {});
+  // The reference's results, then the stub's, graded from memory: no file is written.
+  const std::string stubname = "the stubbed reference";
+  const std::vector<SubmissionResult> graded = gradeeach(
+      a, {reference, stubname}, 2, guards,
+      [&](std::size_t k) { return k == 0 ? gradetext(a, reference, file, *text) : gradetext(a, stubname, file, *stub); },
+      [](std::size_t) {});
   for (std::size_t k = 0; k < a.tests.size(); ++k) {
     const TestResult& ref = graded[0].tests[k];
-    if (!ref.passed) {
+    if (ref.cause == Cause::missing) {
+      report.findings.push_back("test '" + a.tests[k].name + "' calls '" + ref.missing +
+                                "', which the reference does not define: a typo in the test?");
+    } else if (!ref.passed) {
       report.findings.push_back("test '" + a.tests[k].name +
                                 "' fails on the reference: " + std::string(toolchain::firstline(ref.message)));
     }

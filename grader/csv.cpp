@@ -1,23 +1,22 @@
 // The gradebook: a row per submission, a column per test in the test file's order.
-#include <fstream>
-
 #include "escape.hpp"
 #include "report.hpp"
+#include "text/joined.hpp"
 
 namespace grader {
 
-bool writecsv(const Report& r, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << "submission";
-  for (const Test& t : r.assignment.tests) out << ',' << csvfield(t.name);
-  out << ",total\n";
+using toolchain::joined;
+
+std::string csvtext(const Report& r) {
+  std::string out = "submission";
+  for (const Test& t : r.assignment.tests) out += joined(",", csvcell(t.name));
+  out += ",total\n";
   for (const SubmissionResult& s : r.submissions) {
-    out << csvfield(s.path);
-    for (const TestResult& t : s.tests) out << ',' << pointstext(t.score);
-    out << ',' << pointstext(s.score) << '\n';
+    out += csvcell(bytechars(s.path));
+    for (const TestResult& t : s.tests) out += joined(",", pointstext(t.score));
+    out += joined(",", pointstext(s.score), "\n");
   }
-  out.close();
-  return !out.fail();
+  return out;
 }
 
 }  // namespace grader

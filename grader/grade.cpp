@@ -1,15 +1,19 @@
 #include "grade.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 
 #include "build.hpp"
+#include "build/codeindex.hpp"
+#include "build/program.hpp"
+#include "text/lines.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "expect.hpp"
-#include "text/files.hpp"
-#include "text/memfile.hpp"
 #include "run/session.hpp"
+#include "text/files.hpp"
 
 namespace grader {
 
@@ -68,16 +72,34 @@ std::string comparedglobals(const toolchain::Session& s, const std::map<std::str
 }
 
 // How a run ended, in words.
-std::string endingof(const toolchain::Session& s, int limit) {
-  if (const auto& f = s.fault()) {
-    return "run-time error on core " + std::to_string(f->core) + ": " + f->text + " at " + std::to_string(f->at);
+std::string endingof(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::grade); }
+
+// Where a run-time error stands in the program: its file and line, the function and the
+// statement, or the test's main when the fault lies in code the test gave.
+std::string faultplace(const toolchain::Program& p, const toolchain::Session& s) {
+  const toolchain::Fault& f = *s.fault();
+  const std::int32_t from = f.fetch ? s.previous(f.core) : f.at;
+  const toolchain::CodeIndex index(p);
+  if (p.kind == toolchain::Kind::source) {
+    const toolchain::LineOrigin origin = index.origin(from);
+    if (origin.place.line == 0) return "";
+    const toolchain::Definition* d = toolchain::definitionof(p, origin.function);
+    if (d != nullptr && d->driver) return "the fault lies in the test's main";
+    std::string line = toolchain::textline(p.text, origin.place.line);
+    line.erase(0, line.find_first_not_of(" \t"));
+    return "the fault is at " + toolchain::shown(p.path) + ":" + std::to_string(origin.place.line) + ", in " +
+           toolchain::shown(toolchain::symbolname(p, origin.function)) + "(): " + toolchain::shown(line);
   }
-  if (s.status() == toolchain::runLimit)
-    return "the instruction limit of " + std::to_string(limit) + " per core ended the run";
-  return "stopped, core 0 after " + std::to_string(s.core(0).count) + " instructions";
+  if (p.kind == toolchain::Kind::assembly && index.asmline(from) != 0) {
+    const int line = index.asmline(from);
+    std::string text = toolchain::textline(p.text, line);
+    text.erase(0, text.find_first_not_of(" \t"));
+    return "the fault is at " + toolchain::shown(p.path) + ":" + std::to_string(line) + ": " + toolchain::shown(text);
+  }
+  return "";
 }
 
-Outcome outcomeof(toolchain::RunEnd end) {
+Outcome outcomeof(toolchain::RunOutcome end) {
   switch (end) {
     case toolchain::runFault: return Outcome::fault;
     case toolchain::runLimit: return Outcome::limit;
@@ -95,28 +117,47 @@ std::string expectedending(Outcome o) {
   return "";
 }
 
-void addreason(std::string& message, const std::string& reason) {
-  if (reason.empty()) return;
-  if (!message.empty()) message += '\n';
-  message += reason;
+// The reasons a test failed, each with its cause; the first cause is the test's.
+struct Reasons {
+  Cause cause = Cause::none;
+  std::string text;
+
+  void add(Cause c, const std::string& reason) {
+    if (reason.empty()) return;
+    if (cause == Cause::none) cause = c;
+    text += (text.empty() ? "" : "\n") + reason;
+  }
+};
+
+// Why a test's main does not compile with the submission, placed in the test file.
+std::string testmainmessage(const Assignment& a, const Test& t, const Built& b) {
+  if (b.mainline == 0) return b.message;
+  const std::string where = t.mainline > 0 ? a.path + ":" + std::to_string(t.mainline + b.mainline - 1)
+                                           : "line " + std::to_string(b.mainline) + " of its main";
+  return "the main of test '" + t.name + "' does not compile with the submission: " + where + ": " + b.message;
 }
 
 // Runs one test on a built program.
 TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   TestResult r;
   r.warnings = b.warnings;
-  if (!b.message.empty()) {
-    r.message = b.message;
+  if (b.cause != Cause::none) {
+    r.cause = b.cause;
+    r.missing = b.missing;
+    r.message = b.cause == Cause::testmain ? testmainmessage(a, t, b) : b.message;
     return r;
   }
-  std::string problem = globalsproblem(t.set, b.globals, "sets");
-  addreason(problem, globalsproblem(t.check, b.globals, "checks"));
-  if (!problem.empty()) {
-    r.message = problem;
+  Reasons why;
+  why.add(Cause::globals, globalsproblem(t.set, b.globals, "sets"));
+  why.add(Cause::globals, globalsproblem(t.check, b.globals, "checks"));
+  if (why.cause != Cause::none) {
+    r.cause = why.cause;
+    r.message = why.text;
     return r;
   }
   toolchain::Session s(nullptr, nullptr, outputCap);
   if (const toolchain::Result<void> loaded = s.load(b.program.object); !loaded) {
+    r.cause = Cause::assemble;
     r.message = "vornsim refuses the object file: " + loaded.error();
     return r;
   }
@@ -126,79 +167,116 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   const toolchain::Printed printed = s.printed();
   r.output = printed.output;
   r.truncated = printed.written > printed.output.size();
-  r.ending = endingof(s, a.limit);
-  r.instructions = s.core(0).count;
-  std::string why;
-  if (outcomeof(s.status()) != t.outcome) addreason(why, r.ending + ", but " + expectedending(t.outcome));
-  if (t.budget && r.instructions > *t.budget) {
-    addreason(why, "core 0 executed " + std::to_string(r.instructions) + " instructions, over the budget of " +
-                       std::to_string(*t.budget));
+  r.ending = endingof(s);
+  r.instructions = {s.core(0).count, s.core(1).count};
+  const Outcome ended = outcomeof(s.status());
+  if (ended != t.outcome) {
+    const Cause c = ended == Outcome::fault ? Cause::fault : ended == Outcome::limit ? Cause::limit : Cause::outcome;
+    why.add(c, r.ending + ", but " + expectedending(t.outcome));
+    if (ended == Outcome::fault) why.add(c, faultplace(b.program, s));
   }
-  addreason(why, mismatch(t, r.output));
-  addreason(why, comparedglobals(s, t.check, b.globals));
-  r.message = why;
-  r.passed = why.empty();
-  if (r.passed) r.score = std::max(0.0, t.points - (r.warnings > 0 ? a.warningpoints : 0.0));
+  why.add(Cause::output, mismatch(t, r.output));
+  if (t.budget && r.allinstructions() > *t.budget) {
+    why.add(Cause::budget, "the cores executed " + std::to_string(r.allinstructions()) + " instructions (core 0 " +
+                               std::to_string(r.instructions[0]) + ", core 1 " + std::to_string(r.instructions[1]) +
+                               "), over the budget of " + std::to_string(*t.budget));
+  }
+  why.add(Cause::globals, comparedglobals(s, t.check, b.globals));
+  r.cause = why.cause;
+  r.message = why.text;
+  r.passed = why.cause == Cause::none;
+  if (r.passed) {
+    const Points lost = r.warnings.empty() ? 0 : std::min(a.warningpoints, t.points);
+    r.score = t.points - lost;
+    if (lost > 0) r.cause = Cause::warning;
+  }
   return r;
 }
 
-// The file's bytes, or nothing when it is no regular file or cannot be read.
-std::optional<std::string> readbytes(const std::string& path) {
+// Whether a path lies inside a folder, both without links.
+bool inside(const fs::path& path, const fs::path& folder) {
+  const auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return f == folder.end() && p != path.end();
+}
+
+// Why the file a folder holds for the assignment must not be read; empty when it may be.
+std::string refusedlink(const fs::path& folder, const fs::path& file, const std::string& name) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  toolchain::Result<std::string> text = toolchain::readwhole(path);
-  if (!text) return std::nullopt;
-  return std::move(*text);
+  if (!fs::is_symlink(fs::symlink_status(file, ec))) return "";
+  const fs::path target = fs::canonical(file, ec);
+  if (ec) return "the submission's " + name + " is a link to nothing";
+  const fs::path home = fs::canonical(folder, ec);
+  if (ec || !inside(target, home)) return "the submission's " + name + " is a link to outside its folder";
+  return "";
 }
 
 }  // namespace
-
-void SubmissionResult::total() {
-  score = 0;
-  for (const TestResult& t : tests) score += t.score;
-}
 
 std::string submissionfile(const Assignment& a, const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec) ? (fs::path(path) / a.file).string() : path;
 }
 
+toolchain::Result<std::string> submissiontext(const Assignment& a, const std::string& path) {
+  std::error_code ec;
+  const fs::file_status given = fs::status(path, ec);
+  if (!fs::exists(given)) return toolchain::Failure{"no such file or folder: " + path};
+  if (!fs::is_directory(given)) {
+    toolchain::Result<std::string> text = toolchain::readwhole(path);
+    if (!text) return toolchain::Failure{"cannot read " + path + ": " + text.error()};
+    return text;
+  }
+  const fs::path file = fs::path(path) / a.file;
+  if (!fs::exists(fs::symlink_status(file, ec))) return toolchain::Failure{"the folder holds no " + a.file};
+  if (std::string why = refusedlink(path, file, a.file); !why.empty()) return toolchain::Failure{std::move(why)};
+  toolchain::Result<std::string> text = toolchain::readwhole(file.string());
+  if (!text) return toolchain::Failure{"cannot read the submission's " + a.file + ": " + text.error()};
+  return text;
+}
+
 SubmissionResult failedsubmission(const Assignment& a, const std::string& path, const std::string& why) {
   SubmissionResult s;
   s.path = path;
   s.error = why;
-  for (std::size_t k = 0; k < a.tests.size(); ++k) s.tests.push_back(TestResult{false, 0, "", false, "", why, 0, 0});
+  TestResult failed;
+  failed.cause = Cause::unread;
+  failed.message = why;
+  s.tests.assign(a.tests.size(), failed);
   return s;
 }
 
 SubmissionResult gradesubmission(const Assignment& a, const std::string& path) {
-  const std::string file = submissionfile(a, path);
-  const std::optional<std::string> text = readbytes(file);
-  if (!text) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return failedsubmission(a, path, "the folder holds no " + a.file);
-    if (!fs::exists(path, ec)) return failedsubmission(a, path, "no such file or folder: " + path);
-    return failedsubmission(a, path, "cannot read " + file);
-  }
+  const toolchain::Result<std::string> text = submissiontext(a, path);
+  if (!text) return failedsubmission(a, path, text.error());
+  return gradetext(a, path, submissionfile(a, path), *text);
+}
+
+SubmissionResult gradetext(const Assignment& a, const std::string& path, const std::string& file,
+                           std::string_view text) {
+  using Clock = std::chrono::steady_clock;
   const toolchain::Kind kind = toolchain::kindof(file).value_or(toolchain::Kind::source);
   SubmissionResult s;
   s.path = path;
-  // Each program is built once: the submission with its own main (whose warnings count for
-  // every test), and once for each distinct main a test gives it.
+  // Each program is built once: the submission with its own main for the tests that run it,
+  // and once for each distinct main a test gives it. A test's time includes the build it
+  // caused.
   std::optional<Built> own;
   std::map<std::string, Built> withmain;
   for (const Test& t : a.tests) {
-    if (!own) own = buildfortest(file, kind, *text, std::nullopt);
+    const Clock::time_point start = Clock::now();
     const std::optional<std::string> main = t.mainsource();
+    const Built* built = nullptr;
     if (!main) {
-      s.tests.push_back(runtest(a, t, *own));
-      continue;
+      if (!own) own = buildfortest(file, kind, text, std::nullopt);
+      built = &*own;
+    } else {
+      auto found = withmain.find(*main);
+      if (found == withmain.end()) found = withmain.emplace(*main, buildfortest(file, kind, text, main)).first;
+      built = &found->second;
     }
-    auto built = withmain.find(*main);
-    if (built == withmain.end()) {
-      built = withmain.emplace(*main, buildfortest(file, kind, *text, main, own->warnings)).first;
-    }
-    s.tests.push_back(runtest(a, t, built->second));
+    TestResult r = runtest(a, t, *built);
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    s.tests.push_back(std::move(r));
   }
   s.total();
   return s;

@@ -54,11 +54,11 @@ void setguards(const Guards& g) {
 }
 
 // The child's whole life: grade, send the result, end without running the parent's exit code.
-[[noreturn]] void childwork(const Assignment& a, const std::string& path, const Guards& g, int fd) {
+[[noreturn]] void childwork(const std::function<SubmissionResult()>& grade, const Guards& g, int fd) {
   setguards(g);
   int status = 0;
   try {
-    if (!toolchain::writeall(fd, encode(gradesubmission(a, path)))) status = 1;
+    if (!toolchain::writeall(fd, encode(grade()))) status = 1;
   } catch (const std::bad_alloc&) {
     status = memoryStatus;
   }
@@ -100,11 +100,18 @@ bool memoryguarded() {
 
 std::vector<SubmissionResult> gradeall(const Assignment& a, const std::vector<std::string>& paths, int jobs,
                                        const Guards& guards, const std::function<void(std::size_t)>& progress) {
+  return gradeeach(
+      a, paths, jobs, guards, [&](std::size_t k) { return gradesubmission(a, paths[k]); }, progress);
+}
+
+std::vector<SubmissionResult> gradeeach(const Assignment& a, const std::vector<std::string>& paths, int jobs,
+                                        const Guards& guards, const std::function<SubmissionResult(std::size_t)>& grade,
+                                        const std::function<void(std::size_t)>& progress) {
   std::vector<SubmissionResult> results(paths.size());
   std::vector<std::string> bytes(paths.size());  // what each child sent
   std::size_t done = 0;
   toolchain::ChildHandlers h;
-  h.work = [&](std::size_t k, int fd) { childwork(a, paths[k], guards, fd); };
+  h.work = [&](std::size_t k, int fd) { childwork([&] { return grade(k); }, guards, fd); };
   h.received = [&](std::size_t k, std::string_view b) { bytes[k] += b; };
   h.ended = [&](std::size_t k, int status) {
     results[k] = collect(a, paths[k], bytes[k], status, guards);

@@ -28,4 +28,10 @@ bool memoryguarded();
 std::vector<SubmissionResult> gradeall(const Assignment& a, const std::vector<std::string>& paths, int jobs,
                                        const Guards& guards, const std::function<void(std::size_t)>& progress);
 
+// The same with the grading of submission k given: in its child, grade(k) gives its result
+// (a text in memory graded as a submission, say). paths name the submissions in the results.
+std::vector<SubmissionResult> gradeeach(const Assignment& a, const std::vector<std::string>& paths, int jobs,
+                                        const Guards& guards, const std::function<SubmissionResult(std::size_t)>& grade,
+                                        const std::function<void(std::size_t)>& progress);
+
 }  // namespace grader

@@ -1,7 +1,11 @@
 #include "report.hpp"
 
-#include <cmath>
-#include <cstdio>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
 
 namespace grader {
 
@@ -14,22 +18,17 @@ std::size_t Report::passes(std::size_t k) const {
 }
 
 std::vector<Report::Bar> Report::histogram() const {
-  const double top = assignment.maxscore();
-  const bool whole = top == std::floor(top) && top <= 20;
-  const std::size_t bins = whole ? static_cast<std::size_t>(top) + 1 : 10;
+  const Points top = assignment.maxscore();
+  const bool whole = top % pointsPerUnit == 0 && top <= 20 * pointsPerUnit;
+  const std::size_t bins = whole ? static_cast<std::size_t>(top / pointsPerUnit) + 1 : 10;
+  const auto bound = [&](std::size_t k) { return top * static_cast<Points>(k) / static_cast<Points>(bins); };
   std::vector<Bar> bars(bins);
   for (std::size_t k = 0; k < bins; ++k) {
-    if (whole) {
-      bars[k].label = std::to_string(k);
-    } else {
-      const double step = top / static_cast<double>(bins);
-      bars[k].label = pointstext(std::round(step * static_cast<double>(k) * 100) / 100) + "-" +
-                      pointstext(std::round(step * static_cast<double>(k + 1) * 100) / 100);
-    }
+    bars[k].label = whole ? std::to_string(k) : pointstext(bound(k)) + "-" + pointstext(bound(k + 1));
   }
   for (const SubmissionResult& s : submissions) {
-    double at = whole ? std::floor(s.score) : (top > 0 ? std::floor(s.score / top * static_cast<double>(bins)) : 0);
-    if (at < 0) at = 0;
+    const Points score = std::max<Points>(0, s.score);
+    const Points at = whole ? score / pointsPerUnit : (top > 0 ? score * static_cast<Points>(bins) / top : 0);
     const auto bin = static_cast<std::size_t>(at);
     ++bars[bin >= bins ? bins - 1 : bin].count;
   }
@@ -37,24 +36,42 @@ std::vector<Report::Bar> Report::histogram() const {
 }
 
 bool Report::allpoints() const {
-  const double top = assignment.maxscore();
+  const Points top = assignment.maxscore();
   for (const SubmissionResult& s : submissions) {
     if (s.score < top) return false;
   }
   return true;
 }
 
-std::string pointstext(double points) {
-  char buf[32];
-  if (points == std::floor(points)) {
-    std::snprintf(buf, sizeof buf, "%.0f", points);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.2f", points);
-    std::string s(buf);
-    while (s.back() == '0') s.pop_back();
-    return s;
+std::string lostpoints(const Assignment& a, const Test& test, const TestResult& t) {
+  if (!t.passed) return t.message;
+  if (t.score == test.points) return "";
+  const std::size_t n = t.warnings.size();
+  const Points lost = std::min(a.warningpoints, test.points);
+  std::string text = "passed; the program's " + std::to_string(n) + (n == 1 ? " warning" : " warnings") +
+                     " of the checks cost " + pointstext(lost) + (lost == pointsPerUnit ? " point:" : " points:");
+  for (const std::string& w : t.warnings) text += "\n" + w;
+  return text;
+}
+
+std::string gradingtime() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    char* end = nullptr;
+    const long long seconds = std::strtoll(epoch, &end, 10);
+    if (*end == '\0' && seconds >= 0) now = static_cast<std::time_t>(seconds);
   }
-  return buf;
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S", &utc);
+  return text.data();
+}
+
+std::string hostname() {
+  std::array<char, 256> name{};
+  if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0') return "localhost";
+  return name.data();
 }
 
 }  // namespace grader

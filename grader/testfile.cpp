@@ -8,6 +8,8 @@
 
 #include <toml++/toml.h>
 
+#include "build/program.hpp"
+#include "text/lines.hpp"
 #include "expect.hpp"
 #include "text/files.hpp"
 
@@ -65,7 +67,8 @@ class Reader {
     return v;
   }
 
-  std::optional<double> number(const std::string& key) const {
+  // Points: a whole number, or a decimal of at most three places.
+  std::optional<Points> points(const std::string& key) const {
     const toml::node* n = get(key);
     if (n == nullptr) return std::nullopt;
     double v = 0;
@@ -77,7 +80,9 @@ class Reader {
       fail(*n, "'" + key + "' must be a number");
     }
     if (!(v >= 0) || v > 1e9) fail(*n, "'" + key + "' must be a number from 0 to 1e9");
-    return v;
+    const std::optional<Points> p = pointsfrom(v);
+    if (!p) fail(*n, "'" + key + "' has more than three decimals: points are counted in thousandths");
+    return p;
   }
 
   // A table of globals: each a word, or a list of words.
@@ -138,14 +143,15 @@ void readassignment(const std::string& path, const toml::table& root, Assignment
   }
   a.file = *file;
   a.limit = static_cast<int>(r.integer("limit", 1, 1 << 30).value_or(a.limit));
-  a.warningpoints = r.number("warning_points").value_or(0);
+  a.warningpoints = r.points("warning_points").value_or(0);
 }
 
 // The visibilities by the names the test file and the reports give them.
-constexpr std::array<std::pair<std::string_view, Visibility>, 3> visibilities = {{
+constexpr std::array<std::pair<std::string_view, Visibility>, 4> visibilities = {{
     {"visible", Visibility::visible},
     {"hidden", Visibility::hidden},
     {"after_due_date", Visibility::after_due_date},
+    {"after_published", Visibility::after_published},
 }};
 
 Visibility visibilityof(const Reader& r, const toml::node* n) {
@@ -153,7 +159,7 @@ Visibility visibilityof(const Reader& r, const toml::node* n) {
   for (const auto& [name, visibility] : visibilities) {
     if (v == name) return visibility;
   }
-  r.fail(*n, "'visibility' must be visible, hidden or after_due_date, not '" + v + "'");
+  r.fail(*n, "'visibility' must be visible, hidden, after_due_date or after_published, not '" + v + "'");
 }
 
 Outcome outcomeof(const Reader& r, const toml::node* n) {
@@ -164,15 +170,32 @@ Outcome outcomeof(const Reader& r, const toml::node* n) {
   r.fail(*n, "'outcome' must be stopped, fault or limit, not '" + v + "'");
 }
 
-Test readtest(const std::string& path, const toml::table& table, std::size_t index) {
+// The line of the test file that holds the first line of a string's text, when its lines are
+// the file's: a multi-line string (whose line end right after the opening quotes is not part
+// of it), or a string of one line. 0 for a string whose line ends are escapes.
+int fileline(const std::string& file, const toml::node& n) {
+  const auto begin = n.source().begin;
+  const std::string line = toolchain::textline(file, static_cast<int>(begin.line));
+  const std::string_view from = std::string_view(line).substr(std::min(line.size(), begin.column - std::size_t{1}));
+  const int at = static_cast<int>(begin.line);
+  if (from.starts_with("\"\"\"") || from.starts_with("'''")) {
+    const std::string_view rest = from.substr(3);
+    return rest.empty() || rest == "\r" ? at + 1 : at;
+  }
+  const auto* s = n.as_string();
+  return s != nullptr && s->get().find('\n') == std::string::npos ? at : 0;
+}
+
+Test readtest(const std::string& path, const std::string& file, const toml::table& table, std::size_t index) {
   Test t;
+  t.line = static_cast<int>(table.source().begin.line);
   // The name first, so that every later message names the test.
   if (const toml::node* n = table.get("name"); n != nullptr && n->is_string()) t.name = n->as_string()->get();
   const Reader r(path, testlabel(t, index), table);
   r.only(testKeys);
   const auto name = r.text("name");
   if (!name || name->empty()) r.fail(table, "every test needs a 'name'");
-  t.points = r.number("points").value_or(1);
+  t.points = r.points("points").value_or(pointsPerUnit);
   t.visibility = visibilityof(r, r.get("visibility"));
   t.outcome = outcomeof(r, r.get("outcome"));
   for (const auto& [key, match] : expectKeys) {
@@ -192,6 +215,9 @@ Test readtest(const std::string& path, const toml::table& table, std::size_t ind
   t.main = r.text("main");
   if (t.call && t.main) r.fail(*r.get("main"), "'call' and 'main' both give the program's main: keep one");
   if (t.call && t.call->find('\n') != std::string::npos) r.fail(*r.get("call"), "'call' is one expression on one line");
+  // The generated main prints the call on its line 2; a main of the test's own stands in the file.
+  if (t.call) t.mainline = fileline(file, *r.get("call")) - 1;
+  if (t.main) t.mainline = fileline(file, *r.get("main"));
   t.set = r.globals("set");
   t.check = r.globals("check");
   return t;
@@ -204,8 +230,8 @@ std::optional<std::string> Test::mainsource() const {
   return main;
 }
 
-double Assignment::maxscore() const {
-  double total = 0;
+Points Assignment::maxscore() const {
+  Points total = 0;
   for (const Test& t : tests) total += t.points;
   return total;
 }
@@ -224,6 +250,7 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
     }
   }
   Assignment a;
+  a.path = path;
   readassignment(path, root, a);
   const toml::node* tests = root.get("test");
   if (tests == nullptr || !tests->is_array_of_tables() || tests->as_array()->empty()) {
@@ -231,7 +258,7 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
   }
   std::set<std::string> names;
   for (const toml::node& n : *tests->as_array()) {
-    Test t = readtest(path, *n.as_table(), a.tests.size());
+    Test t = readtest(path, text, *n.as_table(), a.tests.size());
     if (!names.insert(t.name).second) throw TestFileError(where(path, n) + "two tests are named '" + t.name + "'");
     a.tests.push_back(std::move(t));
   }
@@ -240,7 +267,7 @@ Assignment parsetestfile(const std::string& text, const std::string& path) {
 
 Assignment readtestfile(const std::string& path) {
   const toolchain::Result<std::string> text = toolchain::readwhole(path);
-  if (!text) throw TestFileError(path + ": cannot read the test file");
+  if (!text) throw TestFileError(path + ": cannot read the test file: " + text.error());
   return parsetestfile(*text, path);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "results.hpp"
+
 namespace grader {
 
 // A test file that cannot be used: what is wrong and where.
@@ -19,7 +21,9 @@ class TestFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Visibility { visible, hidden, after_due_date };
+// Who sees a test's result on the autograder platform: always, never, after the due date, or
+// once the grades are published.
+enum class Visibility { visible, hidden, after_due_date, after_published };
 
 // How a test compares what the program printed.
 enum class Match {
@@ -38,7 +42,7 @@ using Words = std::vector<std::int32_t>;
 
 struct Test {
   std::string name;
-  double points = 1;
+  Points points = pointsPerUnit;
   Visibility visibility = Visibility::visible;
   Match match = Match::none;
   std::string expected;  // the text or the pattern
@@ -48,18 +52,21 @@ struct Test {
   std::optional<std::string> main;     // the teacher's own main, after the submission's functions
   std::map<std::string, Words> set;    // globals set before the run (an array's first words)
   std::map<std::string, Words> check;  // globals compared after it (an array's first words)
+  int line = 0;      // the line of the test file where the test's table begins
+  int mainline = 0;  // the line of the test file that holds line 1 of mainsource() (0: none does)
 
   // The main source this test's program ends with; nothing for the submission's own main.
   std::optional<std::string> mainsource() const;
 };
 
 struct Assignment {
+  std::string path;          // the test file's, as it was given
   std::string file;          // the file taken from a submission folder
   int limit = 10000;         // instructions per core
-  double warningpoints = 0;  // what a test whose program has a warning loses at most
+  Points warningpoints = 0;  // what a test whose program has a warning loses at most
   std::vector<Test> tests;
 
-  double maxscore() const;
+  Points maxscore() const;
 };
 
 // Reads a test file; throws TestFileError.

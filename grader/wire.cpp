@@ -16,12 +16,16 @@ std::string encode(const SubmissionResult& s) {
   for (const TestResult& t : s.tests) {
     put<std::uint8_t>(out, t.passed ? 1 : 0);
     put(out, t.score);
+    put(out, t.cause);
     put(out, t.output);
     put<std::uint8_t>(out, t.truncated ? 1 : 0);
     put(out, t.ending);
     put(out, t.message);
     put(out, t.instructions);
-    put(out, t.warnings);
+    put<std::uint64_t>(out, t.warnings.size());
+    for (const std::string& w : t.warnings) put(out, w);
+    put(out, t.missing);
+    put(out, t.seconds);
   }
   return out;
 }
@@ -31,18 +35,22 @@ std::optional<SubmissionResult> decode(std::string_view bytes) {
   SubmissionResult s;
   s.path = in.text();
   s.error = in.text();
-  s.score = in.take<double>();
+  s.score = in.take<Points>();
   const auto n = in.take<std::uint64_t>();
   for (std::uint64_t k = 0; k < n && in.ok(); ++k) {
     TestResult t;
     t.passed = in.take<std::uint8_t>() != 0;
-    t.score = in.take<double>();
+    t.score = in.take<Points>();
+    t.cause = in.take<Cause>();
     t.output = in.text();
     t.truncated = in.take<std::uint8_t>() != 0;
     t.ending = in.text();
     t.message = in.text();
-    t.instructions = in.take<std::int64_t>();
-    t.warnings = in.take<int>();
+    t.instructions = in.take<std::array<std::int64_t, 2>>();
+    const auto warnings = in.take<std::uint64_t>();
+    for (std::uint64_t w = 0; w < warnings && in.ok(); ++w) t.warnings.push_back(in.text());
+    t.missing = in.text();
+    t.seconds = in.take<double>();
     s.tests.push_back(std::move(t));
   }
   if (!in.done()) return std::nullopt;

@@ -53,17 +53,19 @@ struct Ran {
   std::string err;  // standard error
 };
 
-// Runs argv[0] with its arguments in the folder.
-inline Ran run(const std::vector<std::string>& argv, const fs::path& dir) {
+// Runs argv[0] with its arguments in the folder, with `input` as its standard input.
+inline Ran run(const std::vector<std::string>& argv, const fs::path& dir, const std::string& input = "") {
   const fs::path out = dir / ".stdout";
   const fs::path err = dir / ".stderr";
+  const fs::path in = dir / ".stdin";
+  writefile(in, input);
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     if (chdir(dir.c_str()) != 0) _exit(120);
-    const int i = open("/dev/null", O_RDONLY);
+    const int i = open(in.c_str(), O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (i < 0 || o < 0 || e < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(121);
@@ -75,9 +77,12 @@ inline Ran run(const std::vector<std::string>& argv, const fs::path& dir) {
   Ran r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readfile(out), readfile(err)};
   fs::remove(out);
   fs::remove(err);
+  fs::remove(in);
   return r;
 }
 
-inline Ran run(const std::vector<std::string>& argv, const Folder& dir) { return run(argv, dir.path()); }
+inline Ran run(const std::vector<std::string>& argv, const Folder& dir, const std::string& input = "") {
+  return run(argv, dir.path(), input);
+}
 
 }  // namespace spawn

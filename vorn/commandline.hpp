@@ -1,72 +1,43 @@
-// vorn's command line: its subcommands, their options and their help, read with CLI11.
+// vorn's command line, read with CLI11: every command of the list (commands.hpp) with its
+// options and its help. Help, the version and the errors of the line are printed here.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "gradeargs.hpp"
-#include "run/session.hpp"
+#include "commands.hpp"
 
 namespace vorn {
 
-// Exit statuses, the same for every subcommand that reaches them.
-enum Status : int {
-  statusOk = 0,
-  statusCompile = 1,  // a compile error, an error of the checks, a warning under --werror
-  statusAssemble = 2,
-  statusRuntime = 3,
-  statusLimit = 4,
-  statusUsage = 5,  // a bad command line, a file that is missing, unreadable or refused
-};
-
-// The options of the commands that run a program (run, trace, race).
-struct RunArgs {
-  std::string file;
-  toolchain::RunOptions run;
-  bool seeded = false;  // --seed was given
-  bool werror = false;
-  // run
-  bool keep = false;
-  bool raw = false;
-  bool dumpregs = false;
-  std::optional<std::pair<int, int>> dumpmem;
-  bool dumpglobals = false;
-  // trace
-  std::optional<int> core;
-  std::optional<long> from, to;
-  std::optional<int> at;
-  std::optional<std::string> function;
-  bool json = false;
-  // race
-  std::uint64_t firstseed = 1, lastseed = 1000;
-  int jobs = 0;  // 0: one worker per processor
-};
-
-struct CheckArgs {
-  std::string file;
-  bool werror = false;
-};
-
-struct DisArgs {
-  std::string file;
-};
-
-struct Command {
-  enum Which { none, run, check, trace, dis, race, grade } which = none;
-  RunArgs runargs;
-  CheckArgs checkargs;
-  DisArgs disargs;
-  GradeArgs gradeargs;
-};
-
-// Reads the command line. Help, the version and errors are printed here; the result is
-// then the status to end with. Otherwise the command to carry out.
+// What reading the line gave: the command to carry out, or none and the status to end with.
 struct Parsed {
-  std::optional<Command> command;
-  int status = statusOk;
+  Runner command;
+  int status = 0;
 };
-Parsed parsecommandline(int argc, char** argv);
+
+class CommandLine {
+ public:
+  CommandLine();  // every command of the list, declared in turn
+  ~CommandLine();
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  // Reads the arguments; the commands' runners stay valid while the command line lives.
+  Parsed read(int argc, char** argv);
+
+ private:
+  std::unique_ptr<CLI::App> app_;
+  std::vector<Runner> runners_;  // in the order of the list, one per subcommand
+};
+
+// vorn's own help, as `vorn --help` prints it.
+std::string tophelp(CLI::App& app);
+
+// The commands in words, for a message about a command vorn does not have.
+std::string commandnames();
+
+// The line that tells where the help is, after an error of the command line.
+std::string seehelp();
 
 }  // namespace vorn

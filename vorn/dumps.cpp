@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "text/joined.hpp"
 #include "run/registers.hpp"
+#include "text/joined.hpp"
 
 namespace vorn {
 
@@ -47,8 +47,7 @@ void dumpregs(const toolchain::Session& s, std::FILE* err) {
 // column when there are several rows).
 void dumpmem(const toolchain::Session& s, std::pair<int, int> range, std::FILE* err) {
   const auto [from, to] = range;
-  const auto words =
-      s.memory().subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
+  const auto words = s.memory().subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
   const int wide = widthof(words);
   const int addrwide = static_cast<int>(number(to).size());
   const std::size_t cells = std::min<std::size_t>(words.size(), wordsPerRow);
@@ -102,10 +101,10 @@ void dumpglobals(const toolchain::Program& p, const toolchain::Session& s, std::
 
 }  // namespace
 
-void printdumps(const RunArgs& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
-  if (a.dumpregs) dumpregs(s, err);
-  if (a.dumpmem) dumpmem(s, *a.dumpmem, err);
-  if (a.dumpglobals) dumpglobals(p, s, err);
+void printdumps(const Dumps& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err) {
+  if (a.regs) dumpregs(s, err);
+  if (a.mem) dumpmem(s, *a.mem, err);
+  if (a.globals) dumpglobals(p, s, err);
 }
 
 }  // namespace vorn

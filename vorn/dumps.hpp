@@ -4,14 +4,22 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
-#include "commandline.hpp"
 #include "build/program.hpp"
 #include "run/session.hpp"
 
 namespace vorn {
 
-// Prints the dumps the options ask for on err, from the machine as the run left it.
-void printdumps(const RunArgs& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err);
+// The dumps asked for.
+struct Dumps {
+  bool regs = false;
+  std::optional<std::pair<int, int>> mem;  // the words FROM to TO
+  bool globals = false;
+};
+
+// Prints the dumps asked for on err, from the machine as the run left it.
+void printdumps(const Dumps& a, const toolchain::Program& p, const toolchain::Session& s, std::FILE* err);
 
 }  // namespace vorn

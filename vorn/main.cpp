@@ -3,23 +3,14 @@
 #include <csignal>
 
 #include "commandline.hpp"
-#include "commands.hpp"
 
 int main(int argc, char** argv) {
   // A file-size limit makes a write fail, which the commands report, instead of ending the
-  // process without a word.
+  // process without a word. A closed pipe ends vorn quietly, as it ends the three programs,
+  // also when vorn was started with the signal ignored.
   std::signal(SIGXFSZ, SIG_IGN);
-  const vorn::Parsed parsed = vorn::parsecommandline(argc, argv);
-  if (!parsed.command) return parsed.status;
-  const vorn::Command& c = *parsed.command;
-  switch (c.which) {
-    case vorn::Command::run: return vorn::runcommand(c.runargs);
-    case vorn::Command::check: return vorn::checkcommand(c.checkargs);
-    case vorn::Command::trace: return vorn::tracecommand(c.runargs);
-    case vorn::Command::dis: return vorn::discommand(c.disargs);
-    case vorn::Command::race: return vorn::racecommand(c.runargs);
-    case vorn::Command::grade: return vorn::gradecommand(c.gradeargs);
-    case vorn::Command::none: break;
-  }
-  return vorn::statusUsage;
+  std::signal(SIGPIPE, SIG_DFL);
+  vorn::CommandLine line;
+  const vorn::Parsed parsed = line.read(argc, argv);
+  return parsed.command ? parsed.command() : parsed.status;
 }

@@ -1,9 +1,10 @@
 #include "programfile.hpp"
 
+#include <cstdio>
 #include <iostream>
 
 #include "diagnose/checks.hpp"
-#include "run/clockseed.hpp"
+#include "statuses.hpp"
 #include "text/files.hpp"
 
 namespace vorn {
@@ -19,17 +20,17 @@ bool writebeside(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::optional<toolchain::Program> loadprogram(const std::string& path) {
+Loaded loadprogram(const std::string& path) {
   const std::optional<toolchain::Kind> kind = toolchain::kindof(path);
   if (!kind) {
     std::cerr << "vorn: " << toolchain::shown(path)
               << ": not a program: its name must end in .vn (a source), .s (assembly text) or .obj (an object file)\n";
-    return std::nullopt;
+    return toolchain::Failure{statusUsage};
   }
   const toolchain::Result<std::string> text = toolchain::readwhole(path);
   if (!text) {
     std::cerr << "vorn: cannot read " << toolchain::shown(path) << ": " << text.error() << "\n";
-    return std::nullopt;
+    return toolchain::Failure{statusUsage};
   }
   return toolchain::build(path, *kind, *text);
 }
@@ -48,7 +49,7 @@ bool keepfiles(const toolchain::Program& p) {
   return ok;
 }
 
-int prepare(const toolchain::Program& p, bool werror) {
+Status prepare(const toolchain::Program& p, bool werror) {
   const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
   const toolchain::Counts counts = toolchain::count(found);
   report(found);
@@ -64,23 +65,22 @@ int prepare(const toolchain::Program& p, bool werror) {
   return statusOk;
 }
 
-std::optional<toolchain::Program> readyprogram(const std::string& path, bool werror, int& status) {
-  std::optional<toolchain::Program> p = loadprogram(path);
-  status = p ? prepare(*p, werror) : statusUsage;
-  if (status != statusOk) return std::nullopt;
+Loaded readyprogram(const std::string& path, bool werror) {
+  Loaded p = loadprogram(path);
+  if (!p) return p;
+  if (const Status status = prepare(*p, werror); status != statusOk) return toolchain::Failure{status};
   return p;
-}
-
-std::uint64_t seedof(const RunArgs& a, bool quiet) {
-  if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
-  const std::uint64_t seed = a.seeded ? a.run.seed : toolchain::clockseed();
-  if (!quiet) std::cerr << "seed " << seed << "\n";
-  return seed;
 }
 
 int refused(const toolchain::Program& p, const std::string& message) {
   report(toolchain::loaddiagnostic(p, message));
   return statusUsage;
+}
+
+bool written(std::string_view who) {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+  std::cerr << who << ": cannot write standard output\n";
+  return false;
 }
 
 void report(const toolchain::Diagnostic& d) { std::cerr << toolchain::render(d); }

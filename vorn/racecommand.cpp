@@ -2,20 +2,34 @@
 // processes on every processor; then each distinct result, the bytes printed and how each
 // core ended, with how many seeds gave it and the first that did, so that a student can
 // replay it with vorn trace.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "explore/children.hpp"
 #include "commands.hpp"
-#include "programfile.hpp"
-#include "progress.hpp"
-#include "text/quoted.hpp"
+#include "decimal.hpp"
+#include "diagnose/diagnostics.hpp"
+#include "explore/children.hpp"
 #include "explore/race.hpp"
+#include "programfile.hpp"
+#include "programoptions.hpp"
+#include "progress.hpp"
+#include "statuses.hpp"
+#include "text/numbers.hpp"
+#include "text/quoted.hpp"
 
 namespace vorn {
 
 namespace {
+
+struct RaceArgs : ProgramArgs {
+  std::optional<std::string> seeds;  // --seeds as given
+  std::uint64_t firstseed = 1, lastseed = 1000;
+  int jobs = 0;  // 0: one worker per processor
+};
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -46,12 +60,10 @@ std::string table(const toolchain::RaceReport& r) {
   return text;
 }
 
-}  // namespace
-
-int racecommand(const RunArgs& a) {
-  int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
-  if (!ready) return status;
+// The race over the seeds, and its table of results.
+int race(const RaceArgs& a) {
+  const Loaded ready = readyprogram(a.file, a.werror);
+  if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   // Each worker loads the file; a file vornsim refuses is said once, here.
   if (const toolchain::Result<void> loaded = toolchain::Session().load(p.object); !loaded) {
@@ -72,12 +84,37 @@ int racecommand(const RunArgs& a) {
               static_cast<unsigned long long>(a.lastseed), static_cast<unsigned long long>(report.runs),
               report.runs == 1 ? "run" : "runs", n, n == 1 ? "result" : "different results");
   std::fputs(table(report).c_str(), stdout);
-  std::printf("replay one: vorn trace %s --schedule random --seed S\n", p.path.c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "vorn race: cannot write standard output\n");
-    return statusUsage;
-  }
+  std::printf("replay one: vorn trace %s --schedule random --seed S\n", toolchain::shown(p.path).c_str());
+  if (!written("vorn race")) return statusUsage;
   return report.error.empty() ? statusOk : statusUsage;
+}
+
+}  // namespace
+
+Runner racecommand(CLI::App& app) {
+  auto a = std::make_shared<RaceArgs>();
+  a->run.schedule = toolchain::Schedule::random;
+  CLI::App* cmd = app.add_subcommand("race", "run a program under many random schedules and show each distinct result");
+  programoptions(cmd, *a);
+  cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->transform(decimal(1, 1024));
+  cmd->footer("\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
+              "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
+  return [a] {
+    if (a->seeds) {
+      const auto range = toolchain::parserange(*a->seeds, toolchain::largestSeed);
+      if (!range) {
+        std::fprintf(stderr,
+                     "vorn: --seeds takes FIRST-LAST, two numbers from 0 to 18446744073709551615 with FIRST not "
+                     "above LAST: %s\n",
+                     range.error().c_str());
+        return int{statusUsage};
+      }
+      a->firstseed = range->first;
+      a->lastseed = range->second;
+    }
+    return race(*a);
+  };
 }
 
 }  // namespace vorn

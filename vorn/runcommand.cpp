@@ -1,17 +1,31 @@
 // vorn run FILE: the checks, the stages the file needs, and the run, in one process. What
 // the program prints through traps 1 to 3 goes to standard output and nothing else; how each
 // core's run ended, the checks' findings and every diagnostic go to standard error.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "commands.hpp"
 #include "dumps.hpp"
+#include "isa.hpp"
 #include "programfile.hpp"
+#include "programoptions.hpp"
 #include "run/session.hpp"
+#include "statuses.hpp"
+#include "text/numbers.hpp"
 
 namespace vorn {
 
 namespace {
+
+struct RunArgs : ProgramArgs {
+  bool keep = false;
+  bool raw = false;
+  std::optional<std::string> dumpmem;  // --dump-mem as given
+  Dumps dumps;
+};
 
 // The name of the object file vornax would write for the file (the file itself for one).
 std::string objectfor(const toolchain::Program& p) {
@@ -23,8 +37,8 @@ std::string objectfor(const toolchain::Program& p) {
   return p.path;
 }
 
-// --raw: exactly what the last stage that ran printed, on standard output alone.
-int raw(const RunArgs& a, const toolchain::Program& p) {
+// What the last stage that ran printed, on standard output alone; the status it gives.
+Status laststage(const RunArgs& a, const toolchain::Program& p) {
   if (p.failed == toolchain::Stage::compile) {
     std::fwrite(p.compiled.text.data(), 1, p.compiled.text.size(), stdout);
     return statusCompile;
@@ -40,37 +54,27 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
   options.seed = seedof(a, true);
   s.start(options);
   s.finish();
-  return s.status();
+  return toolchain::exitstatus(s.status(), toolchain::Ender::run);
+}
+
+// --raw: the last stage's output, which must reach standard output whole.
+int raw(const RunArgs& a, const toolchain::Program& p) {
+  const Status status = laststage(a, p);
+  return written("vorn") ? status : statusUsage;
 }
 
 // One line for each core that ran: how its part in the run ended.
 void corelines(const toolchain::Session& s) {
-  const int limit = s.options().limit;
-  for (int n = 0; n < 2; ++n) {
-    const toolchain::CoreReport r = s.core(n);
-    if (r.end == toolchain::CoreEnd::none) continue;  // a core that never ran has nothing to tell
-    const std::string count = std::to_string(r.count) + (r.count == 1 ? " instruction" : " instructions");
-    std::cerr << "vorn: core " << n;
-    switch (r.end) {
-      case toolchain::CoreEnd::none: break;
-      case toolchain::CoreEnd::stopped: std::cerr << " stopped after " << count << "\n"; break;
-      case toolchain::CoreEnd::limit:
-        std::cerr << " reached the instruction limit: " << count << ", more than " << limit
-                  << " (raise the limit with --limit N)\n";
-        break;
-      case toolchain::CoreEnd::fault: std::cerr << " stopped at a run-time error after " << count << "\n"; break;
-      case toolchain::CoreEnd::running:
-        std::cerr << " was still running when core " << 1 - n << " ended the run, after " << count << "\n";
-        break;
-    }
+  for (int n = 0; n < isa::coreCount; ++n) {
+    if (s.core(n).end == toolchain::coreNone) continue;  // a core that never ran has nothing to tell
+    std::cerr << "vorn: core " << n << " " << toolchain::told(s, n, toolchain::Surface::run) << "\n";
   }
 }
 
-}  // namespace
-
-int runcommand(const RunArgs& a) {
-  const std::optional<toolchain::Program> built = loadprogram(a.file);
-  if (!built) return statusUsage;
+// The run: the checks, the stages, the run itself, its report and the dumps.
+int run(const RunArgs& a) {
+  const Loaded built = loadprogram(a.file);
+  if (!built) return built.error();
   const toolchain::Program& p = *built;
   if (a.keep && !keepfiles(p)) return statusUsage;
   if (a.raw) return raw(a, p);
@@ -82,14 +86,42 @@ int runcommand(const RunArgs& a) {
   options.seed = seedof(a, false);
   s.start(options);
   s.finish();
-  if (std::fflush(stdout) != 0) {
-    std::cerr << "vorn: the program's output could not be written\n";
-    return statusUsage;
-  }
+  if (!written("vorn")) return statusUsage;
   corelines(s);
   if (s.fault()) report(toolchain::faultdiagnostic(p, s));
-  printdumps(a, p, s, stderr);
-  return s.status();
+  printdumps(a.dumps, p, s, stderr);
+  return toolchain::exitstatus(s.status(), toolchain::Ender::run);
+}
+
+}  // namespace
+
+Runner runcommand(CLI::App& app) {
+  auto a = std::make_shared<RunArgs>();
+  CLI::App* cmd =
+      app.add_subcommand("run", "compile, assemble and run a program; what it prints goes to standard output");
+  runoptions(cmd, *a);
+  cmd->add_flag("--keep", a->keep, "also write the .s, .obj and listing that the stages made");
+  cmd->add_flag("--raw", a->raw,
+                "print exactly what the last stage that ran printed, as the three programs print it, and "
+                "nothing on standard error; no checks");
+  cmd->add_flag("--werror", a->werror, "treat the checks' warnings as errors");
+  cmd->add_flag("--dump-regs", a->dumps.regs, "after the run, both cores' registers by name");
+  cmd->add_option("--dump-mem", a->dumpmem, "after the run, the memory words FROM to TO (decimal addresses)");
+  cmd->add_flag("--dump-globals", a->dumps.globals, "after the run, a compiled program's globals by name");
+  cmd->footer("\nHow the run ended goes to standard error: a line for each core that ran.\n\n" + statushelp("run") +
+              "\nExamples:\n  vorn run examples/factorial.vn\n  vorn run prog.vn --limit 50000 --dump-regs\n");
+  return [a] {
+    if (a->dumpmem) {
+      const auto range = toolchain::parserange(*a->dumpmem, isa::memSize - 1);
+      if (!range) {
+        std::cerr << "vorn: --dump-mem takes FROM-TO, two decimal addresses from 0 to 19999 with FROM not above TO: "
+                  << range.error() << "\n";
+        return int{statusUsage};
+      }
+      a->dumps.mem = std::make_pair(static_cast<int>(range->first), static_cast<int>(range->second));
+    }
+    return run(*a);
+  };
 }
 
 }  // namespace vorn

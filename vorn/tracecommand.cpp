@@ -2,22 +2,31 @@
 // columns or as a JSON object, then how the run ended, the instructions of each core and
 // each function, and the heap the run took. The filters choose the steps shown; the run and
 // its summary are always whole.
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "text/bytechars.hpp"
-#include "commands.hpp"
 #include "build/disassemble.hpp"
-#include "text/joined.hpp"
+#include "commands.hpp"
+#include "decimal.hpp"
+#include "debug/explain.hpp"
+#include "diagnose/diagnostics.hpp"
 #include "programfile.hpp"
-#include "text/quoted.hpp"
+#include "programoptions.hpp"
 #include "run/registers.hpp"
 #include "run/tracer.hpp"
+#include "statuses.hpp"
+#include "tracejson.hpp"
+#include "text/bytechars.hpp"
+#include "text/joined.hpp"
+#include "text/quoted.hpp"
 
 namespace vorn {
 
@@ -26,6 +35,15 @@ namespace {
 using nlohmann::ordered_json;
 using toolchain::joined;
 using toolchain::TracedStep;
+
+struct TraceArgs : ProgramArgs {
+  std::optional<int> core;
+  std::optional<long> from, to;
+  std::optional<int> at;
+  std::optional<std::string> function;
+  bool json = false;
+  bool explain = false;
+};
 
 // The steps a trace shows: those that pass every filter given.
 struct Filter {
@@ -43,14 +61,6 @@ struct Filter {
 };
 
 // ---------------------------------------------------------------- what a step shows
-
-// The instruction's text as `vorn dis` writes it (jump targets by label while the word is
-// the object file's), or why there was no word.
-std::string instruction(const TracedStep& s, const toolchain::CodeIndex& map) {
-  if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
-  const std::string_view listed = map.instruction(s.record.pc, s.record.word);
-  return listed.empty() ? toolchain::instructiontext(isa::decode(s.record.word)) : std::string(listed);
-}
 
 // A note without its line end.
 std::string_view noteline(std::string_view note) {
@@ -93,41 +103,26 @@ std::string textline(const TracedStep& s, const toolchain::CodeIndex& map) {
 }
 
 // How the run ended, in words.
-std::string outcome(const toolchain::Session& s) {
-  switch (s.status()) {
-    case toolchain::runStopped: return "every core that ran stopped";
-    case toolchain::runFault:
-      return joined("error: ", s.fault()->text, " at ", std::to_string(s.fault()->at), " on core ",
-                    std::to_string(s.fault()->core));
-    case toolchain::runLimit: break;
-  }
-  return joined("the instruction limit of ", std::to_string(s.options().limit), " ended the run");
-}
+std::string outcome(const toolchain::Session& s) { return traceoutcome(s); }
 
 // How one core's part ended, in words.
 std::string coreline(const toolchain::Session& s, int core) {
-  const toolchain::CoreReport r = s.core(core);
-  const std::string count = joined(std::to_string(r.count), r.count == 1 ? " instruction" : " instructions");
-  switch (r.end) {
-    case toolchain::CoreEnd::none: return "not started";
-    case toolchain::CoreEnd::stopped: return joined("stopped after ", count);
-    case toolchain::CoreEnd::limit: return joined("passed the limit after ", count);
-    case toolchain::CoreEnd::fault: return joined("ended by the error after ", count);
-    case toolchain::CoreEnd::running: return joined("still running after ", count);
-  }
-  return "";
+  return toolchain::told(s, core, toolchain::Surface::trace);
 }
 
-// The name a function's line shows.
+// The exit status of the traced run.
+int statusof(const toolchain::Session& s) { return tracestatus(s); }
+
+// The name a function's line shows, made safe for a terminal as every diagnostic is.
 std::string functionname(const toolchain::CodeIndex& map, std::size_t f) {
-  return f == 0 ? "(outside any function)" : map.names()[f];
+  return f == 0 ? "(outside any function)" : toolchain::shown(map.names()[f]);
 }
 
 // The summary after the steps: the end, each core, each function, the heap.
 std::string textsummary(const toolchain::Tracer& t) {
   const toolchain::Session& s = t.session();
-  const bool both = s.core(1).end != toolchain::CoreEnd::none;
-  std::string text = joined("\nend: ", outcome(s), " (status ", std::to_string(s.status()), ")\n");
+  const bool both = s.core(1).end != toolchain::coreNone;
+  std::string text = joined("\nend: ", outcome(s), " (status ", std::to_string(statusof(s)), ")\n");
   for (int c = 0; c < isa::coreCount; ++c) text += joined("core ", std::to_string(c), ": ", coreline(s, c), "\n");
   const std::vector<toolchain::FunctionCount> counts = t.functioncounts();
   if (t.codemap().names().size() > 1) {
@@ -157,89 +152,28 @@ std::string textsummary(const toolchain::Tracer& t) {
   return text;
 }
 
-// ---------------------------------------------------------------- JSON
-
-// A name or printed bytes as a JSON string: each byte the character of its number.
-ordered_json bytes(std::string_view b) { return toolchain::bytechars(b); }
-
-// One step as a JSON object.
-std::string jsonline(const TracedStep& s, const toolchain::Program& p, const toolchain::CodeIndex& map) {
-  const toolchain::StepRecord& r = s.record;
-  ordered_json j;
-  j["step"] = r.number;
-  j["core"] = r.core;
-  j["pc"] = r.pc;
-  j["word"] = r.word;
-  j["text"] = instruction(s, map);
-  j["line"] = p.kind != toolchain::Kind::object && s.line > 0 ? ordered_json(s.line) : ordered_json(nullptr);
-  j["function"] = s.function > 0 ? bytes(map.names()[s.function]) : ordered_json(nullptr);
-  ordered_json regs = ordered_json::object();
-  for (int k = 1; k < isa::regCount; ++k) {
-    const auto u = static_cast<std::size_t>(k);
-    if (r.before[u] != r.after[u]) regs[joined("r", std::to_string(k))] = {r.before[u], r.after[u]};
-  }
-  j["regs"] = std::move(regs);
-  ordered_json mem = ordered_json::array();
-  if (r.wrote) mem.push_back({r.write.addr, r.write.old, r.write.value});
-  j["mem"] = std::move(mem);
-  j["out"] = bytes(s.out);
-  j["note"] = bytes(s.note);
-  return joined(j.dump(), "\n");
-}
-
-// The summary object that ends a JSON trace.
-std::string jsonsummary(const toolchain::Tracer& t) {
-  const toolchain::Session& s = t.session();
-  ordered_json sum;
-  sum["status"] = s.status();
-  sum["outcome"] = outcome(s);
-  sum["schedule"] = std::string(toolchain::schedulename(s.options().schedule));
-  sum["seed"] =
-      s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed) : ordered_json(nullptr);
-  sum["limit"] = s.options().limit;
-  sum["steps"] = s.steps();
-  constexpr const char* ends[] = {"none", "stopped", "limit", "error", "running"};
-  ordered_json cores = ordered_json::array();
-  for (int c = 0; c < isa::coreCount; ++c) {
-    const toolchain::CoreReport r = s.core(c);
-    cores.push_back({{"core", c}, {"end", ends[static_cast<int>(r.end)]}, {"count", r.count}});
-  }
-  sum["cores"] = std::move(cores);
-  sum["error"] = s.fault() ? ordered_json{{"core", s.fault()->core}, {"at", s.fault()->at}, {"text", s.fault()->text}}
-                           : ordered_json(nullptr);
-  ordered_json functions = ordered_json::array();
-  for (const auto& c : t.functioncounts()) {
-    functions.push_back({{"name", c.function > 0 ? bytes(t.codemap().names()[c.function]) : ordered_json(nullptr)},
-                         {"counts", {c.count[0], c.count[1]}}});
-  }
-  sum["functions"] = std::move(functions);
-  sum["heap"] = {{"start", isa::heapStart}, {"words", t.heapused()}};
-  return joined(ordered_json{{"summary", std::move(sum)}}.dump(), "\n");
-}
-
 // ---------------------------------------------------------------- the command
 
-// The filter the options ask for; a message when one cannot be met.
-std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, const toolchain::CodeIndex& map,
-                               std::string& error) {
+// The filter the options ask for, or the message when one cannot be met.
+toolchain::Result<Filter> filterof(const TraceArgs& a, const toolchain::Program& p, const toolchain::CodeIndex& map) {
   Filter f{a.core, a.from, a.to, a.at, 0};
   if (a.from && a.to && *a.from > *a.to) {
-    error = joined("vorn trace: --from ", std::to_string(*a.from), " comes after --to ", std::to_string(*a.to));
-    return std::nullopt;
+    return toolchain::Failure{
+        joined("vorn trace: --from ", std::to_string(*a.from), " comes after --to ", std::to_string(*a.to))};
   }
   if (!a.function) return f;
   if (p.kind == toolchain::Kind::object) {
-    error =
+    return toolchain::Failure{
         "vorn trace: an object file has no functions; --function takes a source's function or an assembly "
-        "text's label";
-    return std::nullopt;
+        "text's label"};
   }
   f.function = map.find(*a.function);
   if (f.function == 0) {
-    error = joined("vorn trace: ", p.path, " has no function '", *a.function, "'; its ",
-                   map.assembly() ? "labels" : "functions", " are:");
-    for (std::size_t k = 1; k < map.names().size(); ++k) error += joined(" ", map.names()[k]);
-    return std::nullopt;
+    std::string error =
+        joined("vorn trace: ", toolchain::shown(p.path), " has no function '", toolchain::shown(*a.function), "'; its ",
+               map.assembly() ? "labels" : "functions", " are:");
+    for (std::size_t k = 1; k < map.names().size(); ++k) error += joined(" ", toolchain::shown(map.names()[k]));
+    return toolchain::Failure{error};
   }
   return f;
 }
@@ -247,18 +181,15 @@ std::optional<Filter> filterof(const RunArgs& a, const toolchain::Program& p, co
 // Writes a piece of the trace to standard output.
 void emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-}  // namespace
-
-int tracecommand(const RunArgs& a) {
-  int status = statusOk;
-  const std::optional<toolchain::Program> ready = readyprogram(a.file, a.werror, status);
-  if (!ready) return status;
+// The traced run: each step the filters let through, then the summary.
+int trace(const TraceArgs& a) {
+  const Loaded ready = readyprogram(a.file, a.werror);
+  if (!ready) return ready.error();
   const toolchain::Program& p = *ready;
   toolchain::Tracer tracer(p);
-  std::string error;
-  const std::optional<Filter> filter = filterof(a, p, tracer.codemap(), error);
+  const toolchain::Result<Filter> filter = filterof(a, p, tracer.codemap());
   if (!filter) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", filter.error().c_str());
     return statusUsage;
   }
   if (const toolchain::Result<void> loaded = tracer.load(); !loaded) return refused(p, loaded.error());
@@ -267,18 +198,49 @@ int tracecommand(const RunArgs& a) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   tracer.start(options);
-  if (!a.json) emit(header);
+  if (!a.json) emit(a.explain ? joined(std::string_view(header).substr(0, std::strlen(header) - 1), "  ; what it did\n") : header);
   TracedStep step;
   while (tracer.step(step)) {
     if (!filter->shows(step)) continue;
-    emit(a.json ? jsonline(step, p, tracer.codemap()) : textline(step, tracer.codemap()));
+    const std::string explained = a.explain ? toolchain::explainstep(p, tracer.codemap(), step.record) : "";
+    if (a.json) {
+      ordered_json j = stepjson(step, p, tracer.codemap());
+      if (a.explain) j["explain"] = explained;
+      emit(joined(j.dump(), "\n"));
+    } else {
+      std::string line = textline(step, tracer.codemap());
+      if (a.explain) line.insert(line.size() - 1, joined("  ; ", explained));
+      emit(line);
+    }
   }
-  emit(a.json ? jsonsummary(tracer) : textsummary(tracer));
+  emit(a.json ? joined(ordered_json{{"summary", summaryjson(tracer)}}.dump(), "\n") : textsummary(tracer));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "vorn trace: cannot write the trace: %s\n", std::strerror(errno));
     return statusUsage;
   }
-  return tracer.session().status();
+  return statusof(tracer.session());
+}
+
+}  // namespace
+
+Runner tracecommand(CLI::App& app) {
+  auto a = std::make_shared<TraceArgs>();
+  CLI::App* cmd = app.add_subcommand("trace", "run a program and show every instruction it executes");
+  runoptions(cmd, *a);
+  constexpr auto most = static_cast<std::uint64_t>(INT32_MAX);
+  cmd->add_option("--core", a->core, "only the steps of this core (0 or 1)")->transform(decimal(0, 1));
+  cmd->add_option("--from", a->from, "only steps from this one on (the first step is 1)")
+      ->transform(decimal(0, LONG_MAX, false));
+  cmd->add_option("--to", a->to, "only steps up to this one")->transform(decimal(0, LONG_MAX, false));
+  cmd->add_option("--at", a->at, "only the instructions at this address")->transform(decimal(0, most, false));
+  cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
+  cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
+  cmd->add_flag("--explain", a->explain,
+                "say what each instruction did, with its values (a last column; the key explain in --json)");
+  cmd->footer("\n" + statushelp("trace") +
+              "\nExamples:\n  vorn trace prog.vn --function main\n"
+              "  vorn trace racy.vn --schedule random --seed 17 --json\n");
+  return [a] { return trace(*a); };
 }
 
 }  // namespace vorn

@@ -9,13 +9,17 @@
 //   build(name, text)          compile (.vn), assemble (.s) or take (.obj) a program, load it
 //   reset(options)             reload it: {"limit": N, "schedule": "random", "seed": "S"}
 //   step(count)                count instructions, as the schedule picks the cores
-//   stepLine(core, breaks)     to the next statement of the core
+//   stepLine(core, breaks)     to the next statement of the core, into calls
+//   stepOver(core, breaks)     to the next statement of the core's function or its caller
+//   stepOut(core, breaks)      until the core's function returns to its caller
 //   run(maxSteps, breaks)      up to maxSteps instructions, stopping where a core reaches a breakpoint
 //   state()                    the machine as it stands
+//   frames(core)               the core's frame chain, innermost first, with the locals by name
 //   memory(from, count)        words of memory
 #include <emscripten/bind.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -31,6 +35,7 @@
 #include "build/language.hpp"
 #include "build/program.hpp"
 #include "debug/engine.hpp"
+#include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
 #include "run/registers.hpp"
@@ -48,7 +53,7 @@ using toolchain::Program;
 std::string reply(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 // An error as the page receives it.
-std::string error(const char* text) { return json{{"error", text}}.dump(); }
+std::string error(const std::string& text) { return json{{"error", text}}.dump(); }
 
 // A text without its last line: what compile wrote before its message.
 std::string_view beforelastline(std::string_view text) {
@@ -57,12 +62,69 @@ std::string_view beforelastline(std::string_view text) {
   return feed == std::string_view::npos ? std::string_view() : text.substr(0, feed + 1);
 }
 
+// ---------------------------------------------------------------- how a run stands
+
+// What a run, and each core in it, is at: one key for each, with the words the page shows.
+enum class Standing {
+  none,        // no program loaded; a core that never ran
+  ready,       // loaded, nothing executed; core 0 before its first instruction
+  running,     // the page runs it (a word of the page's alone: between two calls it is paused)
+  paused,      // stopped between two instructions, a step done, a pause, a budget
+  breakpoint,  // paused where a core reached a breakpoint; the core that reached it
+  stopped,     // a core's trap 0
+  finished,    // the run: every core that ran stopped
+  fault,       // a run-time error ended the run; the core it stopped
+  faulted,     // a core still running when the other core's run-time error ended the run
+  limit,       // the instruction limit ended the run; a core still running then
+};
+
+struct StandingWords {
+  Standing key;
+  const char* name;  // the key as the page receives it
+  const char* run;   // the run's words
+  const char* core;  // a core's words; {other} is the other core
+};
+
+// clang-format off
+constexpr std::array<StandingWords, 10> standings = {{
+  {Standing::none,       "none",       "no program loaded",           "not started"},
+  {Standing::ready,      "ready",      "ready",                       "ready"},
+  {Standing::running,    "running",    "running",                     "running"},
+  {Standing::paused,     "paused",     "paused",                      "paused"},
+  {Standing::breakpoint, "breakpoint", "paused at a breakpoint",      "paused at a breakpoint"},
+  {Standing::stopped,    "stopped",    "stopped (trap 0)",            "stopped (trap 0)"},
+  {Standing::finished,   "finished",   "finished",                    "finished"},
+  {Standing::fault,      "fault",      "stopped by a run-time error", "stopped by a run-time error"},
+  {Standing::faulted,    "faulted",    "stopped by a run-time error", "stopped by core {other}'s run-time error"},
+  {Standing::limit,      "limit",      "limit reached",               "limit reached"},
+}};
+// clang-format on
+
+// The table's rows stand in the order of their keys.
+constexpr bool inorder() {
+  for (std::size_t k = 0; k < standings.size(); ++k) {
+    if (static_cast<std::size_t>(standings[k].key) != k) return false;
+  }
+  return true;
+}
+static_assert(inorder());
+
+const StandingWords& wordsof(Standing s) { return standings[static_cast<std::size_t>(s)]; }
+
 // ---------------------------------------------------------------- facts
+
+// What a run prints that the page is given: the first bytes, up to this many; the page says
+// when a run printed more.
+constexpr std::size_t outputKept = 1 << 20;
 
 // What the page shows of the machine and the languages, from the tables they are defined in.
 std::string facts() {
   json registers = json::array();
-  for (int r = 0; r < isa::regCount; ++r) registers.push_back(std::string(toolchain::regname(r)));
+  json numbered = json::array();  // r0 to r31, as the assembler reads each register by number
+  for (int r = 0; r < isa::regCount; ++r) {
+    registers.push_back(std::string(toolchain::regname(r)));
+    numbered.push_back("r" + std::to_string(r));
+  }
   json mnemonics = json::array();
   for (const toolchain::MnemonicWords& m : toolchain::mnemonicwords()) {
     json operands = json::array();
@@ -71,6 +133,8 @@ std::string facts() {
   }
   json aliases = json::array();
   for (const isa::RegisterAlias& a : isa::aliases) aliases.push_back(json{{"name", a.name}, {"number", a.number}});
+  json words = json::array();
+  for (const StandingWords& w : standings) words.push_back(json{{"key", w.name}, {"run", w.run}, {"core", w.core}});
   return reply(json{{"memorySize", isa::memSize},
                     {"registerCount", isa::regCount},
                     {"coreCount", isa::coreCount},
@@ -85,10 +149,14 @@ std::string facts() {
                     {"defaultLimit", toolchain::defaultLimit},
                     {"largestLimit", toolchain::largestLimit},
                     {"registers", registers},
+                    {"registerNumbers", numbered},
                     {"aliases", aliases},
                     {"mnemonics", mnemonics},
                     {"sections", toolchain::sections()},
                     {"keywords", toolchain::keywords()},
+                    {"blockKeywords", toolchain::blockkeywords()},
+                    {"outputKept", outputKept},
+                    {"standings", words},
                     {"traps", json{{"stop", isa::trapSTOP},
                                    {"printNumber", isa::trapPRINTNUM},
                                    {"printChar", isa::trapPRINTCHAR},
@@ -154,23 +222,40 @@ struct State {
 
 State state;
 
-// The outcome of the run as the page names it.
-const char* outcomename() {
-  if (!state.debugger || !state.loaded) return "none";
+// How the run stands.
+Standing runstanding() {
+  if (!state.debugger || !state.loaded) return Standing::none;
   const toolchain::Debugger& d = *state.debugger;
   switch (d.state()) {
-    case toolchain::RunState::empty: return "none";
-    case toolchain::RunState::ready: return "ready";
-    case toolchain::RunState::paused: return "paused";
-    case toolchain::RunState::breakpoint: return "breakpoint";
+    case toolchain::RunState::empty: return Standing::none;
+    case toolchain::RunState::ready: return Standing::ready;
+    case toolchain::RunState::paused: return Standing::paused;
+    case toolchain::RunState::breakpoint: return Standing::breakpoint;
     case toolchain::RunState::ended: break;
   }
   switch (d.session().status()) {
-    case toolchain::runFault: return "fault";
-    case toolchain::runLimit: return "limit";
+    case toolchain::runFault: return Standing::fault;
+    case toolchain::runLimit: return Standing::limit;
     case toolchain::runStopped: break;
   }
-  return "stopped";
+  return Standing::finished;
+}
+
+// How core n stands in the run: a core that has stopped stays stopped, one that never ran was
+// never started, and one still active takes the run's standing (the core a breakpoint or a
+// run-time error stopped, that one's own).
+Standing corestanding(int n, Standing run) {
+  const toolchain::Session& s = state.debugger->session();
+  const toolchain::CoreState c = s.cpu(n);
+  if (run == Standing::fault && s.fault() != nullptr && s.fault()->core == n) return Standing::fault;
+  if (!c.active || run == Standing::none || run == Standing::finished) {
+    return c.icount > 0 ? Standing::stopped : Standing::none;
+  }
+  switch (run) {
+    case Standing::fault: return Standing::faulted;
+    case Standing::breakpoint: return state.debugger->laststop().core == n ? Standing::breakpoint : Standing::paused;
+    default: return run;
+  }
 }
 
 // The registers a step changed.
@@ -183,7 +268,7 @@ std::vector<int> changedby(const toolchain::StepRecord& r) {
 }
 
 // One core as the page receives it.
-json corejson(int n) {
+json corejson(int n, Standing run) {
   const toolchain::Debugger& d = *state.debugger;
   const toolchain::CodeIndex& index = d.index();
   const toolchain::CoreState c = d.session().cpu(n);
@@ -193,21 +278,27 @@ json corejson(int n) {
     write = json{{"address", last->write.addr}, {"old", last->write.old}, {"value", last->write.value}};
   }
   const bool inmemory = c.pc >= 0 && c.pc < isa::memSize;
+  const Standing standing = corestanding(n, run);
   return json{{"pc", c.pc},
               {"active", c.active},
               {"icount", c.icount},
               {"regs", c.reg},
+              {"standing", wordsof(standing).name},
               {"changed", last ? changedby(*last) : std::vector<int>{}},
               {"write", write},
               {"next", inmemory ? toolchain::instructiontext(isa::decode(d.session().word(c.pc))) : ""},
               {"function", index.functionat(c.pc)},
               {"asmLine", index.codeline(c.pc)},
-              {"sourceLine", index.line(c.pc)}};
+              {"sourceLine", index.line(c.pc)},
+              {"lastPc", last ? last->pc : -1},
+              {"lastAsmLine", last ? index.codeline(last->pc) : 0},
+              {"lastSourceLine", last ? index.line(last->pc) : 0}};
 }
 
 // The machine as it stands, with what was printed since the last call, which it hands over.
 std::string statejson() {
-  json st{{"outcome", outcomename()},
+  const Standing run = runstanding();
+  json st{{"outcome", wordsof(run).name},
           {"steps", state.steps},
           {"cores", json::array()},
           {"output", ""},
@@ -219,12 +310,14 @@ std::string statejson() {
           {"seed", std::to_string(state.options.seed)},
           {"last", nullptr},
           {"fault", nullptr},
-          {"breakpoint", nullptr}};
+          {"breakpoint", nullptr},
+          {"printed", 0},
+          {"cut", false}};
   state.steps = 0;
   if (!state.debugger) return reply(st);
   const toolchain::Debugger& d = *state.debugger;
   const toolchain::Session& s = d.session();
-  st["cores"] = json::array({corejson(0), corejson(1)});
+  st["cores"] = json::array({corejson(0, run), corejson(1, run)});
   const toolchain::Printed printed = s.printed();
   const auto since = [](std::string_view text, std::size_t& given) {
     const std::string_view fresh = text.substr(std::min(given, text.size()));
@@ -234,6 +327,10 @@ std::string statejson() {
   st["output"] = since(printed.output, state.output);
   st["notes"] = since(printed.notes, state.notes);
   st["transcript"] = since(printed.transcript, state.transcript);
+  // The transcript holds the output and the machine's few lines; it falls short of them when
+  // the run printed more than is kept.
+  st["printed"] = printed.written;
+  st["cut"] = printed.transcript.size() < printed.written + printed.notes.size();
   st["heap"] = s.heapptr();
   if (d.latest() >= 0) {
     const toolchain::StepRecord& r = *d.last(d.latest());
@@ -293,14 +390,25 @@ toolchain::Result<void> startrun() {
 // A kind as the page receives it.
 const char* kindname(Kind k) { return k == Kind::source ? "source" : k == Kind::assembly ? "assembly" : "object"; }
 
+// The names of the files built from a program's, as compile and vornax name them: its
+// assembly text (a source's), its object file and its listing.
+json builtnames(const std::string& name, Kind kind) {
+  if (kind == Kind::object) return json{{"object", name}};
+  const std::string source = toolchain::kindof(name) == kind ? name : name + (kind == Kind::source ? ".vn" : ".s");
+  const std::string assembly = kind == Kind::source ? toolchain::assemblyname(source) : source;
+  return json{{"assembly", assembly}, {"object", toolchain::objectname(assembly)}, {"listing", toolchain::listingname(assembly)}};
+}
+
 // Builds a program named by its kind's file extension (a source without one), and loads it
 // into a fresh machine when every stage succeeds.
 std::string build(const std::string& name, const std::string& text) {
-  const Kind kind = toolchain::kindof(name).value_or(Kind::source);
+  const Kind kind = toolchain::kindof(name).value_or(toolchain::kindoftext(text));
   Program p = toolchain::build(name, kind, text);
   state.debugger.reset();
   state.loaded = false;
   json result{{"kind", kindname(kind)},
+              {"textKind", kindname(toolchain::kindoftext(text))},
+              {"names", builtnames(name, kind)},
               {"ok", false},
               {"assembly", ""},
               {"listing", toolchain::bytechars(p.assembled.listing)},
@@ -308,7 +416,9 @@ std::string build(const std::string& name, const std::string& text) {
               {"diagnostics", json::array()},
               {"addresses", json::array()},
               {"listingLines", json::array()},
+              {"listingAddresses", json::array()},
               {"sourceLines", nullptr},
+              {"warnings", json::array()},
               {"globals", json::array()}};
   if (p.failed != toolchain::Stage::none) {
     const std::string_view assembly = p.failed == toolchain::Stage::compile ? beforelastline(p.compiled.text)
@@ -318,7 +428,16 @@ std::string build(const std::string& name, const std::string& text) {
     result["diagnostics"].push_back(failure(p));
     return reply(result);
   }
-  state.debugger = std::make_unique<toolchain::Debugger>(std::move(p));
+  json warnings = json::array();
+  if (kind == Kind::source) {
+    for (const toolchain::Diagnostic& d : toolchain::check(p)) {
+      const bool error = d.severity == toolchain::Severity::error;
+      warnings.push_back(tojson(d, "check", ""));
+      warnings.back()["severity"] = error ? "error" : "warning";
+    }
+  }
+  result["warnings"] = warnings;
+  state.debugger = std::make_unique<toolchain::Debugger>(std::move(p), outputKept);
   const toolchain::Debugger& d = *state.debugger;
   if (const toolchain::Result<void> started = startrun(); !started) {
     const std::string_view message = toolchain::lastline(started.error());
@@ -336,8 +455,9 @@ std::string build(const std::string& name, const std::string& text) {
   result["assembly"] = toolchain::bytechars(index.codetext());
   result["addresses"] = addresses;
   if (d.program().kind != Kind::object) {
-    // The listing's lines by the code pane's line each lists.
+    // The listing's lines by the code pane's line each lists, and by the address each shows.
     result["listingLines"] = index.listinglines();
+    result["listingAddresses"] = index.listingaddresses();
     result["sourceLines"] = index.codesource();
   }
   json globals = json::array();
@@ -368,7 +488,7 @@ std::string reset(const std::string& text) {
   if (o.contains("limit")) {
     const json& limit = o["limit"];
     if (!limit.is_number_integer() || limit.get<long long>() < 0 || limit.get<long long>() > toolchain::largestLimit) {
-      return error("the instruction limit must be a whole number from 0 to 1073741824");
+      return error("the instruction limit must be a whole number from 0 to " + std::to_string(toolchain::largestLimit));
     }
     options.limit = static_cast<int>(limit.get<long long>());
   }
@@ -396,15 +516,24 @@ std::string step(int count) {
   return statejson();
 }
 
-// Runs until the chosen core stands on the first instruction of another statement.
-std::string stepline(int n, const std::string& breaks) {
+// How a step by statements goes on the chosen core.
+enum class StepMode { into, over, out };
+
+// Runs the chosen core by statements: into calls, over them, or out of its function.
+std::string stepstatement(int n, const std::string& breaks, StepMode mode) {
   if (n < 0 || n >= isa::coreCount) return error("no such core");
   if (canrun()) {
     setbreaks(breaks);
-    state.steps += state.debugger->stepinto(n).executed;
+    toolchain::Debugger& d = *state.debugger;
+    const toolchain::Stop stop = mode == StepMode::into ? d.stepinto(n) : mode == StepMode::over ? d.stepover(n) : d.stepout(n);
+    state.steps += stop.executed;
   }
   return statejson();
 }
+
+std::string stepline(int n, const std::string& breaks) { return stepstatement(n, breaks, StepMode::into); }
+std::string stepover(int n, const std::string& breaks) { return stepstatement(n, breaks, StepMode::over); }
+std::string stepout(int n, const std::string& breaks) { return stepstatement(n, breaks, StepMode::out); }
 
 // Runs up to maxsteps instructions, stopping where a core reaches a breakpoint.
 std::string run(int maxsteps, const std::string& breaks) {
@@ -417,6 +546,20 @@ std::string run(int maxsteps, const std::string& breaks) {
 
 // The state, changing nothing.
 std::string getstate() { return statejson(); }
+
+// The frames of a core, innermost first: each one's function, pc (the return address of the
+// outer ones), line of the program's own text, fp and locals by name.
+std::string frames(int n) {
+  json list = json::array();
+  if (n < 0 || n >= isa::coreCount) return error("no such core");
+  if (!state.debugger || !state.loaded) return reply(list);
+  for (const toolchain::Frame& f : state.debugger->frames(n)) {
+    json locals = json::array();
+    for (const toolchain::LocalValue& l : f.locals) locals.push_back(json{{"name", l.name}, {"reg", l.reg}, {"value", l.value}});
+    list.push_back(json{{"function", f.function}, {"pc", f.pc}, {"line", f.line}, {"fp", f.fp}, {"locals", locals}});
+  }
+  return reply(list);
+}
 
 // Words of memory from an address, those that lie in memory.
 std::string memory(int from, int count) {
@@ -436,6 +579,9 @@ EMSCRIPTEN_BINDINGS(vorn_studio) {
   emscripten::function("reset", &studio::reset);
   emscripten::function("step", &studio::step);
   emscripten::function("stepLine", &studio::stepline);
+  emscripten::function("stepOver", &studio::stepover);
+  emscripten::function("stepOut", &studio::stepout);
+  emscripten::function("frames", &studio::frames);
   emscripten::function("run", &studio::run);
   emscripten::function("state", &studio::getstate);
   emscripten::function("memory", &studio::memory);

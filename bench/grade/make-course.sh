@@ -1,24 +1,14 @@
 #!/usr/bin/env bash
-# The benchmark's course: SUBMISSIONS folders made from the reference of docs/grading.md
-# (most correct, some wrong in the ways of the guide's course), ten tests as drivers with the
-# output the reference gives for the glue, and the same ten tests as a vorn test file.
+# The benchmark's course: SUBMISSIONS folders of distinct programs, made from the solutions of
+# the guide's assignment written apart and, in every 20, from the four wrong variants of the
+# guide's course, each disguised (make-submissions.py); ten tests as drivers with the output
+# the reference gives, for the glue, and the same ten tests as a vorn test file.
 # Usage: make-course.sh SOURCE_DIR FOLDER SUBMISSIONS
 set -euo pipefail
 src=$1 dir=$2 count=$3
 course=$src/tests/grade/course/submissions
-rm -rf "$dir" && mkdir -p "$dir/submissions" "$dir/tests" "$dir/work"
-
-for ((i = 0; i < count; i++)); do
-  case $((i % 20)) in
-    0) kind=wrong-call ;;
-    1) kind=wrong-output ;;
-    2) kind=compile-error ;;
-    3) kind=run-time-error ;;
-    *) kind=reference ;;
-  esac
-  mkdir -p "$dir/submissions/s$i"
-  { echo "// submission $i"; cat "$course/$kind/numbers.vn"; } > "$dir/submissions/s$i/numbers.vn"
-done
+rm -rf "$dir" && mkdir -p "$dir/tests" "$dir/work"
+python3 "$src/bench/grade/make-submissions.py" "$src" "$dir" "$count"
 
 # The drivers: the submission's own main, then nine calls.
 : > "$dir/tests/t0.vn"
@@ -28,19 +18,19 @@ for k in 1 2 3 4 5 6 7 8 9; do
   printf 'main()\n  print(%s, "\\n")\n' "${calls[k - 1]}" > "$dir/tests/t$k.vn"
 done
 
-# The reference's output for each test, as vornsim prints it after its load line; the
-# test file compares what the program printed, which is that without the stop line.
+# The reference's output for each test: what vornsim prints between its load line and its
+# stop line, which is what the test file compares.
 ref=$course/reference
 {
   printf '[assignment]\nfile = "numbers.vn"\n'
   for k in 0 1 2 3 4 5 6 7 8 9; do
     cat "$ref/numbers.vn" "$dir/tests/t$k.vn" > "$dir/work/ref.vn"
     compile "$dir/work/ref.vn" > "$dir/work/ref.s"
-    (cd "$dir/work" && vornax ref.s > /dev/null && vornsim ref.obj) | tail -n +2 > "$dir/tests/t$k.out"
+    (cd "$dir/work" && vornax ref.s > /dev/null && vornsim ref.obj) | tail -n +2 | head -n -1 > "$dir/tests/t$k.out"
     printf '\n[[test]]\nname = "t%d"\n' "$k"
     [ "$k" = 0 ] || printf "main = '''\\n%s'''\\n" "$(cat "$dir/tests/t$k.vn")
 "
-    printf "expect = '''\\n%s'''\\n" "$(head -n -1 "$dir/tests/t$k.out")
+    printf "expect = '''\\n%s'''\\n" "$(cat "$dir/tests/t$k.out")
 "
   done
 } > "$dir/tests.toml"

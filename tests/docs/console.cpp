@@ -3,8 +3,8 @@
 //
 // A console block is a transcript: lines that begin with "$ " are commands, the lines after
 // each are what it prints (its standard output, then its standard error). A command is
-// `vorn ARGS...` (blank-separated, '...' quotes an argument), `echo $?` (the exit status of
-// the command before) or `cd DIR`. The files the commands read are the guide's file blocks
+// `vorn ARGS...` (blank-separated, '...' quotes an argument; `< FILE` last gives it FILE as
+// its standard input), `echo $?` (the exit status of the command before) or `cd DIR`. The files the commands read are the guide's file blocks
 // before the console block: a fenced block whose info string is a kind and a file name
 // (```vn prog.vn, ```s loop.s, ```toml tests.toml), written into SCRATCH under that name;
 // a later block of the same name replaces an earlier one. "..." alone on a line of the
@@ -139,7 +139,12 @@ int main(int argc, char** argv) {
     } else if (!command.empty() && command[0] == "vorn") {
       std::vector<std::string> argvs = command;
       argvs[0] = vorn;
-      const spawn::Ran r = spawn::run(argvs, dir);
+      std::string input;
+      if (argvs.size() >= 3 && argvs[argvs.size() - 2] == "<") {
+        input = readfile(dir / argvs.back());
+        argvs.resize(argvs.size() - 2);
+      }
+      const spawn::Ran r = spawn::run(argvs, dir, input);
       output = r.out + r.err;  // a terminal shows standard error after what the program printed
       status = r.status;
     } else {

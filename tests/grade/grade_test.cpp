@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "check.hpp"
 #include "grade.hpp"
@@ -93,7 +96,7 @@ budget = 10
   const grader::SubmissionResult r = grader::gradesubmission(a, write("s.vn", sums));
   ASSERT_EQ(r.tests.size(), 7u);
   EXPECT_TRUE(r.tests[0].passed) << r.tests[0].message;
-  EXPECT_EQ(r.tests[0].score, 3);
+  EXPECT_EQ(r.tests[0].score, 3000);
   EXPECT_EQ(r.tests[1].message, "total is 6, expected 7\nv[1] is 0, expected 1");
   EXPECT_EQ(r.tests[2].message, "the test checks the global 'sum', which the program does not declare");
   EXPECT_EQ(r.tests[3].message, "the test sets 5 words of 'v', which has 4");
@@ -101,13 +104,13 @@ budget = 10
   EXPECT_TRUE(r.tests[5].passed) << r.tests[5].message;
   EXPECT_FALSE(r.tests[6].passed);
   EXPECT_NE(r.tests[6].message.find("over the budget of 10"), std::string::npos);
-  EXPECT_EQ(r.score, 5);
+  EXPECT_EQ(r.score, 5000);
   // A warning costs each passed test up to warning_points, never below 0.
   const grader::SubmissionResult w = grader::gradesubmission(a, write("w.vn", cat("\xEF\xBB\xBF", sums)));
-  EXPECT_EQ(w.tests[0].score, 1);
+  EXPECT_EQ(w.tests[0].score, 1000);
   EXPECT_EQ(w.tests[4].score, 0);
   EXPECT_TRUE(w.tests[4].passed);
-  EXPECT_EQ(w.score, 1);
+  EXPECT_EQ(w.score, 1000);
 }
 
 TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
@@ -126,6 +129,110 @@ TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
   const grader::SubmissionResult none = grader::gradesubmission(a, (dir_ / "bob").string());
   EXPECT_EQ(none.error, "the folder holds no p.vn");
   EXPECT_EQ(none.tests[0].message, none.error);
+}
+
+// A submission's file is graded only when it is the submission's own: a link in its folder to
+// outside it (the reference solution, a system file) fails every test, and so does a file
+// that is no regular file or that is too large to read; a link the teacher names is followed.
+TEST_F(Grade, ASubmissionIsGradedOnlyFromAFileOfItsOwn) {
+  const auto a = grader::parsetestfile(
+      "[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\nexpect = \"7\\n\"\n", "t.toml");
+  const std::string right = "main()\n  print(7, \"\\n\")\n";
+  const std::string reference = write("teacher/p.vn", right);
+  struct Case {
+    std::string what;
+    std::function<std::string()> make;  // the submission's path
+    std::string error;                  // empty: graded, and it passes
+  };
+  const std::vector<Case> cases = {
+      {"a link to outside its folder",
+       [&] {
+         fs::create_directories(dir_ / "alice");
+         fs::create_symlink(reference, dir_ / "alice" / "p.vn");
+         return (dir_ / "alice").string();
+       },
+       "the submission's p.vn is a link to outside its folder"},
+      {"a link to a system file",
+       [&] {
+         fs::create_directories(dir_ / "bob");
+         fs::create_symlink("/etc/hostname", dir_ / "bob" / "p.vn");
+         return (dir_ / "bob").string();
+       },
+       "the submission's p.vn is a link to outside its folder"},
+      {"a link to nothing",
+       [&] {
+         fs::create_directories(dir_ / "carl");
+         fs::create_symlink(dir_ / "carl" / "gone.vn", dir_ / "carl" / "p.vn");
+         return (dir_ / "carl").string();
+       },
+       "the submission's p.vn is a link to nothing"},
+      {"a link inside its folder",
+       [&] {
+         write("dana/src/p.vn", right);
+         fs::create_symlink("src/p.vn", dir_ / "dana" / "p.vn");
+         return (dir_ / "dana").string();
+       },
+       ""},
+      {"a folder named as a link", [&] {
+         fs::create_directory_symlink(dir_ / "teacher", dir_ / "named");
+         return (dir_ / "named").string();
+       },
+       ""},
+      {"a file named as a link", [&] {
+         fs::create_symlink(reference, dir_ / "named.vn");
+         return (dir_ / "named.vn").string();
+       },
+       ""},
+      {"a named pipe",
+       [&] {
+         fs::create_directories(dir_ / "eve");
+         EXPECT_EQ(mkfifo((dir_ / "eve" / "p.vn").c_str(), 0600), 0);
+         return (dir_ / "eve").string();
+       },
+       "cannot read the submission's p.vn: it is a named pipe"},
+      {"a device", [] { return std::string("/dev/zero"); }, "cannot read /dev/zero: it is a device"},
+      {"a file past 64 MB",
+       [&] {
+         const std::string big = write("fay/p.vn", "");
+         fs::resize_file(big, (std::uintmax_t{64} << 20) + 1);
+         return (dir_ / "fay").string();
+       },
+       "cannot read the submission's p.vn: it is larger than 64 MB, far past what the three programs can build"},
+  };
+  for (const Case& c : cases) {
+    const grader::SubmissionResult r = grader::gradesubmission(a, c.make());
+    EXPECT_EQ(r.error, c.error) << c.what;
+    EXPECT_EQ(r.tests[0].passed, c.error.empty()) << c.what << ": " << r.tests[0].message;
+    EXPECT_EQ(r.tests[0].cause, c.error.empty() ? grader::Cause::none : grader::Cause::unread) << c.what;
+  }
+}
+
+// A budget counts what both cores executed: a program that moves its work to core 1 is as slow.
+TEST_F(Grade, ABudgetCountsBothCoresAndAFaultNamesItsLine) {
+  const auto a = grader::parsetestfile(R"t([assignment]
+file = "dualcore.vn"
+[[test]]
+name = "within core 0's count alone"
+budget = 200
+[[test]]
+name = "within both"
+budget = 300
+)t",
+                                       "t.toml");
+  const grader::SubmissionResult r = grader::gradesubmission(a, SOURCE_DIR "/examples/dualcore.vn");
+  EXPECT_EQ(r.tests[0].instructions[0], 185);
+  EXPECT_EQ(r.tests[0].instructions[1], 73);
+  EXPECT_FALSE(r.tests[0].passed);
+  EXPECT_EQ(r.tests[0].cause, grader::Cause::budget);
+  EXPECT_EQ(r.tests[0].message, "the cores executed 258 instructions (core 0 185, core 1 73), over the budget of 200");
+  EXPECT_TRUE(r.tests[1].passed) << r.tests[1].message;
+  // A fault the test does not expect names its line, its function and its statement.
+  const auto f = grader::parsetestfile("[assignment]\nfile = \"f.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
+  const grader::SubmissionResult faulted =
+      grader::gradesubmission(f, write("f.vn", "ratio(a, b)\n  return a / b\n\nmain()\n  print(ratio(1, 0))\n"));
+  EXPECT_EQ(faulted.tests[0].cause, grader::Cause::fault);
+  EXPECT_NE(faulted.tests[0].message.find((dir_ / "f.vn").string() + ":2, in ratio(): return a / b"), std::string::npos)
+      << faulted.tests[0].message;
 }
 
 TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
@@ -154,11 +261,12 @@ TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {
 TEST_F(Grade, TheMemoryGuardStopsASubmissionThatWouldTakeTooMuch) {
   if (!grader::memoryguarded()) GTEST_SKIP() << "the address sanitizer's reservations leave no room for the guard";
   const auto a = grader::parsetestfile("[assignment]\nfile = \"p.vn\"\n[[test]]\nname = \"t\"\n", "t.toml");
-  // A file of 8 GiB that takes no disk: reading it would take that much memory.
+  // A file of 60 MB that takes no disk, within the 64 MB a file may have: reading and building
+  // it takes more than the guard's 16 MB.
   const std::string huge = write("huge.vn", "");
-  fs::resize_file(huge, std::uintmax_t{8} << 30);
-  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 64}, [](std::size_t) {});
-  EXPECT_EQ(results[0].error, "the memory guard of 64 MB stopped the grading of this submission");
+  fs::resize_file(huge, std::uintmax_t{60} << 20);
+  const auto results = grader::gradeall(a, {huge}, 1, grader::Guards{60, 16}, [](std::size_t) {});
+  EXPECT_EQ(results[0].error, "the memory guard of 16 MB stopped the grading of this submission");
 }
 
 TEST_F(Grade, TheStubKeepsTheDeclarationsAndTheCheckReportsWhatItPasses) {
@@ -182,10 +290,14 @@ expect = "0\n"
 name = "wrong on the reference"
 call = "f(1, 1)"
 expect = "3\n"
+[[test]]
+name = "a typo"
+main = "main()\n  print(g(1, 2))\n"
 )t",
                                        "t.toml");
   const grader::CheckReport c = grader::checktests(a, write("ref/r.vn", reference), grader::Guards{});
-  ASSERT_EQ(c.findings.size(), 2u);
+  ASSERT_EQ(c.findings.size(), 3u);
+  EXPECT_EQ(c.findings[2], "test 'a typo' calls 'g', which the reference does not define: a typo in the test?");
   EXPECT_EQ(c.findings[0],
             "test 'f of nothing' passes on the stubbed reference (every body 'return 0'): it checks nothing");
   EXPECT_EQ(

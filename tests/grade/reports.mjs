@@ -1,7 +1,8 @@
 // The reports of the course's grading, read as their readers read them: the JSON parsed,
-// the JUnit XML and the HTML page in headless Chromium through their DOM (scores, the
-// histogram's bars, each test's pass rate, and a submission's <script> shown as text and
-// never run). A screenshot of the page is left beside the reports.
+// the JUnit XML and the HTML pages in headless Chromium through their DOM (scores, the
+// histogram's bars and their labels inside the picture, each test's pass rate, hidden tests
+// marked, a submission's <script> shown as text and never run; the similarity page's
+// passages). A screenshot of the grade page is left beside the reports.
 // Usage: node reports.mjs SCRATCH SOURCE_DIR
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
@@ -26,6 +27,13 @@ for (const s of report.submissions) assert.equal(s.score, totals.get(s.submissio
 report.tests.forEach((t, k) => {
   assert.equal(t.passed_by, report.submissions.filter(s => s.tests[k].passed).length, t.name);
 });
+// Each core's count, which a budget adds up.
+for (const s of report.submissions) {
+  for (const t of s.tests) {
+    assert.equal(t.core_instructions.length, 2, s.submission);
+    assert.equal(t.instructions, t.core_instructions[0] + t.core_instructions[1], s.submission);
+  }
+}
 const wrong = report.submissions.find(s => s.submission === 'submissions/wrong-output');
 assert.ok(wrong.tests[0].output.includes(script));
 assert.ok(!wrong.tests[0].passed);
@@ -47,6 +55,14 @@ try {
     })),
     bars: [...document.querySelectorAll('#histogram rect.bar')].map(r => ({
       label: r.dataset.label, count: Number(r.dataset.count), height: r.getBBox().height })),
+    // Every text of the histogram, as the picture's box holds it.
+    labels: [...document.querySelectorAll('#histogram text')].map(t => {
+      const b = t.getBBox();
+      const box = t.ownerSVGElement.viewBox.baseVal;
+      return { text: t.textContent, top: b.y, bottom: b.y + b.height, height: box.height };
+    }),
+    hidden: [...document.querySelectorAll('#gradebook th[data-visibility="hidden"]')].map(h => h.textContent),
+    hiddenrows: document.querySelectorAll('tr.test[data-visibility="hidden"] .visibility').length,
     rates: [...document.querySelectorAll('#passrates rect.rate')].map(r => ({
       test: r.dataset.test, passed: Number(r.dataset.passed), width: r.getBBox().width })),
   }));
@@ -69,6 +85,11 @@ try {
   });
   assert.deepEqual(dom.rates.map(r => [r.test, r.passed]), report.tests.map(t => [t.name, t.passed_by]));
   dom.rates.forEach(r => assert.equal(r.width, Math.floor(r.passed / totals.size * 300), r.test));
+  for (const l of dom.labels) {
+    assert.ok(l.top >= 0 && l.bottom <= l.height, `the histogram's label "${l.text}" is cut off: ${l.top}..${l.bottom}`);
+  }
+  assert.deepEqual(dom.hidden, ['starts with the gcd line hidden'], 'the hidden test is marked in the gradebook');
+  assert.equal(dom.hiddenrows, totals.size, 'the hidden test is marked in every submission');
   await page.setViewport({ width: 1200, height: 900 });
   await page.screenshot({ path: path.join(out, 'report.png'), fullPage: true });
 
@@ -81,7 +102,8 @@ try {
       error: doc.querySelector('parsererror')?.textContent ?? '',
       suites: [...doc.querySelectorAll('testsuite')].map(s => ({
         name: s.getAttribute('name'), failures: Number(s.getAttribute('failures')),
-        failed: s.querySelectorAll('failure').length,
+        errors: Number(s.getAttribute('errors')),
+        failed: s.querySelectorAll('failure').length, broken: s.querySelectorAll('error').length,
         out: [...s.querySelectorAll('system-out')].map(o => o.textContent) })),
     };
   }, xml);
@@ -89,10 +111,32 @@ try {
   assert.equal(junit.suites.length, totals.size);
   for (const s of junit.suites) {
     const r = report.submissions.find(x => x.submission === s.name);
-    assert.equal(s.failures, r.tests.filter(t => !t.passed).length, s.name);
+    // A test that lost a point is an error or a failure; one that kept them all is neither.
+    assert.equal(s.failures + s.errors, r.tests.filter(t => t.score < t.max_score).length, s.name);
     assert.equal(s.failed, s.failures, s.name);
+    assert.equal(s.broken, s.errors, s.name);
   }
   assert.ok(junit.suites.find(s => s.name === 'submissions/wrong-output').out.some(o => o.includes(script)));
+
+  // The similarity page of the second class: cleo's copies first, each pair's passages side
+  // by side, and no script.
+  const similar = await browser.newPage();
+  await similar.goto('file://' + path.join(out, 'similar-class.html'), { waitUntil: 'load' });
+  const pairs = await similar.evaluate(() => ({
+    scripts: document.querySelectorAll('script').length,
+    pairs: [...document.querySelectorAll('tr.pair')].map(r => [r.dataset.a, r.dataset.b]),
+    passages: [...document.querySelectorAll('section.pair')].map(s => s.querySelectorAll('table.passage').length),
+    first: [...document.querySelectorAll('section.pair')][0].querySelector('table.passage pre').textContent,
+  }));
+  assert.equal(pairs.scripts, 0);
+  assert.equal(pairs.pairs.length, 12);
+  for (const [a, b] of pairs.pairs.slice(0, 10)) assert.ok(a.startsWith('cleo') && b.startsWith('cleo'), `${a} ${b}`);
+  assert.ok(pairs.passages.slice(0, 10).every(n => n >= 3), 'a copy shows its three functions');
+  assert.match(pairs.first, /gcd\(a, b\)/);
+  // The grade command's own similarity report of the course.
+  const course = await browser.newPage();
+  await course.goto('file://' + path.join(out, 'similar.html'), { waitUntil: 'load' });
+  assert.equal(await course.evaluate(() => document.querySelectorAll('script').length), 0);
 } finally {
   await browser.close();
 }

@@ -1,11 +1,12 @@
 // The checks the compiler does not make: what each finds, and what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "diagnose/checks.hpp"
 #include "build/program.hpp"
+#include "diagnose/checks.hpp"
 
 namespace {
 
@@ -126,6 +127,28 @@ TEST(Checks, AByteOrderMarkIsLeftOutWithAWarning) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].severity, toolchain::Severity::warning);
   EXPECT_EQ(toolchain::count(found).warnings, 1);
+}
+
+// Every row of the table of checks (which `vorn check`'s help lists) is a check that runs: a
+// source that trips it alone gives its diagnostic, of the kind the row says.
+TEST(Checks, EveryRowOfTheTableFindsWhatItSays) {
+  const std::map<std::string, std::string> tripping = {
+      {"names the assembler keeps", "add(a, b)\n  return a + b\nmain()\n  print(add(1, 2))\n"},
+      {"parameter counts", "f(a)\n  return a\nmain()\n  print(f(1, 2))\n"},
+      {"unused locals", "main()\n  x = 1\n"},
+      {"&& mixed with ||", "main()\n  a = 1\n  print(a || a && a)\n"},
+      {"chained comparisons", "main()\n  a = 5\n  if (1 < a < 3)\n    print(a)\n"},
+      {"a byte-order mark", "\xEF\xBB\xBFmain()\n  print(1)\n"},
+  };
+  EXPECT_EQ(toolchain::checktable().size(), tripping.size());
+  for (const toolchain::CheckRow& row : toolchain::checktable()) {
+    const std::string name(row.name);
+    ASSERT_TRUE(tripping.count(name)) << "no source trips the check '" << name << "'";
+    const std::vector<std::string> found = findings(tripping.at(name));
+    ASSERT_EQ(found.size(), 1u) << name;
+    const std::string kind = found[0].find(": error: ") != std::string::npos ? "(error)" : "(warning)";
+    EXPECT_NE(row.description.find(kind), std::string_view::npos) << name << ": " << found[0];
+  }
 }
 
 }  // namespace

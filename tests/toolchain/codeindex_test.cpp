@@ -3,13 +3,17 @@
 // kept, never from the text of the comments or the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "build/codeindex.hpp"
+#include "build/language.hpp"
 #include "build/program.hpp"
 #include "text/lines.hpp"
 
@@ -83,7 +87,8 @@ TEST(CodeIndex, EveryCodeAddressLeadsToItsListedLine) {
       const std::string listed = std::to_string(a) + ": " + line + "\n";
       EXPECT_NE(p.assembled.listing.find(listed), std::string::npos) << entry.path() << " at " << a << ": " << line;
     }
-    // Each line of the listing is "ADDR: " and the line of the text it lists.
+    // Each line of the listing is "ADDR: " and the line of the text it lists, at the address
+    // the index gives it.
     std::istringstream listing(p.assembled.listing);
     std::string entryline;
     std::size_t n = 0;
@@ -91,6 +96,9 @@ TEST(CodeIndex, EveryCodeAddressLeadsToItsListedLine) {
       ASSERT_LT(n, index.listinglines().size()) << entry.path();
       const std::string line = toolchain::textline(text, index.listinglines()[n]);
       EXPECT_EQ(entryline.substr(entryline.find(": ") + 2), line) << entry.path() << " listing line " << n + 1;
+      ASSERT_LT(n, index.listingaddresses().size()) << entry.path();
+      EXPECT_EQ(entryline.substr(0, entryline.find(": ")), std::to_string(index.listingaddresses()[n]))
+          << entry.path() << " listing line " << n + 1;
     }
     EXPECT_EQ(n, index.listinglines().size()) << entry.path();
   }
@@ -162,3 +170,43 @@ TEST(CodeIndex, DefinitionsKeepTheirLocalsByName) {
 }
 
 }  // namespace
+
+// The kind a text looks like, for a file whose name says none: each example as its extension
+// says, and the edges of the first statement.
+TEST(KindOfText, TheFirstStatementTellsTheKind) {
+  for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/examples")) {
+    const std::optional<toolchain::Kind> kind = toolchain::kindof(entry.path().filename().string());
+    if (kind) {
+      EXPECT_EQ(toolchain::kindoftext(readfile(entry.path())), *kind) << entry.path();
+    }
+  }
+  using toolchain::Kind;
+  const std::pair<const char*, Kind> cases[] = {
+      {"; a comment first\n  ; and another\n.SYMBOL\n.code 100\n", Kind::assembly},
+      {"\xEF\xBB\xBF.symbol\n", Kind::assembly},
+      {"  586417 ,\n100, 1,\n", Kind::object},
+      {"586417,100", Kind::object},
+      {"586417\n", Kind::source},  // no comma: no object file
+      {"5864170,\n", Kind::source},
+      {";x .symbol\n", Kind::source},  // ";x" is no comment
+      {"main()\n  print(1)\n", Kind::source},
+      {"", Kind::source},
+  };
+  for (const auto& [text, kind] : cases) EXPECT_EQ(toolchain::kindoftext(text), kind) << text;
+}
+
+// Each keyword the editor indents after opens a block in the compiler: a header of it with an
+// indented body compiles, and print (a keyword that opens none) with the same body does not.
+TEST(BlockKeywords, EachOpensABlockAsTheCompilerReadsIt) {
+  const auto header = [](const std::string& word) {
+    const std::string condition = word == "else" ? "" : " (x)";
+    const std::string before = word == "else" ? "  if (x)\n    x = 3\n" : "";
+    return "main()\n  x = 1\n" + before + "  " + word + condition + "\n    x = 2\n  print(x)\n";
+  };
+  ASSERT_EQ(toolchain::blockkeywords().size(), 3u);
+  for (const std::string& word : toolchain::blockkeywords()) {
+    EXPECT_NE(std::find(toolchain::keywords().begin(), toolchain::keywords().end(), word), toolchain::keywords().end());
+    EXPECT_EQ(built("block.vn", header(word)).failed, toolchain::Stage::none) << word;
+  }
+  EXPECT_EQ(built("block.vn", header("print")).failed, toolchain::Stage::compile);
+}

@@ -183,4 +183,52 @@ TEST(RunCli, TheDumpsFollowTheRunOnStandardError) {
   EXPECT_NE(globals, std::string::npos);
 }
 
+// Every number an option takes is read as decimal (a leading zero too), by one parser: 0x is
+// refused with a message, and so is a number out of the option's range, never wrapped round
+// or taken as the largest.
+TEST(NumbersCli, EveryNumberOptionReadsDecimal) {
+  Folder dir;
+  dir.write("forever.vn", "main()\n  while (1)\n    x = 1\n");
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  dir.write("tests.toml", "[assignment]\nfile = \"p.vn\"\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // in standard output or standard error
+  };
+  const Case cases[] = {
+      {{"run", "forever.vn", "--limit", "010"}, 4, "more than 10 (raise"},
+      {{"run", "forever.vn", "--limit", "0x10"}, 5, "--limit: 0x10 is hexadecimal: numbers are written in decimal"},
+      {{"run", "forever.vn", "--limit", "1073741825"}, 5, "--limit: 1073741825 is not a number from 0 to 1073741824"},
+      {{"run", "forever.vn", "--limit", "5", "--schedule", "random", "--seed", "010"}, 4, "seed 10\n"},
+      {{"run", "forever.vn", "--schedule", "random", "--seed", "0x10"}, 5, "--seed: 0x10 is hexadecimal"},
+      {{"run", "forever.vn", "--schedule", "random", "--seed", "-1"}, 5, "--seed: -1 is not a number from 0 to"},
+      {{"run", "forever.vn", "--schedule", "random", "--seed", "18446744073709551616"},
+       5,
+       "--seed: 18446744073709551616 is not a number from 0 to 18446744073709551615"},
+      {{"run", "forever.vn", "--limit", "3", "--dump-mem", "010-011"}, 4, "memory 10 to 11:"},
+      {{"run", "forever.vn", "--dump-mem", ""}, 5, "--dump-mem takes FROM-TO"},
+      {{"run", "forever.vn", "--dump-mem", "0x10-0x20"}, 5, "0x10 is hexadecimal"},
+      {{"trace", "forever.vn", "--limit", "20", "--json", "--from", "010", "--to", "010"}, 4, "{\"step\":10,"},
+      {{"trace", "forever.vn", "--limit", "20", "--json", "--at", "0104"}, 4, "\"pc\":104,"},
+      {{"trace", "forever.vn", "--core", "0x1"}, 5, "--core: 0x1 is hexadecimal"},
+      {{"trace", "forever.vn", "--from", "0x10"}, 5, "--from: 0x10 is hexadecimal"},
+      {{"trace", "forever.vn", "--at", "-5"}, 5, "--at: -5 is not a number"},
+      {{"race", "race.vn", "--seeds", "010-012", "--jobs", "02"}, 0, "seeds 10 to 12: 3 runs"},
+      {{"race", "race.vn", "--seeds", ""}, 5, "--seeds takes FIRST-LAST"},
+      {{"race", "race.vn", "--seeds", "0x1-0x5"}, 5, "0x1 is hexadecimal"},
+      {{"race", "race.vn", "--jobs", "0x2"}, 5, "--jobs: 0x2 is hexadecimal"},
+      {{"grade", "tests.toml", "p.vn", "--jobs", "0x2"}, 5, "--jobs: 0x2 is hexadecimal"},
+      {{"grade", "tests.toml", "p.vn", "--cpu-seconds", "010", "--memory-mb", "0x40"}, 5, "--memory-mb: 0x40"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = vornin(dir, c.args);
+    std::string what;
+    for (const std::string& a : c.args) what += " " + a;
+    EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << what << ": no '" << c.says << "' in\n"
+                                                               << r.out << r.err;
+  }
+}
+
 }  // namespace

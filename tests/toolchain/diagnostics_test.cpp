@@ -2,6 +2,8 @@
 // errors of every kind traced to the source line; what a terminal is shown of odd bytes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "diagnose/checks.hpp"
@@ -204,6 +206,41 @@ TEST(Diagnostics, ATerminalIsShownNoRawControlBytes) {
   EXPECT_EQ(toolchain::shown("\xC0\xAF"), "\\xC0\\xAF");                          // overlong
   EXPECT_EQ(toolchain::shown("\xED\xA0\x80"), "\\xED\\xA0\\x80");                 // a surrogate
   EXPECT_EQ(toolchain::shown("\xFF"), "\\xFF");
+  // The 8-bit CSI alone, and as the C1 control U+009B a UTF-8 terminal obeys.
+  EXPECT_EQ(toolchain::shown("\x9B" "2J"), "\\x9B2J");
+  EXPECT_EQ(toolchain::shown("\xC2\x9B" "2J \xC2\x85"), "\\xC2\\x9B2J \\xC2\\x85");
+  EXPECT_EQ(toolchain::shown("\xC2\xA0"), "\xC2\xA0");  // a no-break space prints
+}
+
+// A file's text, "" when it cannot be read.
+std::string readdoc(const std::string& path) {
+  std::ifstream in(SOURCE_DIR "/" + path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// How deep compile lets a line be indented, found by compiling: vorn's message and the guides'
+// rows for "indentation too deep" name that depth.
+TEST(Diagnostics, TheDeepestIndentationIsTheOneVornAndTheGuidesName) {
+  // A statement `depth` levels below main's header, inside nested ifs.
+  const auto nested = [](int depth) {
+    std::string text = "main()\n";
+    for (int d = 1; d < depth; ++d) text += std::string(static_cast<std::size_t>(d), ' ') + "if (1)\n";
+    return text + std::string(static_cast<std::size_t>(depth), ' ') + "x = 1\n";
+  };
+  int deepest = 0;
+  while (deepest < 200 && built("p.vn", nested(deepest + 1)).failed == toolchain::Stage::none) ++deepest;
+  ASSERT_GT(deepest, 1);
+  ASSERT_LT(deepest, 200);
+  const std::string more = "more than " + std::to_string(deepest) + " levels";
+  EXPECT_NE(failure("p.vn", nested(deepest + 1)).find("indentation too deep"), std::string::npos);
+  EXPECT_NE(failure("p.vn", nested(deepest + 1)).find("indented " + more + " deep"), std::string::npos);
+  for (const std::string guide : {"docs/tools.md", "docs/language.md"}) {
+    const std::string text = readdoc(guide);
+    const std::size_t row = text.find("\n| `indentation too deep` |");
+    ASSERT_NE(row, std::string::npos) << guide;
+    const std::string line = text.substr(row + 1, text.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find(more + " of indentation below the top level"), std::string::npos) << guide << ": " << line;
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ Ran ran(const std::string& name, const std::string& text) {
   return r;
 }
 
-std::string dumps(const vorn::RunArgs& a, const Ran& r) {
+std::string dumps(const vorn::Dumps& a, const Ran& r) {
   Capture err;
   vorn::printdumps(a, r.program, r.session, err.file());
   return err.text();
@@ -44,8 +44,8 @@ const std::string globals =
     "  name[1] = 105\n";
 
 TEST(Dumps, GlobalsByNameWithTheirAddressesAndValues) {
-  vorn::RunArgs a;
-  a.dumpglobals = true;
+  vorn::Dumps a;
+  a.globals = true;
   EXPECT_EQ(dumps(a, ran("g.vn", globals)),
             "globals:\n"
             "  total     5000  1234567\n"
@@ -58,13 +58,13 @@ TEST(Dumps, GlobalsByNameWithTheirAddressesAndValues) {
 }
 
 TEST(Dumps, MemoryAsNumbersAndCharactersEightWordsARow) {
-  vorn::RunArgs a;
-  a.dumpmem = std::make_pair(5019, 5029);
+  vorn::Dumps a;
+  a.mem = std::make_pair(5019, 5029);
   EXPECT_EQ(dumps(a, ran("g.vn", globals)),
             "memory 5019 to 5029:\n"
             "  5019  324 361  72 105   0   0   0   0  ..Hi....\n"
             "  5027    0   0   0                      ...\n");
-  a.dumpmem = std::make_pair(19999, 19999);
+  a.mem = std::make_pair(19999, 19999);
   EXPECT_EQ(dumps(a, ran("g.vn", globals)), "memory 19999 to 19999:\n  19999  0  .\n");
 }
 
@@ -75,8 +75,8 @@ TEST(Dumps, BothCoresRegistersByName) {
       "  mov r1 #-5\n  mov r27 #7\n  mov r30 #10500\n  trap r0 #15\n  trap r0 #0\n"
       ":one mov r31 #31\n  mov r29 #123\n  trap r0 #0\n"
       ".data 20\n  one\n.end\n";
-  vorn::RunArgs a;
-  a.dumpregs = true;
+  vorn::Dumps a;
+  a.regs = true;
   EXPECT_EQ(dumps(a, ran("two.s", twocores)),
             "registers of core 0: pc 105, 5 instructions executed\n"
             "  r1        -5  r2         0  r3         0  r4         0\n"
@@ -100,11 +100,11 @@ TEST(Dumps, BothCoresRegistersByName) {
 
 TEST(Dumps, EachDumpAskedForInTurnAndNoneUnasked) {
   const Ran p = ran("g.vn", globals);
-  EXPECT_EQ(dumps(vorn::RunArgs{}, p), "");
-  vorn::RunArgs a;
-  a.dumpregs = true;
-  a.dumpmem = std::make_pair(5000, 5000);
-  a.dumpglobals = true;
+  EXPECT_EQ(dumps(vorn::Dumps{}, p), "");
+  vorn::Dumps a;
+  a.regs = true;
+  a.mem = std::make_pair(5000, 5000);
+  a.globals = true;
   const std::string all = dumps(a, p);
   const std::size_t regs = all.find("registers of core 0");
   const std::size_t mem = all.find("memory 5000 to 5000:\n  5000  1234567  .\n");

@@ -257,7 +257,11 @@ TEST(Session, TwoSessionsSteppedInTurnRunApart) {
   sa.start(random);
   sb.start({});
   bool more = true;
-  while (more) more = sa.step() | sb.step();
+  while (more) {
+    const bool a1 = sa.step();  // both step in each round, whichever has ended
+    const bool b1 = sb.step();
+    more = a1 || b1;
+  }
   EXPECT_EQ(seen(sa), alone(a, random));
   EXPECT_EQ(seen(sb), alone(b, {}));
 }
@@ -289,6 +293,205 @@ TEST(Session, ARestoredSnapshotRunsOnAsIfItHadNeverLeft) {
       EXPECT_EQ(seen(s), end) << name << " after the restore";
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- going back
+
+// What a step leaves that a user can see: both cores, what was printed, the core the
+// schedule picks next, and (where asked) the whole memory.
+struct Mark {
+  std::array<toolchain::CoreState, 2> cores;
+  std::string transcript;
+  int next = -1;
+  std::int32_t heap = 0;
+  std::vector<std::int32_t> memory;
+  bool same(const Mark& o) const {
+    for (int c = 0; c < 2; ++c) {
+      const auto& a = cores[static_cast<std::size_t>(c)];
+      const auto& b = o.cores[static_cast<std::size_t>(c)];
+      if (a.pc != b.pc || a.reg != b.reg || a.icount != b.icount || a.active != b.active) return false;
+    }
+    return transcript == o.transcript && next == o.next && heap == o.heap && memory == o.memory;
+  }
+};
+
+Mark mark(const Debugger& d, bool withmemory) {
+  const toolchain::Session& s = d.session();
+  Mark m{{s.cpu(0), s.cpu(1)}, std::string(s.printed().transcript), s.peek(), s.heapptr(), {}};
+  if (withmemory) m.memory.assign(s.memory().begin(), s.memory().end());
+  return m;
+}
+
+// Every example, under alternate and three random seeds, stepped forward to its end and
+// then back one instruction at a time to its start: each step back gives what the step
+// forward gave there (the whole memory every 61st step and at the last ten).
+TEST(Engine, SteppingBackGivesWhatSteppingForwardGave) {
+  std::vector<fs::path> examples;
+  for (const auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples")) {
+    const std::string ext = e.path().extension();
+    if (ext == ".vn" || ext == ".s" || ext == ".obj") examples.push_back(e.path());
+  }
+  ASSERT_GT(examples.size(), 20u);
+  const std::vector<toolchain::RunOptions> schedules = {{toolchain::defaultLimit, toolchain::Schedule::alternate, 0},
+                                                        {toolchain::defaultLimit, toolchain::Schedule::random, 1},
+                                                        {toolchain::defaultLimit, toolchain::Schedule::random, 2},
+                                                        {toolchain::defaultLimit, toolchain::Schedule::random, 3}};
+  for (const fs::path& path : examples) {
+    const toolchain::Program p = built(path.filename(), readfile(path));
+    for (const toolchain::RunOptions& o : schedules) {
+      Debugger d(p, SIZE_MAX, 97);
+      ASSERT_TRUE(d.start(o)) << path;
+      std::vector<Mark> marks;
+      const auto sampled = [](long step, long last) { return step % 61 == 0 || step > last - 10; };
+      long last = 0;
+      for (;;) {
+        marks.push_back(mark(d, true));
+        if (d.stepinstruction().reason != StopReason::step) break;
+        ++last;
+      }
+      last = d.session().steps();
+      marks.resize(static_cast<std::size_t>(last) + 1);
+      marks.back() = mark(d, true);
+      for (long step = last; step > 0; --step) {
+        ASSERT_EQ(d.stepback().reason, step == 1 ? StopReason::start : StopReason::step);
+        ASSERT_EQ(d.session().steps(), step - 1);
+        const Mark& want = marks[static_cast<std::size_t>(step - 1)];
+        Mark got = mark(d, sampled(step - 1, last));
+        if (got.memory.empty()) got.memory = {};
+        Mark cut = want;
+        if (got.memory.empty()) cut.memory.clear();
+        ASSERT_TRUE(got.same(cut)) << path << " seed " << o.seed << " at step " << step - 1;
+      }
+      // And forward again to the end by going to the last step.
+      d.gotostep(last);
+      EXPECT_TRUE(mark(d, true).same(marks.back())) << path;
+      EXPECT_EQ(d.state(), RunState::ended) << path;
+    }
+  }
+}
+
+TEST(Engine, ReverseStepsStopWhereTheForwardOnesWould) {
+  Debugger d(example("factorial.vn"), SIZE_MAX, 50);
+  ASSERT_TRUE(d.start({}));
+  // Forward: 26, 27, 28, into fact at 21, 22; then back the same way.
+  std::vector<long> steps;
+  std::vector<int> lines;
+  for (int k = 0; k < 5; ++k) {
+    d.stepinto(0);
+    steps.push_back(d.session().steps());
+    lines.push_back(lineof(d));
+  }
+  ASSERT_EQ(lines, (std::vector<int>{26, 27, 28, 21, 22}));
+  for (int k = 3; k >= 0; --k) {
+    EXPECT_EQ(d.reversestep(0).reason, StopReason::step);
+    EXPECT_EQ(d.session().steps(), steps[static_cast<std::size_t>(k)]) << "back to line " << lines[static_cast<std::size_t>(k)];
+  }
+  EXPECT_EQ(d.reversestep(0).reason, StopReason::start);
+  EXPECT_EQ(d.session().steps(), 0);
+  // Over calls backwards: from after the first print (line 29), back over it to 28, not into fact.
+  d.gotostep(0);
+  for (int k = 0; k < 3; ++k) d.stepinto(0);
+  const long print = d.session().steps();
+  d.stepover(0);
+  ASSERT_EQ(lineof(d), 29);
+  d.reversenext(0);
+  EXPECT_EQ(d.session().steps(), print);
+  // Out of a call backwards: from inside fact, back to the call in main.
+  d.stepinto(0);
+  ASSERT_EQ(lineof(d), 21);
+  d.reversefinish(0);
+  EXPECT_EQ(d.frames(0).size(), 1u);
+  EXPECT_EQ(lineof(d), 28);
+  EXPECT_EQ(isa::decode(d.session().word(d.session().cpu(0).pc)).op, isa::opJAL);
+}
+
+TEST(Engine, ReverseContinueFindsTheBreakpointBeforeOrTheStart) {
+  Debugger d(example("factorial.vn"), SIZE_MAX, 64);
+  ASSERT_TRUE(d.start({}));
+  d.addbreak(BreakKind::line, 28);
+  std::vector<long> hits;
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(d.run().reason, StopReason::breakpoint);
+    hits.push_back(d.session().steps());
+  }
+  for (int k = 2; k >= 0; --k) {
+    const toolchain::Stop s = d.reversecontinue();
+    EXPECT_EQ(s.reason, StopReason::breakpoint);
+    EXPECT_EQ(d.session().steps(), hits[static_cast<std::size_t>(k)]);
+  }
+  EXPECT_EQ(d.reversecontinue().reason, StopReason::start);
+  EXPECT_EQ(d.session().steps(), 0);
+  // Forward again, the breakpoints stop where they stopped before.
+  ASSERT_EQ(d.run().reason, StopReason::breakpoint);
+  EXPECT_EQ(d.session().steps(), hits[0]);
+}
+
+TEST(Engine, WhoWroteAWordARegisterAndALocal) {
+  // total is written by main three times; r1 (i) counts the rounds.
+  const toolchain::Program p = built("who.vn",
+                                     "total\n"
+                                     "main()\n"
+                                     "  i = 0\n"
+                                     "  while (i < 3)\n"
+                                     "    total = total + i\n"
+                                     "    i = i + 1\n"
+                                     "  print(total)\n");
+  Debugger d(p, SIZE_MAX, 8);
+  ASSERT_TRUE(d.start({}));
+  d.run();
+  ASSERT_EQ(d.state(), RunState::ended);
+  const std::int32_t total = p.compiled.globals.at(0).address;
+  const std::vector<toolchain::WordWrite> w = d.history().writes(total, d.session().steps(), 10);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[0].value, 3);  // 0 + 1 + 2, the latest first
+  EXPECT_EQ(w[0].old, 1);
+  EXPECT_EQ(w[2].old, 0);
+  EXPECT_EQ(d.index().line(w[0].pc), 5);
+  EXPECT_LT(w[1].step, w[0].step);
+  // Back at the second write's step, the word's last write is that one.
+  d.gotostep(w[1].step);
+  EXPECT_EQ(d.session().word(total), 1);
+  EXPECT_EQ(d.history().lastwrite(total, d.session().steps())->step, w[1].step);
+  // i lives in r1: its last write so far is line 6's, and main's frame holds it.
+  const int reg = p.compiled.definitions.back().locals.at(0).reg;
+  const std::int32_t fp = d.session().cpu(0).reg[isa::regFP];
+  const std::optional<toolchain::StepRecord> r = d.lastregwrite(0, reg, fp);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(d.index().line(r->pc), 6);
+  EXPECT_EQ(r->after[static_cast<std::size_t>(reg)], 1);
+  EXPECT_EQ(d.session().steps(), w[1].step);  // asking moved nothing
+  const std::vector<toolchain::StepRecord> all = d.regwrites(0, reg, 10, fp);
+  ASSERT_EQ(all.size(), 2u);  // i = 0, then i = 1
+  EXPECT_EQ(d.index().line(all[1].pc), 3);
+}
+
+TEST(Engine, TheHistoryKeepsFewBytesAndStopsAtItsBudget) {
+  // A program that writes 400 words of an array over and over until the limit.
+  const toolchain::Program p = built("spin.vn", "a[400]\nmain()\n  while (1)\n    i = 0\n    while (i < 400)\n      a[i] = i\n      i = i + 1\n");
+  Debugger d(p, SIZE_MAX, 256);
+  ASSERT_TRUE(d.start(toolchain::RunOptions{100000, toolchain::Schedule::alternate, 0}));
+  d.run(std::numeric_limits<long>::max());
+  const toolchain::History& h = d.history();
+  EXPECT_EQ(h.furthest(), d.session().steps());
+  EXPECT_GT(h.snapshots(), 300u);
+  // Snapshots share the pages the run did not change: far less than a copy of memory each.
+  EXPECT_LT(h.bytes(), h.snapshots() * sizeof(std::int32_t) * isa::memSize / 8);
+  // Past its budget it remembers no more, and the run goes on.
+  toolchain::Session s;
+  ASSERT_TRUE(s.load(p.object));
+  s.start(toolchain::RunOptions{200000, toolchain::Schedule::alternate, 0});
+  toolchain::History small(64, 256 * 1024);
+  small.begin(s);
+  toolchain::StepRecord r;
+  while (s.step(&r)) small.note(s, r);
+  EXPECT_TRUE(small.full());
+  EXPECT_LT(small.furthest(), s.steps());
+  EXPECT_LT(small.bytes(), 256 * 1024 + 64 * 1024);
+  EXPECT_EQ(small.coreof(small.furthest() + 1), -1);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using toolchain::ExploredOutcome;
-using toolchain::Fate;
+using toolchain::CoreOutcome;
 
 std::string readfile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,9 +49,9 @@ std::string objectof(const std::string& name, const std::string& text) {
 }
 
 // An outcome as one line: the output, each core's end, the error.
-std::string describe(const std::string& output, const std::array<Fate, 2>& ends, const std::string& error) {
-  return toolchain::quoted(output) + " " + std::string(toolchain::fatename(ends[0])) + " " +
-         std::string(toolchain::fatename(ends[1])) + (error.empty() ? "" : " " + error);
+std::string describe(const std::string& output, const std::array<CoreOutcome, 2>& ends, const std::string& error) {
+  return toolchain::quoted(output) + " " + std::string(toolchain::outcomerow(ends[0]).name) + " " +
+         std::string(toolchain::outcomerow(ends[1]).name) + (error.empty() ? "" : " " + error);
 }
 std::string describe(const ExploredOutcome& o) {
   const std::string error =
@@ -106,9 +106,9 @@ struct Bench {
 
 // How a core ended when the other one's error ended the run: a core that has not run an
 // instruction yet (core 1 started but not yet chosen) did not take part.
-Fate endof(const vornsim::Core& c, bool ran) {
-  if (!ran) return Fate::none;
-  return c.active ? Fate::running : Fate::stopped;
+CoreOutcome endof(const vornsim::Core& c, bool ran) {
+  if (!ran) return toolchain::coreNone;
+  return c.active ? toolchain::coreRunning : toolchain::coreStopped;
 }
 
 using Ran = std::array<bool, 2>;
@@ -122,7 +122,7 @@ bool walk(Bench& b, Ran ran, int last, int cost, std::string& printed, int depth
   if (--budget < 0) return false;
   const bool zero = m.core[0].active, one = m.core[1].active;
   if (!zero && !one) {
-    fewer(f, describe(printed, {Fate::stopped, ran[1] ? Fate::stopped : Fate::none}, ""), cost);
+    fewer(f, describe(printed, {toolchain::coreStopped, ran[1] ? toolchain::coreStopped : toolchain::coreNone}, ""), cost);
     return true;
   }
   if (depth == 0) return false;
@@ -139,8 +139,8 @@ bool walk(Bench& b, Ran ran, int last, int cost, std::string& printed, int depth
     if (b.step(n, printed, w)) {
       ok = walk(b, now, n, c, printed, depth - 1, budget, f);
     } else {
-      std::array<Fate, 2> ends{};
-      ends[static_cast<std::size_t>(n)] = Fate::error;
+      std::array<CoreOutcome, 2> ends{};
+      ends[static_cast<std::size_t>(n)] = toolchain::coreFault;
       ends[static_cast<std::size_t>(1 - n)] =
           endof(saved[static_cast<std::size_t>(1 - n)], ran[static_cast<std::size_t>(1 - n)]);
       fewer(f, describe(printed, ends, b.error(n)), c);
@@ -278,8 +278,8 @@ Brute brute(const std::string& object, std::size_t most) {
       t.ran[static_cast<std::size_t>(n)] = true;
       vornsim::MemWrite w{-1, 0, 0};
       if (!b.step(n, t.output, w)) {
-        std::array<Fate, 2> ends{};
-        ends[static_cast<std::size_t>(n)] = Fate::error;
+        std::array<CoreOutcome, 2> ends{};
+        ends[static_cast<std::size_t>(n)] = toolchain::coreFault;
         ends[static_cast<std::size_t>(1 - n)] =
             endof(s.cores[static_cast<std::size_t>(1 - n)], s.ran[static_cast<std::size_t>(1 - n)]);
         faults[i][static_cast<std::size_t>(n)] = describe(t.output, ends, b.error(n));
@@ -333,7 +333,7 @@ Brute brute(const std::string& object, std::size_t most) {
   for (std::size_t u = 0; u < n; ++u) {
     const Frozen& s = states[u];
     if (!s.cores[0].active && !s.cores[1].active) {
-      fewer(r.fewest, describe(s.output, {Fate::stopped, s.ran[1] ? Fate::stopped : Fate::none}, ""), cheapest(u));
+      fewer(r.fewest, describe(s.output, {toolchain::coreStopped, s.ran[1] ? toolchain::coreStopped : toolchain::coreNone}, ""), cheapest(u));
     }
   }
   // Fair loops: a component with steps of both cores inside; or, among the states where one
@@ -365,8 +365,8 @@ Brute brute(const std::string& object, std::size_t most) {
       const auto [zero, one] = it->second;
       if (single ? !(zero || one) : !(zero && one)) continue;
       const Frozen& s = states[u];
-      std::array<Fate, 2> ends{};
-      for (std::size_t c = 0; c < 2; ++c) ends[c] = it->second[c] ? Fate::forever : endof(s.cores[c], s.ran[c]);
+      std::array<CoreOutcome, 2> ends{};
+      for (std::size_t c = 0; c < 2; ++c) ends[c] = it->second[c] ? toolchain::coreForever : endof(s.cores[c], s.ran[c]);
       fewer(r.fewest, describe(s.output, ends, ""), cheapest(u));
     }
   }
@@ -417,7 +417,7 @@ void replays(const std::string& object, const ExploredOutcome& o) {
   }
   EXPECT_EQ(preemptions, o.preemptions) << describe(o);
   for (int n = 0; n < 2; ++n) EXPECT_EQ(s.core(n).count, o.counts[static_cast<std::size_t>(n)]) << describe(o);
-  if (o.ends[0] == Fate::forever || o.ends[1] == Fate::forever) {
+  if (o.ends[0] == toolchain::coreForever || o.ends[1] == toolchain::coreForever) {
     const auto mem = s.memory();
     const std::vector<std::int32_t> before(mem.begin(), mem.end());
     const auto pc = s.cpu(0).pc, pc1 = s.cpu(1).pc;
@@ -615,8 +615,8 @@ TEST(Explorer, AgreesWithTheBruteForceOnGeneratedPrograms) {
     if (!agrees(text, object, 60000)) continue;
     ++compared;
     for (const ExploredOutcome& o : explored(object).outcomes) {
-      forever += o.ends[0] == Fate::forever || o.ends[1] == Fate::forever;
-      both += o.ends[0] == Fate::forever && o.ends[1] == Fate::forever;
+      forever += o.ends[0] == toolchain::coreForever || o.ends[1] == toolchain::coreForever;
+      both += o.ends[0] == toolchain::coreForever && o.ends[1] == toolchain::coreForever;
       errors += o.error.has_value();
     }
   }
@@ -632,7 +632,7 @@ TEST(Explorer, RaceEndsWithEveryCountFromTwoToTwentyAndTheReductionSavesStates) 
   ASSERT_TRUE(e.exhaustive);
   std::set<std::string> outputs;
   for (const ExploredOutcome& o : e.outcomes) {
-    EXPECT_EQ(o.ends, (std::array{Fate::stopped, Fate::stopped}));
+    EXPECT_EQ(o.ends, (std::array{toolchain::coreStopped, toolchain::coreStopped}));
     outputs.insert(o.output);
   }
   std::set<std::string> counts;
@@ -656,7 +656,7 @@ TEST(Explorer, PetersonKeepsEveryScheduleToOneOutcomeAndBadlockLetsBothInWithTwo
   ASSERT_TRUE(peterson.exhaustive);
   ASSERT_EQ(peterson.outcomes.size(), 1u);
   EXPECT_EQ(peterson.outcomes[0].output, "count = 10\n");
-  EXPECT_EQ(peterson.outcomes[0].ends, (std::array{Fate::stopped, Fate::stopped}));
+  EXPECT_EQ(peterson.outcomes[0].ends, (std::array{toolchain::coreStopped, toolchain::coreStopped}));
 
   const toolchain::Exploration bad = explored(objectof("badlock.vn", readfile(SOURCE_DIR "/examples/badlock.vn")));
   ASSERT_TRUE(bad.exhaustive);
@@ -704,7 +704,7 @@ TEST(Explorer, AFairLoopIsAnOutcomeAndAStarvedCoreIsNone) {
     for (const ExploredOutcome& o : e.outcomes) {
       got.push_back(describe(o));
       replays(object, o);
-      if (o.ends[0] == Fate::forever) {
+      if (o.ends[0] == toolchain::coreForever) {
         EXPECT_GT(o.loopsteps, 0) << c.what;
       }
     }

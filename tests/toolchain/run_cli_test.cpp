@@ -4,8 +4,16 @@
 // with its status and a message that says what went wrong; the help comes in every form.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matches.hpp"
@@ -231,8 +239,20 @@ TEST(RunCli, ARandomScheduleToldBySeedRunsAgainTheSame) {
   EXPECT_EQ(raw.err, "");
 }
 
+// The commands `vorn --help` lists under "Subcommands:", in its order.
+std::vector<std::string> listedcommands(const std::string& help) {
+  std::vector<std::string> names;
+  const std::size_t from = help.find("\nSubcommands:\n");
+  const std::size_t to = help.find("\n\n", from + 1);
+  for (const std::vector<std::string>& m : matches(help.substr(from, to - from), "\n  ([a-z]+) "))
+    names.push_back(m[1]);
+  return names;
+}
+
 // `vorn help COMMAND` and `vorn COMMAND --help` give one text, with status 0, ending with an
-// example; `vorn --help` documents the exit statuses.
+// example, for every command `vorn --help` lists, and the message about a command vorn does
+// not have names the same commands; the commands whose statuses mean what they do for them
+// list them, one a line, and run's are those `vorn --help` gives first.
 TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   Folder dir;
   const Ran top = vornin(dir, {"--help"});
@@ -241,7 +261,13 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
   for (const std::string s : {"0  every core", "3  a run-time error", "4  the instruction limit", "5  a bad"}) {
     EXPECT_NE(top.out.find(s), std::string::npos) << s;
   }
-  for (const std::string command : {"run", "check", "trace", "dis", "race", "grade", "help"}) {
+  const std::vector<std::string> commands = listedcommands(top.out);
+  const std::set<std::string> withstatuses = {"run", "check", "trace", "dis", "race", "grade"};
+  for (const std::string& c : withstatuses)
+    EXPECT_NE(std::find(commands.begin(), commands.end(), c), commands.end()) << c;
+  std::string names;
+  for (const std::string& command : commands) {
+    names += (names.empty() ? "" : &command == &commands.back() ? " and " : ", ") + command;
     const Ran a = vornin(dir, {"help", command});
     const Ran b = vornin(dir, {command, "--help"});
     EXPECT_EQ(a.status, 0) << command;
@@ -249,13 +275,167 @@ TEST(HelpCli, EveryFormOfTheHelpGivesOneText) {
     EXPECT_EQ(a.out, b.out) << command;
     EXPECT_NE(a.out.find("Example"), std::string::npos) << command;
     EXPECT_NE(a.out.find("vorn " + command), std::string::npos) << command;
+    if (withstatuses.count(command) == 0) continue;
+    const std::vector<std::vector<std::string>> statuses = matches(a.out, "\nExit status:\n((?:  [0-5]  [^\n]+\n)+)");
+    ASSERT_EQ(statuses.size(), 1u) << command << ": no list of statuses in\n" << a.out;
+    if (command == "run") {
+      EXPECT_NE(top.out.find("Exit status:\n" + statuses[0][1]), std::string::npos);
+    }
   }
   const Ran unknown = vornin(dir, {"help", "sprint"});
   EXPECT_EQ(unknown.status, 5);
-  EXPECT_NE(unknown.err.find("sprint"), std::string::npos);
+  EXPECT_EQ(unknown.err, "vorn: no command 'sprint'; the commands are " + names + "\n");
   const Ran version = vornin(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vorn ", 0), 0u) << version.out;
+}
+
+// A program that prints 180,000 bytes, and an assembly text whose disassembly is as long.
+const std::string lots =
+    "main()\n  i = 0\n  while (i < 5000)\n    print(\"hello world, a long line of output\\n\")\n    i = i + 1\n";
+std::string longtext() {
+  std::string text = ".symbol\n.code 100\n";
+  for (int k = 0; k < 3000; ++k) text += "  mov r1 #1\n";
+  return text + "  trap r0 #0\n.data 5000\n.end\n";
+}
+
+// Every command that prints what a program gives fails with status 5 and says so when standard
+// output cannot take it: the full device, or a file-size limit (vorn ignores the signal the
+// limit sends, so that the write fails).
+TEST(OutputCli, OutputThatCannotBeWrittenEndsWithStatus5) {
+  Folder dir;
+  dir.write("lots.vn", lots);
+  dir.write("long.s", longtext());
+  struct Case {
+    std::string args, says;
+  };
+  const Case cases[] = {
+      {"run lots.vn --limit 200000", "vorn: cannot write standard output\n"},
+      {"run --raw lots.vn --limit 200000", "vorn: cannot write standard output\n"},
+      {"dis long.s", "vorn dis: cannot write standard output\n"},
+      {"race lots.vn --seeds 1-2 --limit 200000", "vorn race: cannot write standard output\n"},
+      {"trace lots.vn --limit 2000", "vorn trace: cannot write the trace: "},
+  };
+  for (const Case& c : cases) {
+    const std::string vorn = std::string("exec ") + VORN_PATH + " " + c.args;
+    for (const std::string& line : {vorn + " > /dev/full", "ulimit -f 1; " + vorn + " > out"}) {
+      const Ran r = spawn::run({"/bin/sh", "-c", line}, dir);
+      EXPECT_EQ(r.status, 5) << line << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << line << ": " << r.err;
+    }
+  }
+}
+
+// Runs vorn with standard output a pipe whose reader closes it after one byte, and the signal
+// of a closed pipe ignored, as a parent may hand it on; gives the signal that ended vorn (0
+// when it exited) and what it said on standard error.
+std::pair<int, std::string> intoclosedpipe(const Folder& dir, const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {-1, "no pipe"};
+  const fs::path err = dir / ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> argv{VORN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.path().c_str()) != 0 || e < 0 || dup2(fds[1], 1) < 0 || dup2(e, 2) < 0) _exit(121);
+    close(fds[0]);
+    close(fds[1]);
+    execv(cargs[0], cargs.data());
+    _exit(122);
+  }
+  close(fds[1]);
+  char byte = 0;
+  const ssize_t got = read(fds[0], &byte, 1);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (got != 1) return {-1, "nothing came through the pipe"};
+  return {WIFSIGNALED(status) ? WTERMSIG(status) : 0, spawn::readfile(err)};
+}
+
+// A reader that closes the pipe early (`vorn run x | head -c1`) ends vorn as it ends the three
+// programs: by the signal of a closed pipe, without a word.
+TEST(OutputCli, AClosedPipeEndsEveryCommandQuietly) {
+  Folder dir;
+  dir.write("lots.vn", lots);
+  dir.write("long.s", longtext());
+  const std::vector<std::string> cases[] = {
+      {"run", "lots.vn", "--limit", "200000"},
+      {"run", "--raw", "lots.vn", "--limit", "200000"},
+      {"trace", "lots.vn", "--limit", "20000"},
+      {"dis", "long.s"},
+      {"race", "lots.vn", "--seeds", "1-2", "--limit", "200000"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const auto [signal, err] = intoclosedpipe(dir, args);
+    EXPECT_EQ(signal, SIGPIPE) << args[0] << " " << args[1] << ": " << err;
+    EXPECT_EQ(err, "") << args[0] << " " << args[1];
+  }
+}
+
+// A program file that is a device, a named pipe or larger than 64 MB is refused with status 5
+// and words, by every command that reads one, without reading it (a device or a pipe never
+// ends, and nothing writes to the pipe) and without waiting; a file of 64 MB is read.
+TEST(RunCli, ADeviceAPipeOrAHugeFileIsRefusedUnread) {
+  Folder dir;
+  fs::create_symlink("/dev/zero", dir / "zero.vn");
+  fs::create_symlink("/dev/urandom", dir / "random.s");
+  fs::create_symlink("/dev/null", dir / "null.obj");
+  ASSERT_EQ(mkfifo((dir / "pipe.vn").c_str(), 0600), 0);
+  dir.write("huge.vn", "");
+  fs::resize_file(dir / "huge.vn", (std::uintmax_t{64} << 20) + 1);
+  dir.write("limit.obj", "hello" + std::string((std::size_t{64} << 20) - 5, ' '));
+  struct Case {
+    std::string file, says;
+    int status;
+  };
+  const Case cases[] = {
+      {"zero.vn", "vorn: cannot read zero.vn: it is a device\n", 5},
+      {"random.s", "vorn: cannot read random.s: it is a device\n", 5},
+      {"null.obj", "vorn: cannot read null.obj: it is a device\n", 5},
+      {"pipe.vn", "vorn: cannot read pipe.vn: it is a named pipe\n", 5},
+      {"huge.vn", "vorn: cannot read huge.vn: it is larger than 64 MB, far past what the three programs can build\n",
+       5},
+      {"limit.obj", "limit.obj: error: the file is not an object file [not vorn object]\n", 5},  // read whole
+  };
+  for (const std::string command : {"run", "check", "trace", "dis"}) {
+    for (const Case& c : cases) {
+      if (c.file == "limit.obj" && command == std::string("check")) continue;  // check reads no object file
+      const Ran r = spawn::run({"/usr/bin/timeout", "20", VORN_PATH, command, c.file}, dir);
+      EXPECT_EQ(r.status, c.status) << command << " " << c.file << "\n" << r.err;
+      EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << command << " " << c.file << ": " << r.err;
+    }
+  }
+}
+
+// Labels of an assembly text that hold bytes a terminal takes for commands (ESC, BEL) reach it
+// escaped as every diagnostic escapes them: in run's run-time error, in trace's table of
+// functions and in its message about a function the program does not have.
+TEST(RunCli, TextFromAFileReachesTheTerminalEscaped) {
+  Folder dir;
+  dir.write("esc.s",
+            ".symbol\n.code 100\n:ma\x1b[31min\x07 jmp go\x1b\n:go\x1b div r1 r1 r0\n  trap r0 #0\n.data 5000\n.end\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"run", "esc.s"}, "run-time error: division by zero after the label go\\x1B, in ':go\\x1B div r1 r1 r0'"},
+      {{"trace", "esc.s"}, "\nMA\\x1B[31MIN\\x07          1\nGO\\x1B                    1\n"},
+      {{"trace", "esc.s", "--function", "nope\x1b"},
+       "vorn trace: esc.s has no function 'nope\\x1B'; its labels are: MA\\x1B[31MIN\\x07 GO\\x1B\n"},
+  };
+  for (const Case& c : cases) {
+    const Ran r = vornin(dir, c.args);
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.says), std::string::npos) << c.args[0] << ": no '" << c.says << "' in\n" << all;
+    EXPECT_EQ(all.find_first_of("\x1b\x07"), std::string::npos) << c.args[0] << ": a raw control byte in\n" << all;
+  }
 }
 
 }  // namespace

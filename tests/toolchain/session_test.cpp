@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using toolchain::CoreEnd;
 using toolchain::RunOptions;
 using toolchain::Schedule;
 
@@ -38,7 +37,7 @@ std::string object(std::initializer_list<std::array<int, 4>> code, std::initiali
 // Runs an object file to its end; gives the one stream the program and vornsim wrote.
 struct Ran {
   std::string text;
-  int status;
+  toolchain::RunOutcome status;
   toolchain::CoreReport zero, one;
 };
 
@@ -78,29 +77,29 @@ TEST(Session, AlternateRunsAsVornsimOnEveryExampleObject) {
 TEST(Session, TheLimitEndsTheRunAfterThePassThatPassesIt) {
   const std::string loop = object({{9, 0, 0, 100}});  // jf r0 100
   Ran r = run(loop);
-  EXPECT_EQ(r.status, 4);
-  EXPECT_EQ(r.zero.end, CoreEnd::limit);
+  EXPECT_EQ(r.status, toolchain::runLimit);
+  EXPECT_EQ(r.zero.end, toolchain::coreLimit);
   EXPECT_EQ(r.zero.count, toolchain::defaultLimit + 1);
-  EXPECT_EQ(r.one.end, CoreEnd::none);
+  EXPECT_EQ(r.one.end, toolchain::coreNone);
   r = run(loop, RunOptions{50, Schedule::alternate, 0});
   EXPECT_EQ(r.zero.count, 51);
   // A stop as the instruction that passes the limit: every core stopped, the run is complete.
   const std::string stopsat = object({{8, 1, 0, 100}, {51, 0, 0, 0}});  // jt r1 100 is never taken
   r = run(stopsat, RunOptions{1, Schedule::alternate, 0});
   EXPECT_EQ(r.text, "stop, core 0 execute 2 inst.\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, toolchain::runStopped);
 }
 
 TEST(Session, TheOtherCoreIsStillRunningWhenOneReachesTheLimit) {
   const std::string obj = object({{51, 0, 0, 15}, {9, 0, 0, 101}, {51, 0, 0, 0}}, {102});
   const Ran r = run(obj, RunOptions{20, Schedule::alternate, 0});
-  EXPECT_EQ(r.zero.end, CoreEnd::limit);
-  EXPECT_EQ(r.one.end, CoreEnd::stopped);
+  EXPECT_EQ(r.zero.end, toolchain::coreLimit);
+  EXPECT_EQ(r.one.end, toolchain::coreStopped);
   const std::string busy = object({{51, 0, 0, 15}, {51, 0, 0, 0}, {9, 0, 0, 102}}, {102});
   const Ran b = run(busy, RunOptions{20, Schedule::alternate, 0});
-  EXPECT_EQ(b.zero.end, CoreEnd::stopped);
-  EXPECT_EQ(b.one.end, CoreEnd::limit);
-  EXPECT_EQ(b.status, 4);
+  EXPECT_EQ(b.zero.end, toolchain::coreStopped);
+  EXPECT_EQ(b.one.end, toolchain::coreLimit);
+  EXPECT_EQ(b.status, toolchain::runLimit);
 }
 
 TEST(Session, RandomScheduleIsTheSeedsOwn) {
@@ -141,7 +140,7 @@ TEST(Session, UnderRandomTheRunEndsAtTheInstructionThatPassesTheLimit) {
   const std::string loop = object({{9, 0, 0, 100}});
   const Ran r = run(loop, RunOptions{30, Schedule::random, 1});
   EXPECT_EQ(r.zero.count, 31);
-  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.status, toolchain::runLimit);
 }
 
 TEST(Schedule, ReadsAlternateRandomAndReplaysAndRefusesTheRest) {
@@ -212,7 +211,7 @@ TEST(Session, AReplayKeepsTheLimitOfTheRandomScheduleAndItsPlaceInASnapshot) {
   o.limit = 30;
   const Ran r = run(object({{9, 0, 0, 100}}), o);
   EXPECT_EQ(r.zero.count, 31);
-  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.status, toolchain::runLimit);
   // A snapshot taken halfway through the list runs on from the same place in it.
   o.limit = toolchain::defaultLimit;
   o.replay = {{1, 1}, {0, 1}, {1, 2}};
@@ -236,14 +235,14 @@ TEST(Session, AFaultEndsTheRunAndNamesItsCoreAddressAndWord) {
   ASSERT_TRUE(s.load(obj));
   s.start({});
   s.finish();
-  EXPECT_EQ(s.status(), 3);
+  EXPECT_EQ(s.status(), toolchain::runFault);
   ASSERT_TRUE(s.fault() != nullptr);
   EXPECT_EQ(s.fault()->core, 1);
   EXPECT_EQ(s.fault()->at, 103);
   EXPECT_EQ(s.fault()->text, "divide by zero");
   EXPECT_EQ(s.fault()->word, isa::encode(13, 1, 2, 0));
-  EXPECT_EQ(s.core(0).end, CoreEnd::running);
-  EXPECT_EQ(s.core(1).end, CoreEnd::fault);
+  EXPECT_EQ(s.core(0).end, toolchain::coreRunning);
+  EXPECT_EQ(s.core(1).end, toolchain::coreFault);
   EXPECT_EQ(out.text(), "error: divide by zero at 103\n");
   // A fetch outside memory has no word.
   toolchain::Session t(out.file(), out.file());

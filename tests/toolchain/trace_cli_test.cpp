@@ -66,10 +66,14 @@ bool haskeys(const json& j, const std::set<std::string>& keys) {
   return got == keys;
 }
 
-// Checks one step object against the schema of docs/vorn.md.
+// Checks one step object against the schema of docs/vorn.md (with --explain, its key too).
 void checkstep(const json& s, const std::string& where) {
-  ASSERT_TRUE(haskeys(s, {"step", "core", "pc", "word", "text", "line", "function", "regs", "mem", "out", "note"}))
-      << where << s.dump();
+  std::set<std::string> keys = {"step", "core", "pc", "word", "text", "line", "function", "regs", "mem", "out", "note"};
+  if (s.contains("explain")) {
+    EXPECT_TRUE(s["explain"].is_string()) << where;
+    keys.insert("explain");
+  }
+  ASSERT_TRUE(haskeys(s, keys)) << where << s.dump();
   EXPECT_TRUE(isint(s["step"]) && s["step"].get<long>() >= 1) << where;
   EXPECT_TRUE(s["core"] == 0 || s["core"] == 1) << where;
   EXPECT_TRUE(isint(s["pc"]) && isint(s["word"])) << where;
@@ -270,6 +274,35 @@ TEST(TraceCli, TheColumnsShowEveryStepTheJsonShows) {
   }
   EXPECT_EQ(text[j.steps.size() + 1], "");
   EXPECT_EQ(text[j.steps.size() + 2], "end: every core that ran stopped (status 0)");
+}
+
+// --explain adds the explanation of every step, as a last column and as the key explain,
+// and changes nothing else; without it no step has the key.
+TEST(TraceCli, ExplainAddsWhatEachStepDidAndNothingElse) {
+  Folder dir;
+  fs::copy_file(SOURCE_DIR "/examples/dualcore.vn", dir / "dualcore.vn");
+  const JsonTrace plain = parsed(trace(dir, {"dualcore.vn", "--json"}).out, "dualcore");
+  const JsonTrace explained = parsed(trace(dir, {"dualcore.vn", "--json", "--explain"}).out, "dualcore explained");
+  ASSERT_EQ(plain.steps.size(), explained.steps.size());
+  std::set<std::string> words;
+  for (std::size_t k = 0; k < plain.steps.size(); ++k) {
+    EXPECT_FALSE(plain.steps[k].contains("explain"));
+    json e = explained.steps[k];
+    ASSERT_TRUE(e.contains("explain")) << k;
+    const std::string what = e["explain"];
+    EXPECT_FALSE(what.empty()) << k;
+    words.insert(what.substr(0, what.find(' ')));
+    e.erase("explain");
+    EXPECT_EQ(e, plain.steps[k]) << k;
+  }
+  EXPECT_GE(words.size(), 6u);  // loads, stores, sets, jumps, calls, prints...
+  const std::vector<std::string> text = lines(trace(dir, {"dualcore.vn", "--explain"}).out);
+  ASSERT_GT(text.size(), plain.steps.size());
+  EXPECT_NE(text[0].find("; what it did"), std::string::npos);
+  for (std::size_t k = 0; k < plain.steps.size(); ++k) {
+    const std::string tail = "  ; " + explained.steps[k]["explain"].get<std::string>();
+    EXPECT_TRUE(text[k + 1].ends_with(tail)) << text[k + 1];
+  }
 }
 
 // The steps of a trace of the racy example under the filter, and those of the whole trace

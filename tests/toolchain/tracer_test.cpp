@@ -77,7 +77,7 @@ TEST(Tracer, WhatAStepPrintedComesBeforeTheErrorThatEndedIt) {
   EXPECT_TRUE(s.fault);
   EXPECT_FALSE(s.outside);
   EXPECT_FALSE(t.step(s));
-  EXPECT_EQ(t.session().status(), 3);
+  EXPECT_EQ(t.session().status(), toolchain::runFault);
 }
 
 TEST(Tracer, AFetchOutsideMemoryIsAStepButNoInstruction) {

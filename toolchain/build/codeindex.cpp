@@ -63,6 +63,13 @@ CodeIndex::CodeIndex(const Program& p) : kind_(p.kind) {
   }
   codetext_ = p.kind == Kind::source ? p.compiled.text : p.text;
   listinglines_ = p.assembled.listed;
+  // A listing line stands at the address the assembler had reached when it listed the line:
+  // its instruction's word, or for a label the word after it.
+  std::size_t word = 0;
+  for (const int listed : listinglines_) {
+    while (word < p.assembled.lines.size() && p.assembled.lines[word] < listed) ++word;
+    listingaddresses_.push_back(codestart_ + static_cast<std::int32_t>(word));
+  }
   const int codelines = linecount(codetext_);
   for (int n = 1; n <= codelines; ++n) {
     const auto& origins = p.compiled.origins;
@@ -168,6 +175,12 @@ std::size_t CodeIndex::find(std::string_view name) const {
   const std::string wanted = assembly() ? upper(name) : std::string(name);
   const auto it = std::find(names_.begin() + 1, names_.end(), wanted);
   return it == names_.end() ? 0 : static_cast<std::size_t>(it - names_.begin());
+}
+
+std::int32_t CodeIndex::loaded(std::int32_t addr) const {
+  const std::int64_t k = static_cast<std::int64_t>(addr) - codestart_;
+  if (k < 0 || k >= static_cast<std::int64_t>(statements_.size())) return 0;
+  return statements_[static_cast<std::size_t>(k)].word;
 }
 
 std::string_view CodeIndex::instruction(std::int32_t addr, std::int32_t word) const {

@@ -73,11 +73,16 @@ class CodeIndex {
   // word there is still the one the object file loads; "" otherwise (a word the program
   // wrote, an address outside the code, a word no statement form writes).
   std::string_view instruction(std::int32_t addr, std::int32_t word) const;
+  // The word the object file loads at addr (0 outside the code) and its statement.
+  std::int32_t loaded(std::int32_t addr) const;
+  std::string_view text(std::int32_t addr) const { return instruction(addr, loaded(addr)); }
 
   // The code text and, for each line of the listing, the line of the assembly text it lists
   // (a label on a line of its own lists that line, though its address is the next word's).
   const std::string& codetext() const { return codetext_; }
   const std::vector<int>& listinglines() const { return listinglines_; }
+  // For each line of the listing, the address it shows.
+  const std::vector<std::int32_t>& listingaddresses() const { return listingaddresses_; }
   // For each line of the code text, the line of the program's own text it comes from (0:
   // none): a compiled line's statement, an assembly program's line itself; empty for an
   // object file, whose own text is not linked to its disassembly.
@@ -102,6 +107,7 @@ class CodeIndex {
   std::vector<CodeStatement> statements_;  // the words as the disassembler writes them
   std::string codetext_;
   std::vector<int> listinglines_;
+  std::vector<std::int32_t> listingaddresses_;
   std::vector<int> codesource_;
 };
 

@@ -15,6 +15,17 @@ const std::vector<std::string>& keywords() {
   return words;
 }
 
+const std::vector<std::string>& blockkeywords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> w;
+    for (const compiler::Keyword& k : compiler::keywords) {
+      if (k.code == compiler::tkIF || k.code == compiler::tkELSE || k.code == compiler::tkWHILE) w.emplace_back(k.text);
+    }
+    return w;
+  }();
+  return words;
+}
+
 namespace {
 
 Operand operandof(vornax::Reader r) {
@@ -36,9 +47,12 @@ const std::vector<MnemonicWords>& mnemonicwords() {
   static const std::vector<MnemonicWords> words = [] {
     std::vector<MnemonicWords> w;
     for (const vornax::Mnemonic& m : vornax::mnemonics) {
-      MnemonicWords entry{lower(m.name), {}, m.op != vornax::opNone};
+      MnemonicWords entry{lower(m.name), {}, m.op != vornax::opNone, {}};
       for (const vornax::Reader r : m.operands) {
         if (r != vornax::rdNone) entry.operands.push_back(operandof(r));
+      }
+      for (const isa::Opcode op : {m.op, m.immop, m.dispop, m.indexop}) {
+        if (op != vornax::opNone) entry.opcodes.push_back(op);
       }
       w.push_back(entry);
     }

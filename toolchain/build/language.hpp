@@ -12,6 +12,10 @@ namespace toolchain {
 // The source language's keywords, as written ("if", "while", ...).
 const std::vector<std::string>& keywords();
 
+// The keywords whose statement is a block's header: a line of one of them, with nothing
+// after its condition, opens a block on the lines below it (as a function's header does).
+const std::vector<std::string>& blockkeywords();
+
 // What an operand of a mnemonic is.
 enum class Operand {
   reg,       // a register: r0..r31 or an alias
@@ -25,6 +29,9 @@ struct MnemonicWords {
   std::string name;  // in lower case, as compiled programs write it
   std::vector<Operand> operands;
   bool statement = true;  // false for nop, a name that no statement may use
+  // The machine operations its forms write: with a register or an address operand, with
+  // "#K", with "@D P", with "+P Q" (those it has).
+  std::vector<int> opcodes;
 };
 
 // The assembly's mnemonics in the assembler's order.

@@ -1,6 +1,8 @@
 #include "build/program.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <utility>
 
 #include "assembler/names.hpp"
@@ -25,11 +27,41 @@ std::optional<Kind> kindof(std::string_view path) {
   return std::nullopt;
 }
 
+Kind kindoftext(std::string_view text) {
+  if (text.substr(0, byteordermark.size()) == byteordermark) text.remove_prefix(byteordermark.size());
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t k = 0;
+  const auto skipblanks = [&] {
+    while (k < text.size() && blank(text[k])) ++k;
+  };
+  // The first token that is no assembly comment (a ";" of its own, to the end of its line).
+  std::string_view token;
+  for (skipblanks(); k < text.size(); skipblanks()) {
+    const std::size_t start = k;
+    while (k < text.size() && !blank(text[k])) ++k;
+    token = text.substr(start, k - start);
+    if (token != ";") break;
+    k = std::min(text.size(), text.find('\n', start));
+    token = {};
+  }
+  std::string lower(token);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == ".symbol") return Kind::assembly;
+  // An object file: the magic number, blanks perhaps, and a comma.
+  const std::string magic = std::to_string(isa::objMagic);
+  if (token.substr(0, magic.size()) == magic) {
+    const std::size_t after = text.find_first_not_of(" \t\r\n", static_cast<std::size_t>(token.data() - text.data()) + magic.size());
+    if (after != std::string_view::npos && text[after] == ',') return Kind::object;
+  }
+  return Kind::source;
+}
+
 Program build(std::string_view path, Kind kind, std::string_view text, std::optional<std::string_view> driver) {
   Program p;
   p.path = path;
   p.kind = kind;
   p.text = text;
+  if (driver) p.driver = *driver;
   if (kind == Kind::object) {
     p.object = p.text;
     return p;

@@ -17,6 +17,11 @@ enum class Kind { source, assembly, object };
 // The kind of a file by its last extension, compared exactly: .vn, .s or .obj.
 std::optional<Kind> kindof(std::string_view path);
 
+// The kind a text looks like: assembly when its first statement (past blanks and ; comments)
+// is .symbol, an object file when its first number is the object file's magic number and a
+// comma follows, else a source.
+Kind kindoftext(std::string_view text);
+
 // The stage a build stopped at.
 enum class Stage {
   none,      // it built: object holds what the machine loads
@@ -28,6 +33,7 @@ struct Program {
   std::string path;
   Kind kind = Kind::source;
   std::string text;     // the file's bytes (a source without its byte-order mark)
+  std::string driver;   // the text of the main that replaced the source's own, if one did
   bool bom = false;     // the source began with a UTF-8 byte-order mark, taken off before compiling
   Compiled compiled;    // a source's compile run
   Assembled assembled;  // a source's or assembly text's vornax run

@@ -37,6 +37,14 @@ CompileStop compilestop(bool generating) {
   s.generating = generating;
   s.origin = originfrom(compiler::record.current);
   s.driver = compiler::readingdriver();
+  if (generating && s.driver) {
+    // The code is written after the driver was read: the stop is the driver's when the
+    // function being written is.
+    s.driver = false;
+    for (const compiler::Definition& d : compiler::record.definitions) {
+      if (d.symbol == s.origin.function) s.driver = d.driver;
+    }
+  }
   return s;
 }
 
@@ -93,7 +101,11 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     const MemIn again(source);
     result.pieces = piecesfrom(compiler::piecestarts(again.file()));
   }
-  if (result.status == 0) result.facts = collectfacts(result.pieces);
+  if (driver) {
+    const MemIn main(*driver);
+    result.driverpieces = piecesfrom(compiler::piecestarts(main.file()));
+  }
+  if (result.status == 0) result.facts = collectfacts(result.pieces, driver.has_value());
   compiler::recording = false;
   return result;
 }

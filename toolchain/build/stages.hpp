@@ -29,7 +29,7 @@ struct CompileStop {
   bool layout = false;                          // the current token was made of a line end or an indentation
   bool generating = false;                      // the message came while the code was written
   LineOrigin origin;                            // what the generator was at
-  bool driver = false;                          // the parser was reading a driver's main
+  bool driver = false;                          // the stop lies in a driver's main: read or written
 };
 
 // What a global name of a compiled program stands for.
@@ -61,6 +61,7 @@ struct Compiled {
   std::vector<GlobalPlace> globalplaces;
   std::vector<Symbol> symbols;               // every global name by its index from 1 (functions among them)
   std::vector<PieceStart> pieces;  // of the source, as compile's reader cut it
+  std::vector<PieceStart> driverpieces;  // of the driver's text, when there was one
   Facts facts;                               // for the checks, after a compilation that succeeded
 };
 

@@ -16,10 +16,37 @@ bool iscall(std::int32_t word) {
   return f.op == isa::opJAL && f.r1 != 0;
 }
 
+// Whether an instruction word writes a register: its r1 for the loads, jal, the arithmetic
+// and push (the stack register), pop's r1 and r2, trap 14's result register; register 0
+// takes no write.
+bool writes(std::int32_t word, int reg) {
+  if (reg <= 0 || reg >= isa::regCount) return false;
+  const isa::Fields f = isa::decode(word);
+  if (!isa::opinfo(f.op).defined) return false;
+  switch (f.op) {
+    case isa::opST:
+    case isa::opSTD:
+    case isa::opSTX:
+    case isa::opJT:
+    case isa::opJF:
+    case isa::opRET: return false;
+    case isa::opTRAP: return f.imm == isa::trapALLOC && reg == isa::allocResultReg;
+    case isa::opPOP: return f.r1 == reg || f.r2 == reg;
+    default: return f.r1 == reg;
+  }
+}
+
+// Whether an instruction word at a function's exit code puts a saved register back: a load
+// from the frame, which is no write of the function's own.
+bool restores(std::int32_t word) {
+  const isa::Fields f = isa::decode(word);
+  return f.op == isa::opLDD && f.r2 == isa::regFP;
+}
+
 }  // namespace
 
-Debugger::Debugger(Program p, std::size_t keep)
-    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep) {}
+Debugger::Debugger(Program p, std::size_t keep, long interval)
+    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep), history_(interval) {}
 
 Result<void> Debugger::start(const RunOptions& options) {
   last_ = {};
@@ -30,6 +57,8 @@ Result<void> Debugger::start(const RunOptions& options) {
   loaded_ = false;
   if (Result<void> loaded = session_.load(program_.object); !loaded) return loaded;
   session_.start(options);
+  history_.begin(session_);
+  lastat_.assign(1, last_);
   loaded_ = true;
   return {};
 }
@@ -46,6 +75,10 @@ bool Debugger::advance() {
   if (!loaded_ || !session_.step(&record_)) return false;
   startedone_ = !oneactive && session_.cpu(1).active;
   started_ = true;
+  if (history_.note(session_, record_)) {
+    lastat_.push_back(last_);
+    lastat_.back()[static_cast<std::size_t>(record_.core)] = record_;
+  }
   // A run that ends before its next instruction (a pass that took a core past the limit)
   // has ended now.
   if (!session_.ended() && session_.peek() < 0) session_.step();
@@ -81,6 +114,21 @@ int Debugger::reached() const {
   }
   // A core 1 that the other core's step started stands on its first word.
   if (n == 0 && startedone_) return breakat(-1, session_.cpu(1).pc);
+  return 0;
+}
+
+int Debugger::changed() const {
+  for (const Watch& w : watches_) {
+    if (w.from >= 0) {
+      if (record_.wrote && record_.write.addr >= w.from && record_.write.addr <= w.to &&
+          record_.write.old != record_.write.value) {
+        return w.id;
+      }
+    } else if (record_.core == w.core && record_.before[static_cast<std::size_t>(w.reg)] !=
+                                             record_.after[static_cast<std::size_t>(w.reg)]) {
+      return w.id;
+    }
+  }
   return 0;
 }
 
@@ -150,6 +198,12 @@ Stop Debugger::stepstatement(int core, long budget, Mode mode) {
       s.core = record_.core;
       return finishstop(s);
     }
+    if (const int id = changed()) {
+      s.reason = StopReason::watch;
+      s.breakpoint = id;
+      s.core = record_.core;
+      return finishstop(s);
+    }
     if (session_.ended()) break;
     const CoreState c = session_.cpu(core);
     if (!wasactive) {
@@ -214,10 +268,190 @@ Stop Debugger::run(long budget) {
       s.core = record_.core;
       return finishstop(s);
     }
+    if (const int id = changed()) {
+      s.reason = StopReason::watch;
+      s.breakpoint = id;
+      s.core = record_.core;
+      return finishstop(s);
+    }
     if (session_.ended()) break;
   }
   s.reason = session_.ended() ? StopReason::ended : StopReason::budget;
   return finishstop(s);
+}
+
+// ---------------------------------------------------------------- going back
+
+void Debugger::forwardto(long n) {
+  while (session_.steps() < n && advance()) {
+  }
+}
+
+void Debugger::travel(long n) {
+  const std::size_t k = history_.nearest(n);
+  session_.restore(history_.snapshot(k));
+  last_ = k < lastat_.size() ? lastat_[k] : decltype(last_){};
+  latest_ = -1;
+  for (int c = 0; c < isa::coreCount; ++c) {
+    const auto& l = last_[static_cast<std::size_t>(c)];
+    if (l && (latest_ < 0 || l->number > last_[static_cast<std::size_t>(latest_)]->number)) latest_ = c;
+  }
+  started_ = session_.steps() > 0;
+  forwardto(n);
+  started_ = session_.steps() > 0;
+}
+
+template <typename At>
+long Debugger::searchback(long before, At at) {
+  if (before <= 1) return 0;
+  std::size_t k = history_.nearest(before - 1);
+  long hi = before;  // the steps (snapshot, hi) are searched in this window
+  for (;;) {
+    const long from = history_.snapshot(k).step();
+    travel(from);
+    long found = 0;
+    while (session_.steps() < hi - 1) {
+      const bool oneactive = session_.cpu(1).active;
+      if (!advance()) break;
+      if (at(oneactive)) found = session_.steps();
+    }
+    if (found != 0) return found;
+    if (k == 0) return 0;
+    hi = from + 1;
+    --k;
+  }
+}
+
+Stop Debugger::reverseto(long target, int core, StopReason found) {
+  Stop s;
+  s.core = core;
+  const long from = session_.steps();
+  travel(target);
+  s.executed = session_.steps() - from;  // negative: the steps undone
+  s.reason = target == 0 ? StopReason::start : found;
+  laststop_ = s;
+  return s;
+}
+
+Stop Debugger::gotostep(long n) {
+  Stop s;
+  if (!loaded_) return finishstop(s);
+  n = std::max(0L, n);
+  const long from = session_.steps();
+  if (n > history_.furthest()) {
+    travel(history_.furthest());
+    forwardto(n);
+  } else {
+    travel(n);
+  }
+  s.executed = session_.steps() - from;
+  s.reason = session_.steps() == 0 ? StopReason::start : session_.ended() ? StopReason::ended : StopReason::step;
+  laststop_ = s;
+  return s;
+}
+
+Stop Debugger::stepback(int core) {
+  const long now = session_.steps();
+  if (!loaded_ || now == 0) return reverseto(0, core, StopReason::start);
+  if (core < 0) return reverseto(now - 1, core, StopReason::step);
+  for (long t = now; t >= 1; --t) {
+    const int c = history_.coreof(t);
+    if (c < 0) break;  // before what the history remembers
+    if (c == core) return reverseto(t - 1, core, StopReason::step);
+  }
+  return reverseto(0, core, StopReason::start);
+}
+
+Stop Debugger::reversestep(int core) {
+  const long t = searchback(session_.steps(), [this, core](bool) {
+    if (record_.core != core) return false;
+    const Place now = stepplace(session_.cpu(core).pc);
+    return now.line != 0 && !(now == stepplace(record_.pc));
+  });
+  return reverseto(t, core, StopReason::step);
+}
+
+Stop Debugger::reversenext(int core) {
+  // Back to the start of a statement in this frame or an outer one: the first word of its
+  // code, arrived at from elsewhere (a call that returns lands in the middle of one).
+  const std::int32_t fp = session_.cpu(core).reg[isa::regFP];
+  const long t = searchback(session_.steps(), [this, core, fp](bool) {
+    if (record_.core != core) return false;
+    const CoreState c = session_.cpu(core);
+    const Place now = stepplace(c.pc);
+    return now.line != 0 && !(now == stepplace(record_.pc)) && !(now == stepplace(c.pc - 1)) &&
+           c.reg[isa::regFP] <= fp;
+  });
+  return reverseto(t, core, StopReason::step);
+}
+
+Stop Debugger::reversefinish(int core) {
+  const std::vector<Frame> chain = frames(core);
+  if (chain.size() < 2) return reverseto(0, core, StopReason::start);
+  const Frame caller = chain[1];
+  const long t = searchback(session_.steps(), [this, core, caller](bool) {
+    return record_.core == core && iscall(record_.word) && record_.pc + 1 == caller.pc &&
+           record_.before[isa::regFP] == caller.fp;
+  });
+  return reverseto(t == 0 ? 0 : t - 1, core, StopReason::step);
+}
+
+Stop Debugger::reversecontinue() {
+  int hit = 0;
+  int core = -1;
+  bool watched = false;
+  const long t = searchback(session_.steps(), [this, &hit, &core, &watched](bool oneactive) {
+    startedone_ = !oneactive && session_.cpu(1).active;
+    int id = reached();
+    const bool watch = id == 0 && (id = changed()) != 0;
+    if (id != 0) {
+      hit = id;
+      core = record_.core;
+      watched = watch;
+    }
+    return id != 0;
+  });
+  Stop s = reverseto(t, core, watched ? StopReason::watch : StopReason::breakpoint);
+  s.breakpoint = t == 0 ? 0 : hit;
+  laststop_ = s;
+  return s;
+}
+
+bool Debugger::wrote(int core, int reg, std::optional<std::int32_t> fp) const {
+  if (record_.core != core || !writes(record_.word, reg)) return false;
+  if (fp && record_.before[isa::regFP] != *fp && record_.after[isa::regFP] != *fp) return false;
+  return !(fp && index_.framecode(record_.pc) && restores(record_.word));
+}
+
+std::optional<StepRecord> Debugger::lastregwrite(int core, int reg, std::optional<std::int32_t> fp) {
+  std::vector<StepRecord> w = regwrites(core, reg, 1, fp);
+  if (w.empty()) return std::nullopt;
+  return w.front();
+}
+
+std::vector<StepRecord> Debugger::regwrites(int core, int reg, std::size_t most, std::optional<std::int32_t> fp) {
+  std::vector<StepRecord> found;
+  const long now = session_.steps();
+  if (!loaded_ || now == 0 || most == 0) return found;
+  const Stop kept = laststop_;
+  // Window by window from the latest snapshot back, each window's writes the latest first.
+  std::size_t k = history_.nearest(now);
+  long hi = now + 1;
+  for (;;) {
+    const long from = history_.snapshot(k).step();
+    travel(from);
+    std::vector<StepRecord> window;
+    while (session_.steps() < hi - 1 && advance()) {
+      if (wrote(core, reg, fp)) window.push_back(record_);
+    }
+    for (auto it = window.rbegin(); it != window.rend() && found.size() < most; ++it) found.push_back(*it);
+    if (found.size() >= most || k == 0) break;
+    hi = from + 1;
+    --k;
+  }
+  travel(now);
+  laststop_ = kept;
+  return found;
 }
 
 // ---------------------------------------------------------------- breakpoints
@@ -288,11 +522,25 @@ int Debugger::addbreak(const std::string& function) {
 
 bool Debugger::removebreak(int id) {
   const auto it = std::find_if(breaks_.begin(), breaks_.end(), [id](const Breakpoint& b) { return b.id == id; });
-  if (it == breaks_.end()) return false;
-  breaks_.erase(it);
+  if (it != breaks_.end()) {
+    breaks_.erase(it);
+    return true;
+  }
+  const auto w = std::find_if(watches_.begin(), watches_.end(), [id](const Watch& x) { return x.id == id; });
+  if (w == watches_.end()) return false;
+  watches_.erase(w);
   return true;
 }
 
-void Debugger::clearbreaks() { breaks_.clear(); }
+void Debugger::clearbreaks() {
+  breaks_.clear();
+  watches_.clear();
+}
+
+int Debugger::addwatch(Watch w) {
+  w.id = nextid_++;
+  watches_.push_back(std::move(w));
+  return watches_.back().id;
+}
 
 }  // namespace toolchain

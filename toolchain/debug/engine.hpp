@@ -15,6 +15,7 @@
 #include "build/codeindex.hpp"
 #include "build/program.hpp"
 #include "debug/frames.hpp"
+#include "debug/history.hpp"
 #include "result.hpp"
 #include "run/session.hpp"
 
@@ -37,6 +38,15 @@ struct Breakpoint {
   bool verified = false;                  // it stands where code is
 };
 
+// What a watchpoint watches: memory words, or a register of a core.
+struct Watch {
+  int id = 0;
+  std::int32_t from = -1, to = -1;  // the words from..to; -1 for a register
+  int core = 0;
+  int reg = 0;
+  std::string name;  // as the user named it
+};
+
 // Why a call of the engine came back.
 enum class StopReason {
   none,        // nothing ran (no program, or the run had ended before the call)
@@ -44,14 +54,16 @@ enum class StopReason {
   step,        // the step asked for is done
   breakpoint,  // a core reached a breakpoint
   pause,       // pause() asked it to stop
+  watch,       // a watched word or register changed
   budget,      // the call ran the instructions it was allowed and stopped between two
   ended,       // the run ended: every core stopped, a run-time error, or the limit
+  start,       // going back, it came to the start of the run
 };
 
 struct Stop {
   StopReason reason = StopReason::none;
   int core = -1;       // the core that reached the breakpoint, or that was stepped
-  int breakpoint = 0;  // the breakpoint's id
+  int breakpoint = 0;  // the breakpoint's id, or the watchpoint's
   long executed = 0;   // instructions this call executed
 };
 
@@ -66,8 +78,9 @@ enum class RunState {
 
 class Debugger {
  public:
-  // The program must have built. What the run prints is kept up to `keep` bytes.
-  explicit Debugger(Program p, std::size_t keep = SIZE_MAX);
+  // The program must have built. What the run prints is kept up to `keep` bytes; a snapshot
+  // is kept every `interval` steps for going back.
+  explicit Debugger(Program p, std::size_t keep = SIZE_MAX, long interval = History::defaultInterval);
   Debugger(const Debugger&) = delete;
   Debugger& operator=(const Debugger&) = delete;
 
@@ -90,12 +103,41 @@ class Debugger {
   // Asks a call that runs to stop after its current instruction; safe from another thread.
   void pause() { pausing_ = true; }
 
+  // Going back. Each puts the run where it stood after a step of its past, exactly as it was
+  // then (memory, registers, what it printed, where the schedule stood).
+  // The run as it stood after n steps (0: before the first); forward of where it stands the
+  // run goes on to step n, breakpoints aside.
+  Stop gotostep(long n);
+  // Undoes the run's last instruction (core -1), or the given core's last one.
+  Stop stepback(int core = -1);
+  // Back to where a step into would have stopped before: the start of the statement the core
+  // is in, or of the one before it; reversenext passes by the calls the core made, and
+  // reversefinish goes back to the call of the function it is in.
+  Stop reversestep(int core);
+  Stop reversenext(int core);
+  Stop reversefinish(int core);
+  // Back to the last step at which a core reached a breakpoint, or to the start of the run.
+  Stop reversecontinue();
+  const History& history() const { return history_; }
+
+  // Who wrote a register of a core last, at or before the step the run stands at; with fp
+  // given, only writes made while the core's fp was that (the frame of a local), a function's
+  // exit code that restores the register aside. Nothing when no step wrote it.
+  std::optional<StepRecord> lastregwrite(int core, int reg, std::optional<std::int32_t> fp = std::nullopt);
+  // The register's writes, the latest first, at most `most`.
+  std::vector<StepRecord> regwrites(int core, int reg, std::size_t most,
+                                    std::optional<std::int32_t> fp = std::nullopt);
+
   // Breakpoints: each gets an id; the id of one already set where a new one would stand.
   int addbreak(BreakKind kind, std::int32_t value);
   int addbreak(const std::string& function);
   bool removebreak(int id);
   void clearbreaks();
   const std::vector<Breakpoint>& breakpoints() const { return breaks_; }
+  // Watchpoints share the breakpoints' ids: a run stops after a step that changed what one
+  // watches (going back, at the last step that did).
+  int addwatch(Watch w);
+  const std::vector<Watch>& watches() const { return watches_; }
 
   RunState state() const;
   const Program& program() const { return program_; }
@@ -119,21 +161,37 @@ class Debugger {
   bool advance();
   int breakat(std::int32_t from, std::int32_t pc) const;
   int reached() const;
+  // The watchpoint whose word or register the step just made changed, 0 for none.
+  int changed() const;
   // The statement of an address as stepping sees it: a function's entry and exit code has none.
   Place stepplace(std::int32_t addr) const;
   Stop finishstop(Stop s);
   Stop stepstatement(int core, long budget, Mode mode);
   void resolve(Breakpoint& b) const;
   int addresolved(Breakpoint b);
+  // Runs forward to step n, breakpoints aside.
+  void forwardto(long n);
+  // Puts the run at step n from the nearest snapshot at or before it.
+  void travel(long n);
+  // The latest step t before `before` (1 <= t < before) at whose end `at` holds, the steps
+  // run again window by window from the snapshots backward; 0 for none.
+  template <typename At>
+  long searchback(long before, At at);
+  // Whether the step just made (re-run) wrote the register.
+  bool wrote(int core, int reg, std::optional<std::int32_t> fp) const;
+  Stop reverseto(long target, int core, StopReason found);
 
   Program program_;
   CodeIndex index_;
   Session session_;
   std::vector<Breakpoint> breaks_;
+  std::vector<Watch> watches_;
   int nextid_ = 1;
   std::array<std::optional<StepRecord>, isa::coreCount> last_;
   int latest_ = -1;
   StepRecord record_;
+  History history_;
+  std::vector<std::array<std::optional<StepRecord>, isa::coreCount>> lastat_;  // last_ at each snapshot
   bool loaded_ = false;
   bool started_ = false;     // an instruction has run
   bool startedone_ = false;  // the last step started core 1

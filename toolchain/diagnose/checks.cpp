@@ -1,13 +1,14 @@
 #include "diagnose/checks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 
 #include "assembler/mnemonics.hpp"
+#include "build/program.hpp"
 #include "isa.hpp"
 #include "text/joined.hpp"
-#include "build/program.hpp"
 #include "text/lines.hpp"
 
 namespace toolchain {
@@ -60,7 +61,7 @@ std::vector<Named> assemblynames(const Program& p) {
   }
   std::map<int, bool> seen;
   for (const Definition& d : p.compiled.definitions) {
-    if (d.macro || seen[d.symbol] || symbolname(p, d.symbol).empty()) continue;
+    if (d.macro || d.driver || seen[d.symbol] || symbolname(p, d.symbol).empty()) continue;
     seen[d.symbol] = true;
     all.push_back(Named{symbolname(p, d.symbol), "function", d.place});
   }
@@ -95,7 +96,7 @@ void names(const Program& p, std::vector<Diagnostic>& out) {
 void parameters(const Program& p, std::vector<Diagnostic>& out) {
   std::map<int, const Definition*> first;
   for (const Definition& d : p.compiled.definitions) {
-    if (d.macro) continue;
+    if (d.macro || d.driver) continue;
     const auto [f, fresh] = first.emplace(d.symbol, &d);
     if (fresh || f->second->params == d.params) continue;
     const std::string name = symbolname(p, d.symbol);
@@ -152,12 +153,21 @@ void unread(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
-void logic(const Program& p, std::vector<Diagnostic>& out) {
+// A declaration against its definition, and each call against the parameters.
+void parametercounts(const Program& p, std::vector<Diagnostic>& out) {
+  parameters(p, out);
+  calls(p, out);
+}
+
+void mixed(const Program& p, std::vector<Diagnostic>& out) {
   for (const MixedLogic& m : p.compiled.facts.mixed) {
     out.push_back(at(p, m.place, Severity::warning,
                      "'&&' and '||' share one priority and group from the left: a || b && c is (a || b) && c",
                      "add parentheses to say which comes first: a || (b && c)"));
   }
+}
+
+void chained(const Program& p, std::vector<Diagnostic>& out) {
   for (const ChainedComparison& c : p.compiled.facts.chained) {
     out.push_back(at(p, c.place, Severity::warning,
                      "comparisons do not chain: a < b < c compares the 0 or 1 of a < b with c",
@@ -165,25 +175,63 @@ void logic(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
+void bom(const Program& p, std::vector<Diagnostic>& out) {
+  if (!p.bom) return;
+  out.push_back(at(p, Place{1, 0}, Severity::warning,
+                   "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
+                   "save the file without it: compile itself stops at it with \"syntax\""));
+}
+
+struct Checker {
+  CheckRow row;
+  void (*run)(const Program& p, std::vector<Diagnostic>& out);
+  bool compiled;  // it reads what compile found, so it runs only on a source that compiled
+};
+
+// clang-format off
+constexpr Checker checkers[] = {
+  // name, what it finds; the check; whether it needs the compiled source
+  {{"names the assembler keeps",
+    "a global or function named as an instruction, a register or a label the compiler makes, or as another in "
+    "another case (error)"}, names, true},
+  {{"parameter counts",
+    "a function declared with other parameters than its definition (error); a call with another count of "
+    "arguments (warning)"}, parametercounts, true},
+  {{"unused locals", "a local assigned but never read, or read but never assigned (warning)"}, unread, true},
+  {{"&& mixed with ||", "&& and || in one expression without parentheses, which group from the left (warning)"},
+    mixed, true},
+  {{"chained comparisons", "a < b < c, which compares the 0 or 1 of a < b with c (warning)"}, chained, true},
+  {{"a byte-order mark", "a source that begins with one, which vorn leaves out (warning)"}, bom, false},
+};
+// clang-format on
+
+constexpr std::array<CheckRow, std::size(checkers)> rows = [] {
+  std::array<CheckRow, std::size(checkers)> r{};
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] = checkers[k].row;
+  return r;
+}();
+
 }  // namespace
 
+std::span<const CheckRow> checktable() { return rows; }
+
+// A driver's definitions are a test's, placed in its own text: the checks judge the source's.
 std::vector<Diagnostic> check(const Program& p) {
   std::vector<Diagnostic> out;
   if (p.kind != Kind::source) return out;
-  if (p.bom) {
-    out.push_back(at(p, Place{1, 0}, Severity::warning,
-                     "the file begins with a UTF-8 byte-order mark, which vorn leaves out",
-                     "save the file without it: compile itself stops at it with \"syntax\""));
+  // What needs no compiled source comes first, in the table's order; the rest by place.
+  for (const Checker& c : checkers) {
+    if (!c.compiled) c.run(p, out);
   }
   if (p.failed == Stage::compile) return out;
-  names(p, out);
-  parameters(p, out);
-  calls(p, out);
-  unread(p, out);
-  logic(p, out);
-  std::stable_sort(out.begin() + (p.bom ? 1 : 0), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
+  const std::size_t first = out.size();
+  for (const Checker& c : checkers) {
+    if (c.compiled) c.run(p, out);
+  }
+  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
   return out;
 }
 

@@ -1,18 +1,27 @@
-// The checks the compiler does not make, on a source that compiled: names the assembler
-// keeps for itself (its mnemonics, registers, the compiler's labels, another name in another
-// case), a function declared and defined with different parameters (errors); calls with
-// another count of arguments than the callee's parameters, a local assigned and never read,
-// && mixed with || without parentheses, a byte-order mark (warnings).
+// The checks the compiler does not make, on a source: one table of them (checktable), each
+// with its name and what it finds, from which `vorn check`'s help is written.
 #pragma once
 
+#include <span>
+#include <string_view>
 #include <vector>
 
-#include "diagnose/diagnostics.hpp"
 #include "build/program.hpp"
+#include "diagnose/diagnostics.hpp"
 
 namespace toolchain {
 
-// The checks' diagnostics, errors and warnings, in the order of the source.
+struct CheckRow {
+  std::string_view name;         // as the help lists it: "unused locals"
+  std::string_view description;  // what it finds, on one line, and whether that is an error or a warning
+};
+
+// Every check, in the order the help lists them.
+std::span<const CheckRow> checktable();
+
+// The checks' diagnostics, errors and warnings, in the order of the source. For a program
+// built with a driver, those of the source as the program holds it: the driver's own
+// definitions and the source's main, which the driver's replaced, are not judged.
 std::vector<Diagnostic> check(const Program& p);
 
 // How many of them are errors and warnings.

@@ -19,7 +19,8 @@ namespace {
 
 // ---------------------------------------------------------------- text for a terminal
 
-// The length of the valid UTF-8 sequence at s[k] (2 to 4 bytes), 0 if there is none.
+// The length of the valid UTF-8 sequence of a printable character at s[k] (2 to 4 bytes), 0 if
+// there is none.
 std::size_t utf8length(std::string_view s, std::size_t k) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(k);
@@ -44,7 +45,8 @@ std::size_t utf8length(std::string_view s, std::size_t k) {
   }
   const bool overlong = (n == 3 && code < 0x800) || (n == 4 && code < 0x10000);
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return overlong || surrogate || code > 0x10FFFF ? 0 : n;
+  const bool control = code >= 0x80 && code <= 0x9F;  // C1: a terminal obeys them as ESC sequences
+  return overlong || surrogate || control || code > 0x10FFFF ? 0 : n;
 }
 
 // The characters a piece of input shows as, one by one: each with its bytes and its text.
@@ -84,12 +86,6 @@ struct At {
   int line = 0;
   std::size_t column = 0;
 };
-
-// Where compile's count of pieces puts a place in the text.
-At piecesplace(const Compiled& c, int piece, std::size_t column) {
-  const Place at = textplace(c.pieces, piece, column);
-  return {at.line, at.column};
-}
 
 bool isblank(unsigned char c) { return c <= ' ' || (c >= 128 && c < 255); }
 bool isnamechar(char c) {
@@ -200,37 +196,40 @@ Diagnostic compilediagnostic(const Program& p) {
   Diagnostic d;
   d.file = p.path;
   const CompileStop& s = *p.compiled.stop;
+  // A stop in a driver's main lies in the driver's text, whose lines count from its own first.
+  const std::string& text = s.driver ? p.driver : p.text;
   std::string message = s.message;
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  const At at = piecesplace(p.compiled, s.line, s.column);
+  const Place where = textplace(s.driver ? p.compiled.driverpieces : p.compiled.pieces, s.line, s.column);
+  const At at{where.line, where.column};
   if (!s.located) {
     Cause cause = Cause::any;
     if (message == "lex error token length = 0") {
-      const std::string line = textline(p.text, at.line);
+      const std::string line = textline(text, at.line);
       const bool empty = at.column >= 1 && at.column < line.size() && line[at.column] == '"';
       cause = empty ? Cause::emptystring : Cause::unclosedstring;
     }
     words(d, findmessage(Tool::compile, Form::plain, message, compiler::esNone, cause), message, "", "");
-    if (message != "memory exhausted") place(d, p.text, at);
+    if (message != "memory exhausted") place(d, text, at);
     return d;
   }
   words(d, findmessage(Tool::compile, Form::located, message, static_cast<compiler::ErrorSite>(s.site)), message, s.name, s.token);
   if (s.generating) {
     // Found while the code was written, after the whole source was read: at the statement.
     const Place here = s.origin.place;
-    place(d, p.text, At{here.line, here.column});
+    place(d, text, At{here.line, here.column});
   } else if (message == "unknown function" || message == "dovar: expect variable" ||
              message == "redefine global name" || message == "identifier type mismatch") {
-    place(d, p.text, findname(p.text, s.name, s.layout ? lineend(p.text, at) : at, message == "unknown function"));
+    place(d, text, findname(text, s.name, s.layout ? lineend(text, at) : at, message == "unknown function"));
   } else if (message == "illegal character") {
-    const std::string line = textline(p.text, at.line);
+    const std::string line = textline(text, at.line);
     std::size_t k = 0;
     while (k < line.size() && line[k] != '\0' && static_cast<unsigned char>(line[k]) != 255) ++k;
-    place(d, p.text, At{at.line, k + 1});
+    place(d, text, At{at.line, k + 1});
   } else if (s.layout) {
-    place(d, p.text, lineend(p.text, at));
+    place(d, text, lineend(text, at));
   } else {
-    place(d, p.text, at);
+    place(d, text, at);
   }
   if (!s.generating) {
     if (std::optional<std::string> hint = habithint(d.source, d.column)) d.hint = std::move(*hint);
@@ -371,7 +370,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
   const LineOrigin origin = p.kind == Kind::source ? index.origin(from) : LineOrigin{};
   if (p.kind == Kind::source && origin.place.line != 0) {
     place(d, p.text, At{origin.place.line, 0});
-    where = " in " + symbolname(p, origin.function) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
+    where = " in " + shown(symbolname(p, origin.function)) + "(), in '" + shown(statementat(p.text, origin.place)) + "'";
   } else if (p.kind == Kind::assembly && index.asmline(from) != 0) {
     const int line = index.asmline(from);
     place(d, p.text, At{line, 0});
@@ -379,7 +378,7 @@ Diagnostic faultdiagnostic(const Program& p, const Session& s) {
     const std::string text = textline(p.text, line);
     std::size_t first = 0;
     while (first < text.size() && isblank(static_cast<unsigned char>(text[first]))) ++first;
-    where = (label.empty() ? "" : " after the label " + lower(label)) + ", in '" +
+    where = (label.empty() ? "" : " after the label " + shown(lower(label))) + ", in '" +
             shown(statementat(text, {1, first + 1})) + "'";
   }
   if (f.fetch) {

@@ -1,6 +1,7 @@
 #include "diagnose/facts.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -108,9 +109,28 @@ void mixedlogic(const std::vector<PieceStart>& starts, Facts& facts) {
   }
 }
 
+// The lines of the source's own main when a driver's main replaced it: from its header up to
+// the next thing the source declares after it. Nothing ({0, -1}) without a driver.
+std::pair<int, int> droppedmain(bool driven) {
+  std::pair<int, int> lines{0, -1};
+  if (!driven) return lines;
+  // The parser forgets the source's main once it is read: its symbol keeps no name.
+  for (const compiler::Definition& d : record.definitions) {
+    if (!d.driver && !d.macro && symname(d.symbol).empty()) lines = {d.place.line, std::numeric_limits<int>::max()};
+  }
+  const auto after = [&](int line) {
+    if (line > lines.first && line <= lines.second) lines.second = line - 1;
+  };
+  for (const compiler::Definition& d : record.definitions) {
+    if (!d.driver) after(d.place.line);
+  }
+  for (const compiler::GlobalPlace& g : record.globals) after(g.place.line);
+  return lines;
+}
+
 }  // namespace
 
-Facts collectfacts(const std::vector<PieceStart>& pieces) {
+Facts collectfacts(const std::vector<PieceStart>& pieces, bool driven) {
   Facts facts;
   std::set<int> seen;
   std::set<int> macros;
@@ -118,8 +138,9 @@ Facts collectfacts(const std::vector<PieceStart>& pieces) {
     if (d.macro) macros.insert(d.symbol);
   }
   // The latest definition of each function is its code; macros are expanded in their callers.
+  // A driver's definitions are the test's, not the source's, and its main hides the source's.
   for (auto d = record.definitions.rbegin(); d != record.definitions.rend(); ++d) {
-    if (d->macro || !d->body || !seen.insert(d->symbol).second) continue;
+    if (d->macro || !d->body || !seen.insert(d->symbol).second || d->driver) continue;
     Walk w{facts, macros, {}, {}, false};
     w.tree(third(symref(d->symbol)), placefrom(d->place));
     if (w.hasasm) continue;  // inline assembly may read any register
@@ -138,6 +159,12 @@ Facts collectfacts(const std::vector<PieceStart>& pieces) {
   std::sort(facts.calls.begin(), facts.calls.end(),
             [](const CallFact& a, const CallFact& b) { return a.place.line < b.place.line; });
   mixedlogic(pieces, facts);
+  const auto [first, last] = droppedmain(driven);
+  const auto dropped = [first = first, last = last](const auto& fact) {
+    return fact.place.line >= first && fact.place.line <= last;
+  };
+  std::erase_if(facts.mixed, dropped);
+  std::erase_if(facts.chained, dropped);
   return facts;
 }
 

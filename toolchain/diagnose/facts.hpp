@@ -49,7 +49,8 @@ struct Facts {
 };
 
 // The facts of the program just compiled from source, whose pieces (as compile's reader cut
-// it) are given.
-Facts collectfacts(const std::vector<PieceStart>& pieces);
+// it) are given. With a driver, the facts of the source as that program holds it: neither
+// the driver's definitions nor the source's own main, which the driver's replaced.
+Facts collectfacts(const std::vector<PieceStart>& pieces, bool driven = false);
 
 }  // namespace toolchain

@@ -1,10 +1,12 @@
 #include "explore/children.hpp"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -19,11 +21,19 @@ struct Child {
   pid_t pid = -1;
 };
 
+// Makes a new child end with its parent: the kernel sends it SIGKILL when the thread that
+// forked it ends, and a parent that ended before this ran has left it an orphan already.
+void diewith(pid_t parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+}
+
 }  // namespace
 
 void runchildren(std::size_t tasks, int jobs, const ChildHandlers& h) {
   std::map<int, Child> active;  // by the read end of its pipe
   std::size_t next = 0;
+  const pid_t parent = getpid();
   std::fflush(nullptr);  // nothing buffered may be written twice
   while (next < tasks || !active.empty()) {
     while (next < tasks && static_cast<int>(active.size()) < jobs) {
@@ -35,6 +45,7 @@ void runchildren(std::size_t tasks, int jobs, const ChildHandlers& h) {
       }
       const pid_t pid = fork();
       if (pid == 0) {
+        diewith(parent);
         close(fds[0]);
         for (const auto& [fd, c] : active) close(fd);
         h.work(task, fds[1]);

@@ -22,7 +22,9 @@ struct ChildHandlers {
   std::function<void(std::size_t task, bool nopipe, int error)> failed;
 };
 
-// Runs the tasks 0 to tasks - 1, each in a child of its own, jobs of them at a time.
+// Runs the tasks 0 to tasks - 1, each in a child of its own, jobs of them at a time. A child
+// ends with the thread that forked it, however that ends (SIGKILL included): call it from the
+// main thread, whose end is the process's.
 void runchildren(std::size_t tasks, int jobs, const ChildHandlers& h);
 
 // Writes all the bytes, through interruptions and partial writes.

@@ -10,17 +10,6 @@
 
 namespace toolchain {
 
-std::string_view fatename(Fate f) {
-  switch (f) {
-    case Fate::none: return "none";
-    case Fate::stopped: return "stopped";
-    case Fate::error: return "error";
-    case Fate::running: return "running";
-    case Fate::forever: break;
-  }
-  return "forever";
-}
-
 std::string_view boundname(Bound b) {
   switch (b) {
     case Bound::none: return "none";
@@ -69,7 +58,7 @@ struct Found {
 std::string outcomekey(const ExploredOutcome& o) {
   std::string k = o.output;
   k += '\0';
-  for (const Fate f : o.ends) k += static_cast<char>('0' + static_cast<int>(f));
+  for (const CoreOutcome f : o.ends) k += static_cast<char>('0' + static_cast<int>(f));
   if (o.error) k += std::to_string(o.error->core) + ':' + std::to_string(o.error->at) + ':' + o.error->text;
   return k;
 }
@@ -151,7 +140,7 @@ class Search {
   bool bounded();
   std::vector<Edge> pathto(std::uint32_t s, int last) const;
   std::vector<Edge> loopfrom(std::uint32_t v, const std::vector<std::uint32_t>& comp, bool single) const;
-  Fate otherend(const CoreWords& w) const;
+  CoreOutcome otherend(const CoreWords& w) const;
   std::size_t bytes() const;
 
   ExploreOptions options_;
@@ -200,9 +189,9 @@ void Search::reach(std::uint32_t t, int last, std::uint32_t cost, Pred p) {
   buckets_[cost].push_back(std::uint64_t{t} << 1 | l);
 }
 
-Fate Search::otherend(const CoreWords& w) const {
-  if (!ranin(w)) return Fate::none;
-  return activein(w) ? Fate::running : Fate::stopped;
+CoreOutcome Search::otherend(const CoreWords& w) const {
+  if (!ranin(w)) return coreNone;
+  return activein(w) ? coreRunning : coreStopped;
 }
 
 void Search::record(const ExploredOutcome& o, std::uint32_t cost, std::uint32_t s, int last, int failing,
@@ -221,7 +210,7 @@ std::pair<std::uint32_t, bool> Search::stepfrom(std::uint32_t s, int last, int c
     const vornsim::Machine& m = live_.machine();
     ExploredOutcome o;
     o.output = live_.output();
-    o.ends[static_cast<std::size_t>(core)] = Fate::error;
+    o.ends[static_cast<std::size_t>(core)] = coreFault;
     o.ends[static_cast<std::size_t>(1 - core)] = otherend(store_.core(s, 1 - core));
     o.error = ExploredError{core, m.error.at, m.error.text != nullptr ? m.error.text : ""};
     record(o, cost, s, last, core);
@@ -249,7 +238,7 @@ void Search::expand(std::uint32_t s, int last, std::uint32_t cost) {
   if (!zero && !one) {
     ExploredOutcome o;
     o.output = store_.output(s);
-    o.ends = {Fate::stopped, ranin(store_.core(s, 1)) ? Fate::stopped : Fate::none};
+    o.ends = {coreStopped, ranin(store_.core(s, 1)) ? coreStopped : coreNone};
     record(o, cost, s, last, -1);
     return;
   }
@@ -396,9 +385,9 @@ bool Search::loops() {
       o.output = store_.output(v);
       for (int k = 0; k < 2; ++k) {
         const CoreWords& w = store_.core(v, k);
-        o.ends[static_cast<std::size_t>(k)] = runs[c][static_cast<std::size_t>(k)] ? Fate::forever
-                                              : ranin(w)                            ? Fate::stopped
-                                                                                    : Fate::none;
+        o.ends[static_cast<std::size_t>(k)] = runs[c][static_cast<std::size_t>(k)] ? coreForever
+                                              : ranin(w)                            ? coreStopped
+                                                                                    : coreNone;
       }
       const int last = cost_[v][0] <= cost_[v][1] ? 0 : 1;
       const std::uint32_t cost = cost_[v][static_cast<std::size_t>(last)];
@@ -454,17 +443,6 @@ Seen seen(const Session& s) {
               std::string(s.printed().output)};
 }
 
-Fate fateof(CoreEnd e) {
-  switch (e) {
-    case CoreEnd::none: return Fate::none;
-    case CoreEnd::stopped: return Fate::stopped;
-    case CoreEnd::fault: return Fate::error;
-    case CoreEnd::limit:
-    case CoreEnd::running: break;
-  }
-  return Fate::running;
-}
-
 // Runs an outcome's witness in a session: its counts, or why it does not give the outcome.
 Result<void> replay(std::string_view object, ExploredOutcome& o) {
   Session s;
@@ -480,7 +458,7 @@ Result<void> replay(std::string_view object, ExploredOutcome& o) {
   for (long k = 0; k < o.steps && s.step(); ++k) {
   }
   for (int n = 0; n < isa::coreCount; ++n) o.counts[static_cast<std::size_t>(n)] = s.core(n).count;
-  if (o.ends[0] == Fate::forever || o.ends[1] == Fate::forever) {
+  if (o.ends[0] == coreForever || o.ends[1] == coreForever) {
     const Seen before = seen(s);
     for (long k = 0; k < o.loopsteps && s.step(); ++k) {
     }
@@ -490,7 +468,7 @@ Result<void> replay(std::string_view object, ExploredOutcome& o) {
     return {};
   }
   bool same = s.ended() && std::string(s.printed().output) == o.output;
-  for (int n = 0; n < isa::coreCount; ++n) same = same && fateof(s.core(n).end) == o.ends[static_cast<std::size_t>(n)];
+  for (int n = 0; n < isa::coreCount; ++n) same = same && s.core(n).end == o.ends[static_cast<std::size_t>(n)];
   if (const Fault* f = s.fault()) same = same && o.error && f->core == o.error->core && f->at == o.error->at;
   if (!same) return Failure{std::string("a witness did not replay to its outcome")};
   return {};

@@ -16,19 +16,10 @@
 
 #include "isa.hpp"
 #include "result.hpp"
+#include "run/outcomes.hpp"
 #include "run/schedule.hpp"
 
 namespace toolchain {
-
-// How a core's part in an outcome ended, in the words of a trace's summary.
-enum class Fate {
-  none,     // it never ran (core 1 not started)
-  stopped,  // trap 0
-  error,    // its run-time error ended the run
-  running,  // active when the other core's error ended the run
-  forever,  // it runs for ever in a fair loop
-};
-std::string_view fatename(Fate f);
 
 // What the bounds of an exploration are; the first one reached ends it.
 struct ExploreOptions {
@@ -52,7 +43,7 @@ struct ExploredError {
 // the fewest preemptions (a preemption: a switch away from a core that could have gone on).
 struct ExploredOutcome {
   std::string output;
-  std::array<Fate, isa::coreCount> ends{};
+  std::array<CoreOutcome, isa::coreCount> ends{};  // none, stopped, fault, running or forever
   std::optional<ExploredError> error;
   std::array<std::int64_t, isa::coreCount> counts{};  // each core's instructions in the witness
   Replay witness;  // the choices of the witness, from the start to the end (or to the loop)

@@ -134,16 +134,7 @@ std::vector<RaceResult> ranked(Tallies& tallies) {
 
 }  // namespace
 
-std::string coreend(const Session& s, int core) {
-  switch (s.core(core).end) {
-    case CoreEnd::none: return "not started";
-    case CoreEnd::stopped: return "stopped";
-    case CoreEnd::limit: return "limit";
-    case CoreEnd::running: return "running";
-    case CoreEnd::fault: break;
-  }
-  return joined("error: ", s.fault()->text, " at ", std::to_string(s.fault()->at));
-}
+std::string coreend(const Session& s, int core) { return told(s, core, Surface::race); }
 
 RaceOutcome outcomeof(const Session& s) {
   RaceOutcome o;

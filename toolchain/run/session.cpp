@@ -24,8 +24,8 @@ struct Lengths {
   std::size_t output = 0, notes = 0, transcript = 0;
 };
 
-struct SessionState {
-  vornsim::Machine machine;
+// Everything of a run's state but the machine.
+struct Progress {
   RunOptions options;
   Turns turns;
   bool ended = true;
@@ -37,6 +37,11 @@ struct SessionState {
   std::array<std::int32_t, isa::coreCount> last{};      // each core's last instruction
   std::array<std::int32_t, isa::coreCount> previous{};  // the one before it
   Lengths lengths;
+};
+
+struct SessionState {
+  vornsim::Machine machine;
+  Progress p;
 };
 
 namespace {
@@ -61,14 +66,14 @@ int choose(const SessionState& s, Turns& t, bool& overlimit) {
   const vornsim::Machine& m = s.machine;
   const bool zero = m.core[0].active;
   const bool one = m.core[1].active;
-  if (s.options.schedule == Schedule::random) {
+  if (s.p.options.schedule == Schedule::random) {
     if (!zero && !one) return -1;
     if (zero && one) return static_cast<int>(t.random.next() & 1u);
     return zero ? 0 : 1;
   }
-  if (s.options.schedule == Schedule::replay) {
+  if (s.p.options.schedule == Schedule::replay) {
     if (!zero && !one) return -1;
-    if (zero && one) return replaychoice(s.options.replay, t);
+    if (zero && one) return replaychoice(s.p.options.replay, t);
     return zero ? 0 : 1;
   }
   // vornsim's pass: core 0 if active, then core 1 if active (tested after core 0's
@@ -87,7 +92,7 @@ int choose(const SessionState& s, Turns& t, bool& overlimit) {
         break;
       default:
         t.phase = 0;
-        if (m.core[0].icount > s.options.limit || m.core[1].icount > s.options.limit) {
+        if (m.core[0].icount > s.p.options.limit || m.core[1].icount > s.p.options.limit) {
           overlimit = true;
           return -1;
         }
@@ -157,7 +162,7 @@ struct Session::Streams {
   static ssize_t write(void* cookie, const char* data, std::size_t size) {
     const Cookie* c = static_cast<const Cookie*>(cookie);
     Streams& s = *c->streams;
-    Lengths& l = s.state->lengths;
+    Lengths& l = s.state->p.lengths;
     (c->notes ? s.notes : s.output).write(c->notes ? l.notes : l.output, data, size);
     s.transcript.write(l.transcript, data, size);
     std::FILE* user = c->notes ? s.usernotes : s.userout;
@@ -166,15 +171,28 @@ struct Session::Streams {
   }
 };
 
-Snapshot::Snapshot() = default;
-Snapshot::~Snapshot() = default;
-Snapshot::Snapshot(const Snapshot& o) : state_(o.state_ ? std::make_unique<SessionState>(*o.state_) : nullptr) {}
-Snapshot& Snapshot::operator=(const Snapshot& o) {
-  if (this != &o) state_ = o.state_ ? std::make_unique<SessionState>(*o.state_) : nullptr;
-  return *this;
-}
-long Snapshot::step() const { return state_ ? state_->steps : 0; }
-std::size_t Snapshot::bytes() const { return state_ ? sizeof(SessionState) + state_->fault.text.capacity() : 0; }
+namespace {
+
+constexpr std::size_t pageWords = 256;
+constexpr std::size_t pageCount = (isa::memSize + pageWords - 1) / pageWords;
+using Page = std::array<std::int32_t, pageWords>;
+
+// The words of memory page k holds (the last page holds fewer).
+std::size_t wordsin(std::size_t k) { return std::min(pageWords, isa::memSize - k * pageWords); }
+
+}  // namespace
+
+struct SavedState {
+  std::array<vornsim::Core, isa::coreCount> cores;
+  std::int32_t heapptr = 0;
+  vornsim::RunError error;
+  Progress p;
+  std::array<std::shared_ptr<const Page>, pageCount> pages;
+  std::size_t own = 0;  // bytes of its own pages and of itself
+};
+
+long Snapshot::step() const { return state_ ? state_->p.steps : 0; }
+std::size_t Snapshot::bytes() const { return state_ ? state_->own : 0; }
 
 Session::Session(std::FILE* out, std::FILE* notes, std::size_t keep)
     : state_(std::make_unique<SessionState>()),
@@ -207,25 +225,25 @@ Result<void> Session::load(std::string_view object) {
 
 void Session::start(const RunOptions& options) {
   SessionState& s = *state_;
-  s.options = options;
-  s.turns = Turns{};
-  s.turns.random = SplitMix64(options.seed);
+  s.p.options = options;
+  s.p.turns = Turns{};
+  s.p.turns.random = SplitMix64(options.seed);
   vornsim::startstate(s.machine);
   s.machine.core[0].active = true;
   s.machine.core[1].active = false;
-  s.ended = false;
-  s.overlimit = false;
-  s.ran.fill(false);
-  s.faulted = false;
-  s.fault = Fault{};
-  s.steps = 0;
-  s.last.fill(-1);
-  s.previous.fill(-1);
+  s.p.ended = false;
+  s.p.overlimit = false;
+  s.p.ran.fill(false);
+  s.p.faulted = false;
+  s.p.fault = Fault{};
+  s.p.steps = 0;
+  s.p.last.fill(-1);
+  s.p.previous.fill(-1);
 }
 
 int Session::peek() const {
-  if (state_->ended) return -1;
-  Turns t = state_->turns;
+  if (state_->p.ended) return -1;
+  Turns t = state_->p.turns;
   bool overlimit = false;
   return choose(*state_, t, overlimit);
 }
@@ -235,12 +253,12 @@ void Session::execute(int n, StepRecord* record) {
   vornsim::Core& c = s.machine.core[static_cast<std::size_t>(n)];
   const std::int32_t pc = c.pc;
   const auto k = static_cast<std::size_t>(n);
-  s.ran[k] = true;
-  s.previous[k] = s.last[k];
-  s.last[k] = pc;
-  ++s.steps;
+  s.p.ran[k] = true;
+  s.p.previous[k] = s.p.last[k];
+  s.p.last[k] = pc;
+  ++s.p.steps;
   if (record != nullptr) {
-    record->number = s.steps;
+    record->number = s.p.steps;
     record->core = n;
     record->pc = pc;
     record->before = c.reg;
@@ -254,13 +272,13 @@ void Session::execute(int n, StepRecord* record) {
       vornsim::execute(s.machine, n);
     }
   } catch (const vorn::Exit&) {
-    Fault& f = s.fault;
+    Fault& f = s.p.fault;
     f.core = n;
     f.at = s.machine.error.at;
     f.text = s.machine.error.text != nullptr ? s.machine.error.text : "";
     f.fetch = pc < 0 || pc >= isa::memSize;
     f.word = f.fetch ? 0 : s.machine.mem[static_cast<std::size_t>(pc)];
-    s.faulted = true;
+    s.p.faulted = true;
     if (record != nullptr) {
       record->word = f.word;
       record->after = c.reg;
@@ -273,8 +291,8 @@ void Session::execute(int n, StepRecord* record) {
     record->word = c.ir;
     record->after = c.reg;
   }
-  if (s.options.schedule != Schedule::alternate && c.icount > s.options.limit) {
-    s.overlimit = true;
+  if (s.p.options.schedule != Schedule::alternate && c.icount > s.p.options.limit) {
+    s.p.overlimit = true;
     end();
   } else if (!s.machine.core[0].active && !s.machine.core[1].active) {
     end();  // every core has stopped: the run is over now, not at the next call
@@ -283,8 +301,8 @@ void Session::execute(int n, StepRecord* record) {
 
 bool Session::step(StepRecord* record) {
   SessionState& s = *state_;
-  if (s.ended) return false;
-  const int n = choose(s, s.turns, s.overlimit);
+  if (s.p.ended) return false;
+  const int n = choose(s, s.p.turns, s.p.overlimit);
   if (n < 0) {
     end();
     return false;
@@ -299,39 +317,39 @@ void Session::finish() {
 }
 
 void Session::end() {
-  state_->ended = true;
+  state_->p.ended = true;
   if (streams_->userout != nullptr) std::fflush(streams_->userout);
   if (streams_->usernotes != nullptr) std::fflush(streams_->usernotes);
 }
 
-bool Session::ended() const { return state_->ended; }
-const Fault* Session::fault() const { return state_->faulted ? &state_->fault : nullptr; }
-long Session::steps() const { return state_->steps; }
-const RunOptions& Session::options() const { return state_->options; }
-std::int32_t Session::previous(int n) const { return state_->previous[static_cast<std::size_t>(n)]; }
+bool Session::ended() const { return state_->p.ended; }
+const Fault* Session::fault() const { return state_->p.faulted ? &state_->p.fault : nullptr; }
+long Session::steps() const { return state_->p.steps; }
+const RunOptions& Session::options() const { return state_->p.options; }
+std::int32_t Session::previous(int n) const { return state_->p.previous[static_cast<std::size_t>(n)]; }
 
 CoreReport Session::core(int n) const {
   const SessionState& s = *state_;
   const vornsim::Core& c = s.machine.core[static_cast<std::size_t>(n)];
   CoreReport r;
   r.count = c.icount;
-  if (!s.ran[static_cast<std::size_t>(n)]) return r;
-  if (s.faulted && s.fault.core == n) {
-    r.end = CoreEnd::fault;
+  if (!s.p.ran[static_cast<std::size_t>(n)]) return r;
+  if (s.p.faulted && s.p.fault.core == n) {
+    r.end = coreFault;
   } else if (c.active) {
-    r.end = s.overlimit && c.icount > s.options.limit ? CoreEnd::limit : CoreEnd::running;
+    r.end = s.p.overlimit && c.icount > s.p.options.limit ? coreLimit : coreRunning;
   } else {
-    r.end = CoreEnd::stopped;
+    r.end = coreStopped;
   }
   return r;
 }
 
-RunEnd Session::status() const {
+RunOutcome Session::status() const {
   const SessionState& s = *state_;
-  if (s.faulted) return runFault;
+  if (s.p.faulted) return runFault;
   // A pass may take a core above the limit with its last instruction a stop: when every
   // core has stopped, the run is complete.
-  if (s.overlimit && (s.machine.core[0].active || s.machine.core[1].active)) return runLimit;
+  if (s.p.overlimit && (s.machine.core[0].active || s.machine.core[1].active)) return runLimit;
   return runStopped;
 }
 
@@ -353,22 +371,48 @@ void Session::poke(std::int32_t addr, std::int32_t value) {
 }
 
 Printed Session::printed() const {
-  const Lengths& l = state_->lengths;
+  const Lengths& l = state_->p.lengths;
   return Printed{streams_->output.upto(l.output), streams_->notes.upto(l.notes),
                  streams_->transcript.upto(l.transcript), l.output};
 }
 
-Snapshot Session::save() const {
+Snapshot Session::save(const Snapshot* base) const {
+  const vornsim::Machine& m = state_->machine;
+  auto saved = std::make_shared<SavedState>();
+  saved->cores = m.core;
+  saved->heapptr = m.heapptr;
+  saved->error = m.error;
+  saved->p = state_->p;
+  saved->own = sizeof(SavedState) + saved->p.fault.text.capacity() + saved->p.options.replay.capacity() * sizeof(Turn);
+  const SavedState* from = base != nullptr ? base->state_.get() : nullptr;
+  for (std::size_t k = 0; k < pageCount; ++k) {
+    const std::int32_t* words = m.mem.data() + k * pageWords;
+    const std::size_t n = wordsin(k);
+    if (from != nullptr && from->pages[k] && std::equal(words, words + n, from->pages[k]->begin())) {
+      saved->pages[k] = from->pages[k];
+      continue;
+    }
+    auto page = std::make_shared<Page>();
+    std::copy(words, words + n, page->begin());
+    saved->pages[k] = std::move(page);
+    saved->own += sizeof(Page);
+  }
   Snapshot s;
-  s.state_ = std::make_unique<SessionState>(*state_);
+  s.state_ = std::move(saved);
   return s;
 }
 
 void Session::restore(const Snapshot& snapshot) {
-  if (!snapshot.state_) return;
-  *state_ = *snapshot.state_;
-  state_->machine.out = streams_->out;  // a snapshot of another session printed to its own
-  state_->machine.notes = streams_->note;
+  const SavedState* saved = snapshot.state_.get();
+  if (saved == nullptr) return;
+  vornsim::Machine& m = state_->machine;
+  for (std::size_t k = 0; k < pageCount; ++k) {
+    std::copy_n(saved->pages[k]->begin(), wordsin(k), m.mem.begin() + static_cast<std::ptrdiff_t>(k * pageWords));
+  }
+  m.core = saved->cores;
+  m.heapptr = saved->heapptr;
+  m.error = saved->error;
+  state_->p = saved->p;
 }
 
 }  // namespace toolchain

@@ -17,6 +17,7 @@
 
 #include "isa.hpp"
 #include "result.hpp"
+#include "run/outcomes.hpp"
 #include "run/schedule.hpp"
 
 namespace toolchain {
@@ -31,17 +32,8 @@ struct RunOptions {
   Replay replay{};         // the replay schedule's list
 };
 
-// How a core's part in the run ended.
-enum class CoreEnd {
-  none,     // it never ran (core 1 not started)
-  stopped,  // trap 0
-  limit,    // its count went above the limit
-  fault,    // a run-time error ended the run
-  running,  // still active when the other core ended the run
-};
-
 struct CoreReport {
-  CoreEnd end = CoreEnd::none;
+  CoreOutcome end = coreNone;  // how its part in the run ended
   std::int32_t count = 0;  // instructions it executed
 };
 
@@ -91,29 +83,23 @@ struct Printed {
   std::size_t written = 0;  // the program's bytes in all, those past the cap included
 };
 
-// How a run ended; the values are vorn's exit statuses for it.
-enum RunEnd : int {
-  runStopped = 0,  // every core that ran stopped
-  runFault = 3,    // a run-time error
-  runLimit = 4,    // the instruction limit
-};
-
 struct SessionState;  // the machine and the run loop's state, defined where the session is
+struct SavedState;    // a snapshot's copy of it
 
-// The whole state of a session at one step: what restore() puts back.
+// The whole state of a session at one step: what restore() puts back. Memory is kept in pages;
+// a snapshot saved against another shares the pages that are the same in both, so that a
+// series of snapshots of one run costs about the pages the run changed between them.
 class Snapshot {
  public:
-  Snapshot();
-  ~Snapshot();
-  Snapshot(const Snapshot&);
-  Snapshot& operator=(const Snapshot&);
+  bool empty() const { return !state_; }
   long step() const;  // the steps the session had run
-  // The bytes the snapshot holds.
+  // The bytes the snapshot holds of its own: the pages it shares with the snapshot it was
+  // saved against are counted there.
   std::size_t bytes() const;
 
  private:
   friend class Session;
-  std::unique_ptr<SessionState> state_;
+  std::shared_ptr<const SavedState> state_;
 };
 
 class Session {
@@ -154,8 +140,9 @@ class Session {
   // fetch outside memory, the jump or return that led there.
   std::int32_t previous(int n) const;
 
-  // How the run ended, as vorn's exit status.
-  RunEnd status() const;
+  // How the run ended (runStopped, runFault or runLimit; runStopped while it runs), whose
+  // exit status for each command the table of outcomes gives.
+  RunOutcome status() const;
 
   // The machine as it stands.
   CoreState cpu(int n) const;
@@ -168,8 +155,9 @@ class Session {
   Printed printed() const;
 
   // The whole state of the session, and the session as it was when it saved the snapshot
-  // (what it printed included); a snapshot is put back into the session that saved it.
-  Snapshot save() const;
+  // (what it printed included); a snapshot is put back into the session that saved it. The
+  // pages of memory that are the same in base are shared with it.
+  Snapshot save(const Snapshot* base = nullptr) const;
   void restore(const Snapshot& s);
 
  private:

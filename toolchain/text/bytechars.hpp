@@ -3,11 +3,15 @@
 // trace, the grader's reports and the studio all carry a program's bytes this way.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace toolchain {
 
 std::string bytechars(std::string_view bytes);
+
+// The bytes back from such a text; nothing when it holds a character above U+00FF.
+std::optional<std::string> charbytes(std::string_view chars);
 
 }  // namespace toolchain

@@ -1,18 +1,23 @@
 #include "text/files.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "assembler/outfile.hpp"
 
 namespace toolchain {
 
 namespace {
+
+constexpr const char* tooLarge = "it is larger than 64 MB, far past what the three programs can build";
 
 // The system's words for an error, as they read inside a sentence.
 std::string reason(int error) {
@@ -23,17 +28,45 @@ std::string reason(int error) {
 
 }  // namespace
 
+// Why a file of that kind and size is not read; "" for a plain file within the bound.
+std::string refusal(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (S_ISFIFO(info.st_mode)) return "it is a named pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device";
+  if (S_ISSOCK(info.st_mode)) return "it is a socket";
+  if (!S_ISREG(info.st_mode)) return "it is not a plain file";
+  if (static_cast<std::uintmax_t>(info.st_size) > largestFile) return tooLarge;
+  return "";
+}
+
+// A file descriptor closed when it goes.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 Result<std::string> readwhole(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return Failure{reason(errno)};
-  if (S_ISDIR(info.st_mode)) return Failure{"it is a folder"};
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return Failure{reason(errno)};
+  if (const std::string no = refusal(info); !no.empty()) return Failure{no};
+  // Opened without waiting, and looked at again: the name may have come to stand for a pipe.
+  const Descriptor d{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (d.fd < 0) return Failure{reason(errno)};
+  if (fstat(d.fd, &info) != 0) return Failure{reason(errno)};
+  if (const std::string no = refusal(info); !no.empty()) return Failure{no};
+  // In pieces, and never past the bound: a file may grow while it is read.
   std::string text;
-  char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) text.append(buf, n);
-  if (std::ferror(f.get()) != 0) return Failure{reason(errno)};
-  return text;
+  std::array<char, 65536> piece;
+  for (;;) {
+    const ssize_t n = read(d.fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure{reason(errno)};
+    if (n == 0) return text;
+    if (text.size() + static_cast<std::size_t>(n) > largestFile) return Failure{tooLarge};
+    text.append(piece.data(), static_cast<std::size_t>(n));
+  }
 }
 
 Result<void> writebeside(const std::string& path, std::string_view text) {

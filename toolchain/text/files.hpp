@@ -1,10 +1,13 @@
 // Files as every command and the grader read and write them: a file's whole text, read in
-// binary and refused when it is a folder, with the system's words for why it could not be
-// read; and a text written the way vornax writes its files, into a new file beside the name
+// binary in bounded pieces, refused when it is no plain file (a folder, a named pipe, a
+// device) without being opened for long or read, and refused past 64 MB (a source far past
+// what the three programs can build), with the system's words for why it could not be read;
+// and a text written the way vornax writes its files, into a new file beside the name
 // and renamed over it, so that a link at the name is replaced and never written through, and
 // a failed write leaves what stood at the name as it was.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,8 +15,11 @@
 
 namespace toolchain {
 
-// The bytes of the file at path, or why it cannot be read ("it is a folder", or the system's
-// reason as it reads inside a sentence).
+inline constexpr std::size_t largestFile = std::size_t{64} << 20;  // 64 MB
+
+// The bytes of the file at path, or why it cannot be read ("it is a folder", "it is a named
+// pipe", "it is a device", "it is larger than 64 MB", or the system's reason as it reads
+// inside a sentence).
 Result<std::string> readwhole(const std::string& path);
 
 // Writes text to path beside it and renames it over the name, or says in a sentence why it

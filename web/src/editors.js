@@ -1,11 +1,47 @@
 // The three text panes (the program, its assembly, the listing): CodeMirror views with line
 // numbers, breakpoints on their line numbers, marked lines (the linked lines, each core's
-// next instruction, a run-time error) and the diagnostics of a failed build.
-import { EditorView, lineNumbers, gutter, GutterMarker, Decoration, keymap, highlightActiveLine, drawSelection } from '@codemirror/view';
-import { EditorState, StateField, StateEffect, Compartment, RangeSet } from '@codemirror/state';
+// next instruction or last one, a run-time error), the problems of a build and of a run at
+// their lines, tabs shown, indentation guides and matching parentheses.
+import { EditorView, lineNumbers, gutter, GutterMarker, Decoration, keymap, highlightActiveLine, drawSelection,
+  MatchDecorator, ViewPlugin } from '@codemirror/view';
+import { EditorState, StateField, StateEffect, Compartment, RangeSet, RangeSetBuilder } from '@codemirror/state';
 import { history, defaultKeymap, historyKeymap } from '@codemirror/commands';
-import { setDiagnostics } from '@codemirror/lint';
+import { bracketMatching } from '@codemirror/language';
+import { setDiagnostics, lintGutter } from '@codemirror/lint';
 import { languages, highlighting } from './lang.js';
+import { indentation } from './indent.js';
+
+// ---------------------------------------------------------------- tabs and indentation guides
+
+// A tab is shown as such: the compiler counts it as one column, as it does a blank.
+const tabs = new MatchDecorator({
+  regexp: /\t/g,
+  decoration: Decoration.mark({ class: 'cm-tab-shown', attributes: { title: 'a tab: the compiler counts it as one column, like a blank' } }),
+});
+const showtabs = ViewPlugin.fromClass(class {
+  constructor(view) { this.decorations = tabs.createDeco(view); }
+  update(u) { this.decorations = tabs.updateDeco(u, this.decorations); }
+}, { decorations: (v) => v.decorations });
+
+const guide = Decoration.mark({ class: 'cm-indent-guide' });
+
+// A guide at each level of a line's indentation: a mark on each two blanks of it.
+function guides(view) {
+  const builder = new RangeSetBuilder();
+  for (const { from, to } of view.visibleRanges) {
+    for (let pos = from; pos <= to;) {
+      const line = view.state.doc.lineAt(pos);
+      const blanks = /^ */.exec(line.text)[0].length;
+      for (let k = 0; k + 2 <= blanks; k += 2) builder.add(line.from + k, line.from + k + 1, guide);
+      pos = line.to + 1;
+    }
+  }
+  return builder.finish();
+}
+const indentguides = ViewPlugin.fromClass(class {
+  constructor(view) { this.decorations = guides(view); }
+  update(u) { if (u.docChanged || u.viewportChanged) this.decorations = guides(u.view); }
+}, { decorations: (v) => v.decorations });
 
 // ---------------------------------------------------------------- breakpoints
 
@@ -112,7 +148,11 @@ export class Pane {
         initialSpacer: () => breakMarker,
         domEventHandlers: { mousedown: (view, line) => togglebreak(view, line.from) },
       }),
+      lintGutter(),
       markField,
+      showtabs,
+      indentguides,
+      bracketMatching(),
       highlightActiveLine(),
       drawSelection(),
       highlighting,
@@ -122,7 +162,7 @@ export class Pane {
         ...defaultKeymap,
         ...(this.readonly ? [] : historyKeymap),
       ]),
-      EditorView.contentAttributes.of({ 'aria-label': this.label }),
+      EditorView.contentAttributes.of({ 'aria-label': this.label, tabindex: '0' }),
       EditorView.domEventHandlers({
         mousemove(event, view) {
           const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
@@ -139,7 +179,7 @@ export class Pane {
       }),
     ];
     if (this.readonly) extensions.push(EditorState.readOnly.of(true));
-    else extensions.push(history());
+    else extensions.unshift(indentation, history());
     return EditorState.create({ doc: text, extensions });
   }
 
@@ -163,6 +203,14 @@ export class Pane {
       this.view.dispatch({ effects: breakeffects(this.view.state.doc, lines) });
     }
     this.setkind(kind);
+    this.paint();
+  }
+
+  // Shows an editor state the pane made before (another file's), with its kind.
+  setstate(state, kind) {
+    this.view.setState(state);
+    this.kind = kind;
+    this.painted = '';
     this.paint();
   }
 
@@ -194,7 +242,8 @@ export class Pane {
     this.view.dispatch({ effects: markEffect.of(classes) });
   }
 
-  // Shows the diagnostics ({line, column, message}) of a failed build in the text.
+  // Shows problems ({line, column, message, severity}) at their places in the text, each
+  // underlined with a marker in the gutter and its words on hover.
   diagnose(list) {
     const doc = this.view.state.doc;
     const diagnostics = list.filter((d) => d.line >= 1 && d.line <= doc.lines).map((d) => {
@@ -202,7 +251,7 @@ export class Pane {
       // A place at the end of the line marks its last character, so that it shows.
       const from = Math.max(line.from, Math.min(line.from + d.column, line.to - 1));
       const word = /^[^\s]*/.exec(line.text.slice(from - line.from))[0];
-      return { from, to: Math.min(from + Math.max(word.length, 1), line.to), severity: 'error', message: d.message };
+      return { from, to: Math.min(from + Math.max(word.length, 1), line.to), severity: d.severity ?? 'error', message: d.message };
     });
     this.view.dispatch(setDiagnostics(this.view.state, diagnostics));
   }

@@ -1,11 +1,15 @@
-// The studio page: the program in an editor, built on each change by the binding (the three
-// programs' libraries in WebAssembly), its assembly and listing linked to it line by line,
-// and the machine run by step, by line or in slices that leave the page answering input.
+// The studio page: the user's files in an editor, each built a moment after a change by the
+// binding (the toolchain library in WebAssembly), its assembly and listing linked to it line
+// by line, the machine run by instruction, by line or in slices that leave the page answering
+// input, and the output and the problems in a console under the program.
 import examples from 'vorn-examples';
 import { Pane } from './editors.js';
-import { kindoftext } from './lang.js';
-import { sourceoflocation, sharelink } from './share.js';
+import { facts, setfacts, standingwords } from './facts.js';
+import { makelanguages } from './lang.js';
+import { readlink, sharelink, linkmax } from './share.js';
 import { MachineView } from './machine.js';
+import { FileStore } from './files.js';
+import { layout } from './layout.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -16,10 +20,20 @@ function enable(id, on) { $(id).setAttribute('aria-disabled', on ? 'false' : 'tr
 function onpress(id, action) {
   $(id).addEventListener('click', () => { if ($(id).getAttribute('aria-disabled') !== 'true') action(); });
 }
+
 const extensionof = { vn: '.vn', s: '.s', obj: '.obj' };
-const consolemax = 200000;  // characters of output kept on screen
-const slicetime = 8;        // milliseconds of running before the page takes input again
-const drawtime = 100;       // milliseconds between two drawings of the machine during a run
+const kindcode = { source: 'vn', assembly: 's', object: 'obj' };
+const kindwords = { source: 'a source (.vn)', assembly: 'an assembly text (.s)', object: 'an object file (.obj)' };
+const slicetime = 8;      // milliseconds of running before the page takes input again
+const drawtime = 100;     // milliseconds between two drawings of the machine during a run
+const buildpause = 250;   // milliseconds after the last change before the program is built
+const helpedkey = 'vorn-studio:helped';
+
+// The kind a file's name gives (its extension), or null for a name without one of the three.
+function kindofname(name) {
+  const m = /\.(vn|s|obj)$/.exec(name);
+  return m ? m[1] : null;
+}
 
 // A task after the events waiting now: a message to ourselves, which is not slowed down as
 // nested timers are.
@@ -33,11 +47,29 @@ function nexttask() {
   });
 }
 
+// A file offered for download.
+function download(name, data) {
+  const blob = new Blob([data], { type: 'application/octet-stream' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60 * 1000);
+}
+
+// Text whose characters are bytes (U+0000 to U+00FF, as the binding gives a build's output).
+function bytesof(chars) { return Uint8Array.from(chars, (c) => c.charCodeAt(0)); }
+
 class Studio {
   constructor(vorn) {
     this.vorn = vorn;
+    setfacts(JSON.parse(vorn.facts()));
+    makelanguages();
+    this.name = null;       // the file shown
     this.kind = 'vn';
-    this.name = 'program.vn';
+    this.states = new Map();  // name -> {state, kind}: each open file's editor, with its history
     this.result = null;
     this.state = null;
     this.previous = null;
@@ -48,23 +80,35 @@ class Studio {
     this.transcript = '';   // the program's output and the machine's lines, in order, since the reset
     this.timings = {};
     this.timer = 0;
+    this.store = new FileStore((text) => this.notice(text));
 
     const online = (pane) => (line) => this.link(pane, line);
     this.source = new Pane($('source'), { label: 'program text', readonly: false, kind: 'vn',
-      onchange: () => this.schedulebuild(), online: online('source') });
+      onchange: (text) => this.changed(text), online: online('source') });
     this.assembly = new Pane($('assembly'), { label: 'assembly text', readonly: true, kind: 's', online: online('assembly') });
     this.listing = new Pane($('listing'), { label: 'listing', readonly: true, kind: 's', online: online('listing') });
     for (const pane of [this.source, this.assembly, this.listing]) pane.onbreaks = () => this.showbreaks();
-    this.machine = new MachineView($('cores'), $('memory'), vorn);
+    this.machine = new MachineView($('cores'), $('frames'), $('memory'), vorn);
+    this.showpane = layout($('workspace'), $('pane-tabs'));
+    this.machinefacts();
     this.fillexamples();
     this.wire();
   }
 
-  // ---------------------------------------------------------------- programs
+  // The controls' bounds and first values, from the facts.
+  machinefacts() {
+    $('limit').value = String(facts.defaultLimit);
+    $('limit').max = String(facts.largestLimit);
+    $('address').max = String(facts.lastAddress);
+    $('address').placeholder = `0 to ${facts.lastAddress}`;
+  }
 
+  // ---------------------------------------------------------------- files
+
+  // The examples menu: grouped by topic, one line each.
   fillexamples() {
     const select = $('example');
-    select.append(new Option('(your own program)', ''));
+    select.append(new Option('Examples…', ''));
     const groups = new Map();
     for (const e of examples) {
       if (!groups.has(e.group)) {
@@ -73,38 +117,170 @@ class Studio {
         groups.set(e.group, group);
         select.append(group);
       }
-      const option = new Option(e.file, e.file);
-      option.title = e.about;
+      const about = e.about.replace(/\s+/g, ' ').replace(/[`*]/g, '');
+      const option = new Option(about ? `${e.file}: ${about.length > 70 ? `${about.slice(0, 69)}…` : about}` : e.file, e.file);
+      option.title = about;
       groups.get(e.group).append(option);
     }
   }
 
-  // Puts a program into the editor and builds it at once.
-  load(text, name) {
-    this.kind = /\.s$/.test(name) ? 's' : /\.obj$/.test(name) ? 'obj' : 'vn';
+  // Opens a new file with a text under a free name and shows it; gives the name it got.
+  openfile(name, text) {
+    const got = this.store.add(name, text);
+    this.show(got);
+    return got;
+  }
+
+  // Opens an example as a file of its own.
+  openexample(file) {
+    const e = examples.find((x) => x.file === file);
+    return e ? this.openfile(e.file, e.text) : null;
+  }
+
+  // Shows a file in the editor and builds it.
+  show(name) {
+    const f = this.store.get(name);
+    if (!f) return;
+    if (this.name && this.name !== name && this.states.has(this.name)) this.states.set(this.name, { state: this.source.view.state, kind: this.source.kind });
+    this.store.show(name);
     this.name = name;
-    $('kind').value = this.kind;
-    const example = examples.find((e) => e.file === name);
-    $('example').value = example ? name : '';
-    $('program-name').textContent = name;
-    $('program-name').title = example?.about ?? '';
-    this.source.settext(text, this.kind, false);
+    const kept = this.states.get(name);
+    if (kept && kept.state.doc.toString() === f.text) {
+      this.source.setstate(kept.state, kept.kind);
+    } else {
+      this.source.settext(f.text, kindofname(name) ?? 'vn', false);
+      this.states.set(name, { state: this.source.view.state, kind: this.source.kind });
+    }
+    this.showfiles();
     this.build();
   }
 
-  // Puts an example of the menu into the editor.
-  loadexample(file) {
-    const e = examples.find((x) => x.file === file);
-    if (e) this.load(e.text, e.file);
+  // The file tabs, the name field and the menu of closed files.
+  showfiles() {
+    const list = $('file-tabs');
+    list.replaceChildren();
+    for (const f of this.store.openfiles()) {
+      const li = document.createElement('li');
+      li.classList.toggle('current', f.name === this.name);
+      const tab = document.createElement('button');
+      tab.type = 'button';
+      tab.className = 'file-tab';
+      tab.textContent = f.name;
+      tab.title = `Show ${f.name}`;
+      if (f.name === this.name) tab.setAttribute('aria-current', 'true');
+      tab.addEventListener('click', () => this.show(f.name));
+      const close = document.createElement('button');
+      close.type = 'button';
+      close.className = 'close-file';
+      close.textContent = '×';
+      close.setAttribute('aria-label', `Close ${f.name}`);
+      close.title = `Close ${f.name} (it stays kept: reopen it from the menu of closed files)`;
+      close.addEventListener('click', () => this.closefile(f.name));
+      li.append(tab, close);
+      list.append(li);
+    }
+    $('file-name').value = this.name ?? '';
+    const closed = this.store.closedfiles();
+    const reopen = $('reopen');
+    reopen.replaceChildren(new Option(`Closed files (${closed.length})…`, ''), ...closed.map((f) => new Option(f.name, f.name)));
+    reopen.hidden = closed.length === 0;
   }
+
+  // A change typed in the editor: kept, and built a moment later.
+  changed(text) {
+    if (this.name) this.store.settext(this.name, text);
+    this.schedulebuild();
+  }
+
+  closefile(name) {
+    this.store.close(name);
+    this.states.delete(name);
+    if (this.store.openfiles().length === 0) this.openfile('untitled.vn', '');
+    else if (this.name === name) this.show(this.store.current);
+    else this.showfiles();
+  }
+
+  // Deletes the file shown, once the user has said yes.
+  deletefile() {
+    const name = this.name;
+    if (!name || !window.confirm(`Delete ${name}? It is removed from this browser and cannot be brought back.`)) return;
+    this.store.remove(name);
+    this.states.delete(name);
+    this.name = null;
+    if (this.store.openfiles().length === 0) this.openfile('untitled.vn', '');
+    else this.show(this.store.current);
+    this.status(`${name} deleted`);
+  }
+
+  // Renames the file shown to what the name field says; a name taken gets a suffix.
+  rename(wanted) {
+    const name = wanted.trim();
+    if (!this.name || name === this.name) return;
+    if (name === '' || /[/\\]/.test(name)) {
+      $('file-name').value = this.name;
+      this.status('a file name is not empty and holds no / or \\');
+      return;
+    }
+    const entry = this.states.get(this.name);
+    this.states.delete(this.name);
+    const got = this.store.rename(this.name, name);
+    this.name = got;
+    if (entry) this.states.set(got, entry);
+    if (got !== name) this.notice(`${name} is taken: the file is now ${got}.`);
+    this.source.setkind(kindofname(got) ?? this.source.kind);
+    this.showfiles();
+    this.build();
+  }
+
+  // Files from disk (the picker, or dropped on the page), each opened as a file of its own.
+  async openfromdisk(list) {
+    for (const file of list) this.openfile(file.name, await file.text());
+  }
+
+  // Saves the program, or what is built from it, to disk.
+  save(what) {
+    $('save-menu').open = false;
+    const r = this.result;
+    if (what === 'source') return download(this.name, this.source.text());
+    if (!r?.names[what]) return this.status(`a${what === 'object' ? 'n' : ''} ${what} is built only from a program that builds`);
+    const data = { assembly: r.kind === 'source' ? r.assembly : null, object: r.object, listing: r.listing }[what];
+    if (!data) return this.status(`${this.name} has no ${what} to save: ${r.ok ? 'it is one itself' : 'it did not build'}`);
+    return download(r.names[what], bytesof(data));
+  }
+
+  // A message above the workspace that stays until closed (storage, links); '' takes it away.
+  notice(text, savename) {
+    $('notice').hidden = !text;
+    $('notice-text').textContent = text;
+    $('notice-save').hidden = !savename;
+    if (savename) $('notice-save').textContent = `Save ${savename}`;
+  }
+
+  // The program a share link carries, opened as a new file under its name; a link that
+  // cannot be read is said. The link leaves the address once read, so that a reload does not
+  // open it again.
+  openlink() {
+    const link = readlink(window.location.hash);
+    if (link === null) return false;
+    history.replaceState(null, '', window.location.href.replace(/#.*$/, ''));
+    if (link.error) {
+      this.notice(`The link's program could not be read: ${link.error}.`);
+      return false;
+    }
+    const kind = kindcode[JSON.parse(this.vorn.build('shared', link.text)).kind];
+    this.openfile(link.name ?? `shared${extensionof[kind]}`, link.text);
+    return true;
+  }
+
+  // ---------------------------------------------------------------- building
 
   // Builds a moment after the last change, so that typing is not held up.
   schedulebuild() {
     clearTimeout(this.timer);
-    this.timer = setTimeout(() => this.build(), 250);
+    this.timer = setTimeout(() => this.build(), buildpause);
   }
 
-  // Builds the editor's program with the binding and loads it into a fresh machine.
+  // Builds the shown file with the binding and loads it into a fresh machine.
   build() {
     clearTimeout(this.timer);
     this.running = false;
@@ -112,59 +288,98 @@ class Studio {
     const r = JSON.parse(this.vorn.build(this.name, this.source.text()));
     this.timings.build = performance.now() - t0;
     this.result = r;
+    this.kind = kindcode[r.kind];
+    $('kind').value = this.kind;
+    this.source.setkind(this.kind);
     this.asmlines = new Map();  // assembly line -> its addresses
     for (const [a, line] of r.addresses) {
       if (!this.asmlines.has(line)) this.asmlines.set(line, []);
       this.asmlines.get(line).push(a);
     }
-    this.listingaddr = r.listing.split('\n').map((l) => { const m = /^(\d+): /.exec(l); return m ? Number(m[1]) : -1; });
     this.assembly.settext(r.assembly, this.kind === 'obj' ? 'obj' : 's', true);
     this.listing.settext(r.listing, 's', true);
     $('assembly-title').textContent = this.kind === 'obj' ? 'Disassembly' : 'Assembly';
-
-    // A message stands in the program where the mistake is; an assembly message about
-    // compiled code in the assembly too, at the line vornax read.
-    this.source.diagnose(r.diagnostics.filter((d) => d.stage !== 'load'));
-    this.assembly.diagnose(r.diagnostics.filter((d) => d.stage === 'assemble').map((d) =>
-      (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
-    this.showdiagnostics(r.diagnostics);
+    this.problems = r.diagnostics.map((d) => this.withkindhint(d, r));
+    this.showproblems();
     if (r.ok) {
       this.reset();
     } else {
       this.state = null;
       this.blocked = 'the program did not build';
       this.clearmachine();
-      this.status(`${r.diagnostics[0]?.stage ?? 'build'} failed`);
+      this.status(`${r.diagnostics[0]?.stage ?? 'build'} failed: ${r.diagnostics[0]?.message ?? ''}`);
     }
   }
 
-  // The messages of a failed build or a run-time error: each as vorn prints it (in plain
-  // words, the line with a caret under the place, what to do), and the line the program
-  // itself printed.
-  showdiagnostics(list) {
-    const box = $('messages');
-    box.replaceChildren();
+  // A build's problem, with a word on Kind when the text looks like another kind than the
+  // file's name gives it.
+  withkindhint(d, r) {
+    if (r.textKind === r.kind) return d;
+    return { ...d, kindhint: `This text looks like ${kindwords[r.textKind]}, but ${this.name} is read as ${kindwords[r.kind]}: choose that Kind above, or rename the file.` };
+  }
+
+  // The problems of the build and of the run: at their lines in the editors (underlined, a
+  // marker in the gutter, the words on hover) and in the list beside the output, each as vorn
+  // prints it with the line the program itself printed. An assembly message about compiled
+  // code stands in the assembly too, at the line vornax read.
+  showproblems() {
+    const r = this.result;
+    const fault = this.state?.fault ? [{ ...this.state.fault.diagnostic, severity: 'error' }] : [];
+    const warnings = (r?.warnings ?? []).map((w) => ({ ...w }));
+    const all = [...this.problems, ...fault, ...warnings];
+    this.source.diagnose(all.filter((d) => d.stage !== 'load' && !(d.stage === 'run' && this.kind === 'obj')));
+    this.assembly.diagnose(this.problems.filter((d) => d.stage === 'assemble').map((d) =>
+      (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
     const said = { compile: 'compile', assemble: 'vornax', load: 'vornsim', run: 'vornsim' };
-    for (const d of list) {
-      const item = document.createElement('div');
-      item.className = 'diagnostic';
+    const list = $('problems');
+    list.replaceChildren();
+    for (const d of all) {
+      const li = document.createElement('li');
+      li.className = d.severity === 'warning' ? 'warning' : 'error';
+      const item = document.createElement('button');
+      item.type = 'button';
+      item.className = 'problem';
+      item.title = d.line ? `Go to line ${d.line}` : 'This problem belongs to no line';
       const text = document.createElement('pre');
       text.textContent = d.text.replace(/\n$/, '');
-      const printed = document.createElement('p');
-      printed.className = 'printed';
-      printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
-      item.append(text, printed);
-      box.append(item);
+      item.append(text);
+      if (d.printed) {
+        const printed = document.createElement('p');
+        printed.className = 'printed';
+        printed.textContent = `${said[d.stage]} printed: ${d.printed}`;
+        item.append(printed);
+      }
+      if (d.kindhint) {
+        const hint = document.createElement('p');
+        hint.className = 'kind-hint';
+        hint.textContent = d.kindhint;
+        item.append(hint);
+      }
+      item.addEventListener('click', () => this.gotoline(d.line, d.column));
+      li.append(item);
+      list.append(li);
     }
+    $('problem-count').textContent = all.length ? `(${all.length})` : '';
+  }
+
+  // Puts the cursor on a line of the program and the focus in the editor.
+  gotoline(line, column = 0) {
+    if (!line) return;
+    this.showpane('program-pane');
+    const view = this.source.view;
+    if (line > view.state.doc.lines) return;
+    const at = view.state.doc.line(line);
+    view.dispatch({ selection: { anchor: Math.min(at.to, at.from + column) }, scrollIntoView: true });
+    view.focus();
   }
 
   // ---------------------------------------------------------------- the machine
 
-  // The run's options; a limit that is no whole number is vornsim's. The seed goes as its
-  // digits: a number of JavaScript holds only 53 of its 64 bits.
+  // The run's options; a limit that is no whole number is the default one. The seed goes as
+  // its digits: a number of JavaScript holds only 53 of its 64 bits.
   options() {
     const limit = Number($('limit').value);
-    return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : 10000,
+    return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : facts.defaultLimit,
       schedule: $('schedule').value, seed: $('seed').value.trim() };
   }
 
@@ -186,9 +401,8 @@ class Studio {
     this.blocked = '';
     this.previous = null;
     this.state = null;
-    this.shownfault = null;
-    this.showdiagnostics([]);
     this.take(st);
+    this.showproblems();
     this.render();
   }
 
@@ -197,25 +411,27 @@ class Studio {
     this.previous = this.state ?? st;
     this.state = st;
     this.consoletext += st.output;
-    if (this.consoletext.length > consolemax) this.consoletext = this.consoletext.slice(-consolemax);
     this.notestext += st.notes;
     this.transcript += st.transcript;
   }
 
   // Whether the run has ended (or there is none).
-  over() { return !this.state || ['stopped', 'limit', 'fault', 'none'].includes(this.state.outcome); }
+  over() { return !this.state || ['finished', 'limit', 'fault', 'none'].includes(this.state.outcome); }
+
+  // Whether the machine can be stepped now.
+  canstep() { return !this.running && !this.over() && !this.blocked; }
 
   // Runs one instruction.
   step() {
-    if (this.running || this.over() || this.blocked) return;
+    if (!this.canstep()) return;
     this.take(JSON.parse(this.vorn.step(1)));
     this.render(true);
   }
 
-  // Runs to the next line of the program on the chosen core.
-  stepline() {
-    if (this.running || this.over() || this.blocked) return;
-    const st = JSON.parse(this.vorn.stepLine(this.core(), this.breakpoints()));
+  // Runs the chosen core by statements: 'stepLine' (into calls), 'stepOver' or 'stepOut'.
+  stepby(call) {
+    if (!this.canstep()) return;
+    const st = JSON.parse(this.vorn[call](this.core(), this.breakpoints()));
     if (st.error) {
       this.status(st.error);
       return;
@@ -227,10 +443,9 @@ class Studio {
   // Runs in slices of about slicetime milliseconds, with a task between them in which the
   // page handles input; at breakpoints only when asked.
   async run(withbreaks) {
-    if (this.running || this.over() || this.blocked) return;
+    if (!this.canstep()) return;
     this.running = true;
-    this.controls();
-    this.status('running');
+    this.render();
     const breaks = withbreaks ? this.breakpoints() : '{}';
     let slice = 1000;
     let drawn = performance.now();
@@ -251,6 +466,7 @@ class Studio {
       }
     } finally {
       this.running = false;
+      this.showproblems();
       this.render(true);
     }
   }
@@ -265,12 +481,13 @@ class Studio {
   breakaddresses() {
     const addrs = new Set();
     for (const line of this.assembly.breaks()) for (const a of this.asmlines?.get(line) ?? []) addrs.add(a);
-    for (const line of this.listing.breaks()) if (this.listingaddr?.[line - 1] >= 0) addrs.add(this.listingaddr[line - 1]);
+    const listed = this.result?.listingAddresses ?? [];
+    for (const line of this.listing.breaks()) if (listed[line - 1] !== undefined) addrs.add(listed[line - 1]);
     return addrs;
   }
 
   // Every breakpoint, as the binding takes them: the addresses of the assembly's and the
-  // listing's, and the program's own lines, which the binding finds through its line maps.
+  // listing's, and the program's own lines, which the engine finds through its code index.
   breakpoints() {
     const lines = this.result?.sourceLines ? [...this.source.breaks()] : [];
     return JSON.stringify({ addresses: [...this.breakaddresses()], lines });
@@ -284,37 +501,51 @@ class Studio {
 
   // ---------------------------------------------------------------- showing it
 
-  // Shows the state in every pane; `follow` scrolls to the chosen core's line.
+  // Shows the state in every pane; `follow` scrolls to the line of the chosen core (or of
+  // the core at a breakpoint, or where the run ended).
   render(follow) {
     const st = this.state;
     this.controls();
     if (!st) return;
-    this.machine.update(st, this.previous, this.core());
+    this.machine.update(st, this.previous, this.core(), this.running);
+    this.machine.showframes(this.core(), st.outcome !== 'none');
     this.showmemory();
-    $('console').textContent = this.consoletext;
-    $('notes').textContent = this.notestext;
-    const pcs = [[], []];
-    const asmpcs = [[], []];
-    const listpcs = [[], []];
+    const out = $('console');
+    const notes = $('notes');
+    if (out.textContent.length !== this.consoletext.length || notes.textContent.length !== this.notestext.length) {
+      out.textContent = this.consoletext;
+      notes.textContent = this.notestext;
+      out.parentElement.scrollTop = out.parentElement.scrollHeight;  // the latest output in sight
+    }
+    $('cut').hidden = !st.cut;
+    if (st.cut) {
+      $('cut').textContent = `Output cut: the page keeps the first ${facts.outputKept} bytes a run prints, and this run has printed ${st.printed}.`;
+    }
+    const marks = { source: [[], [], [], []], assembly: [[], [], [], []], listing: [[], [], [], []] };
+    const listed = this.result.listingAddresses ?? [];
+    const over = this.over();
     st.cores.forEach((c, n) => {
-      if (!c.active || st.outcome === 'fault') return;  // after an error only its line is marked
-      if (c.sourceLine) pcs[n].push(c.sourceLine);
-      if (c.asmLine) asmpcs[n].push(c.asmLine);
-      this.listingaddr.forEach((a, k) => { if (a === c.pc) listpcs[n].push(k + 1); });
+      if (st.outcome === 'fault') return;  // after an error only its line is marked
+      const live = c.active && !over;
+      const [sline, aline, pc] = live ? [c.sourceLine, c.asmLine, c.pc] : [c.lastSourceLine, c.lastAsmLine, c.lastPc];
+      if (!live && c.icount === 0) return;
+      const slot = live ? n : n + 2;
+      if (sline) marks.source[slot].push(sline);
+      if (aline) marks.assembly[slot].push(aline);
+      listed.forEach((a, k) => { if (a === pc) marks.listing[slot].push(k + 1); });
     });
     const f = st.fault;
-    if (f && this.shownfault !== f.diagnostic.text) {
-      this.shownfault = f.diagnostic.text;
-      this.showdiagnostics([f.diagnostic]);
-    }
-    this.source.markall({ pc0: pcs[0], pc1: pcs[1], fault: f?.sourceLine ? [f.sourceLine] : [] });
-    this.assembly.markall({ pc0: asmpcs[0], pc1: asmpcs[1], fault: f?.asmLine ? [f.asmLine] : [] });
-    this.listing.markall({ pc0: listpcs[0], pc1: listpcs[1] });
+    const lineclasses = (m, fault) => ({ pc0: m[0], pc1: m[1], end0: m[2], end1: m[3], fault });
+    this.source.markall(lineclasses(marks.source, f?.sourceLine ? [f.sourceLine] : []));
+    this.assembly.markall(lineclasses(marks.assembly, f?.asmLine ? [f.asmLine] : []));
+    this.listing.markall(lineclasses(marks.listing, []));
     if (follow) {
-      const c = st.cores[st.breakpoint?.core ?? this.core()];
-      if (c.asmLine) this.assembly.reveal(c.asmLine);
-      if (c.sourceLine) this.source.reveal(c.sourceLine);
-      const entry = this.listingaddr.lastIndexOf(c.pc);
+      const n = st.breakpoint?.core ?? (over && st.cores[this.core()].icount === 0 ? 0 : this.core());
+      const [sline, aline] = f ? [f.sourceLine, f.asmLine] : [(over ? marks.source[n + 2] : marks.source[n])[0], (over ? marks.assembly[n + 2] : marks.assembly[n])[0]];
+      if (aline) this.assembly.reveal(aline);
+      if (sline) this.source.reveal(sline);
+      const pc = f ? f.address : over ? st.cores[n].lastPc : st.cores[n].pc;
+      const entry = listed.lastIndexOf(pc);
       if (entry >= 0) this.listing.reveal(entry + 1);
     }
     this.status(this.describe(st));
@@ -326,7 +557,9 @@ class Studio {
     this.machine.clear();
     $('console').textContent = '';
     $('notes').textContent = '';
-    for (const pane of [this.source, this.assembly, this.listing]) pane.markall({ pc0: [], pc1: [], fault: [] });
+    $('cut').hidden = true;
+    const none = { pc0: [], pc1: [], end0: [], end1: [], fault: [] };
+    for (const pane of [this.source, this.assembly, this.listing]) pane.markall(none);
     document.body.dataset.outcome = 'none';
     this.controls();
   }
@@ -338,32 +571,38 @@ class Studio {
     this.machine.showmemory(this.state, this.result?.globals ?? [], this.core(), address);
   }
 
-  // What the status line says about a state.
+  // The run report: the run's standing in the words of the table, with its details.
   describe(st) {
+    const key = this.running ? 'running' : st.outcome;
+    const words = standingwords(key, 'run');
     const icounts = st.cores.map((c) => c.icount).join(' + ');
-    switch (st.outcome) {
-      case 'ready': return st.schedule === 'random' ? `ready: core 0 at 100, random schedule with seed ${st.seed}` : 'ready: core 0 at 100';
-      case 'paused': return this.running ? `running: ${icounts} instructions` : `paused after ${icounts} instructions`;
-      case 'breakpoint': return `breakpoint: core ${st.breakpoint.core} at ${st.breakpoint.address}`;
-      case 'stopped': return `stopped after ${icounts} instructions`;
-      case 'limit': return `instruction limit ${st.limit} reached: ${icounts} instructions`;
+    switch (key) {
+      case 'ready': return st.schedule === 'random' ? `${words}: random schedule with seed ${st.seed}` : words;
+      case 'running': return `${words}: ${icounts} instructions`;
+      case 'paused': return `${words} after ${icounts} instructions`;
+      case 'breakpoint': {
+        const c = st.cores[st.breakpoint.core];
+        return `${words}: core ${st.breakpoint.core} at ${st.breakpoint.address}${c.sourceLine ? `, line ${c.sourceLine}` : ''}`;
+      }
+      case 'finished': return `${words} after ${icounts} instructions`;
+      case 'limit': return `${words}: the instruction limit ${st.limit} ended the run after ${icounts} instructions`;
       case 'fault': {
         const f = st.fault;
         const where = f.sourceLine ? `, line ${f.sourceLine}` : f.asmLine ? `, assembly line ${f.asmLine}` : '';
-        return `error: ${f.message} at ${f.address} (core ${f.core}${where})`;
+        return `${words}: ${f.message} at ${f.address} (core ${f.core}${where})`;
       }
-      default: return st.outcome;
+      default: return words;
     }
   }
 
-  // Sets the status line.
+  // Sets the run report's line.
   status(text) { $('status').textContent = text; }
 
   // Which controls can act now. They stay focusable when they cannot (aria-disabled), so
   // that moving through the page by keyboard always reaches all of them.
   controls() {
-    const can = !this.running && !this.over() && !this.blocked;
-    for (const id of ['step', 'step-line', 'continue', 'run']) enable(id, can);
+    const can = this.canstep();
+    for (const id of ['step', 'step-line', 'step-over', 'step-out', 'continue', 'run']) enable(id, can);
     enable('pause', this.running);
   }
 
@@ -394,72 +633,118 @@ class Studio {
 
   // ---------------------------------------------------------------- controls
 
+  // Puts the program and its name into the page's address and copies it; a link longer than
+  // browsers open is not made: the file is offered for download instead.
   share() {
-    const link = sharelink(window.location, this.source.text());
+    const link = sharelink(window.location, this.source.text(), this.name);
+    if (link.length > linkmax) {
+      const kb = Math.ceil(link.length / 1024);
+      this.notice(`The share link of ${this.name} would be ${kb} KB long, more than browsers open (${linkmax / 1024} KB): save the file and hand it out instead.`, this.name);
+      this.status('share link too long');
+      return;
+    }
     try {
       history.replaceState(null, '', link);
-    } catch {
-      this.ignorehash = true;
-      window.location.hash = link.slice(link.indexOf('#'));
-    }
-    const field = $('share-link');
-    field.hidden = false;
-    field.value = link;
-    field.focus();
-    field.select();
-    navigator.clipboard?.writeText(link).then(() => this.status('share link copied'), () => this.status('share link ready to copy'));
+    } catch { /* the address stays; the link is still copied */ }
+    navigator.clipboard?.writeText(link).then(() => this.status('share link copied'), () => this.status('share link in the address: copy it from there'));
+    this.sharedlink = link;
   }
 
-  // Connects the controls, the address's fragment and the keys.
+  // Opens or closes the how-to-use panel; it opens by itself on the first visit.
+  help(open) {
+    const dialog = $('help');
+    if (open) {
+      if (!dialog.open) dialog.showModal();
+    } else {
+      dialog.close();
+    }
+  }
+
+  // Connects the controls, the address's fragment, dropped files and the keys.
   wire() {
-    $('example').addEventListener('change', (e) => { if (e.target.value) this.loadexample(e.target.value); });
-    $('kind').addEventListener('change', (e) => {
-      this.kind = e.target.value;
-      this.name = this.name.replace(/(\.[a-z]+)?$/, extensionof[this.kind]);
-      $('program-name').textContent = this.name;
-      this.source.setkind(this.kind);
-      this.build();
+    $('new-file').addEventListener('click', () => this.openfile('untitled.vn', ''));
+    $('open-file').addEventListener('click', () => $('file-picker').click());
+    $('file-picker').addEventListener('change', (e) => {
+      this.openfromdisk([...e.target.files]);
+      e.target.value = '';
     });
+    $('example').addEventListener('change', (e) => {
+      if (e.target.value) this.openexample(e.target.value);
+      e.target.value = '';
+    });
+    $('reopen').addEventListener('change', (e) => { if (e.target.value) this.show(e.target.value); });
+    $('file-name').addEventListener('change', (e) => this.rename(e.target.value));
+    $('file-name').addEventListener('keydown', (e) => { if (e.key === 'Enter') this.rename(e.target.value); });
+    $('kind').addEventListener('change', (e) => {
+      const base = this.name.replace(/\.(vn|s|obj)$/, '');
+      this.rename(base + extensionof[e.target.value]);
+    });
+    $('delete-file').addEventListener('click', () => this.deletefile());
+    for (const what of ['source', 'assembly', 'object', 'listing']) $(`save-${what}`).addEventListener('click', () => this.save(what));
     $('share').addEventListener('click', () => this.share());
+    $('help-button').addEventListener('click', () => this.help(true));
+    $('help').addEventListener('close', () => { try { window.localStorage.setItem(helpedkey, 'yes'); } catch { /* said elsewhere */ } });
+    $('notice-close').addEventListener('click', () => this.notice(''));
+    $('notice-save').addEventListener('click', () => this.save('source'));
     onpress('step', () => this.step());
-    onpress('step-line', () => this.stepline());
+    onpress('step-line', () => this.stepby('stepLine'));
+    onpress('step-over', () => this.stepby('stepOver'));
+    onpress('step-out', () => this.stepby('stepOut'));
     onpress('run', () => this.run(false));
     onpress('continue', () => this.run(true));
     onpress('pause', () => this.pause());
-    $('reset').addEventListener('click', () => this.reset());
+    $('reset').addEventListener('click', () => { this.reset(); if (this.result && !this.result.ok) this.build(); });
     for (const id of ['limit', 'schedule', 'seed']) $(id).addEventListener('change', () => this.reset());
     $('core').addEventListener('change', () => this.render());
     $('address').addEventListener('input', () => { if (this.state) this.showmemory(); });
-    window.addEventListener('hashchange', () => {
-      if (this.ignorehash) {
-        this.ignorehash = false;
-        return;
-      }
-      const text = sourceoflocation(window.location);
-      if (text !== null) this.load(text, 'program' + extensionof[kindoftext(text)]);
+    window.addEventListener('hashchange', () => this.openlink());
+    window.addEventListener('pagehide', () => this.store.flush());
+    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') this.store.flush(); });
+    document.addEventListener('dragover', (e) => { if (e.dataTransfer?.types.includes('Files')) e.preventDefault(); });
+    document.addEventListener('drop', (e) => {
+      if (!e.dataTransfer?.files.length) return;
+      e.preventDefault();
+      this.openfromdisk([...e.dataTransfer.files]);
     });
-    const keys = { F10: () => this.step(), F11: () => this.stepline(), F5: () => this.run(false), F8: () => this.run(true), Escape: () => this.pause() };
+    const keys = {
+      F10: () => this.step(), F11: () => this.stepby('stepLine'), 'Shift+F11': () => this.stepby('stepOut'),
+      F7: () => this.stepby('stepOver'), F5: () => this.run(false), F8: () => this.run(true),
+      F6: () => this.pause(), Pause: () => this.pause(), F1: () => this.help(true),
+      'Alt+n': () => this.openfile('untitled.vn', ''), 'Alt+o': () => $('file-picker').click(),
+      'Alt+s': () => { $('save-menu').open = !$('save-menu').open; $('save-menu').querySelector('summary').focus(); },
+      'Alt+l': () => this.share(), 'Alt+r': () => this.reset(),
+    };
     document.addEventListener('keydown', (e) => {
-      const action = keys[e.key];
-      if (!action || e.ctrlKey || e.altKey || e.metaKey) return;
+      if (e.ctrlKey || e.metaKey) return;
+      const name = `${e.altKey ? 'Alt+' : ''}${e.shiftKey ? 'Shift+' : ''}${e.key.length === 1 ? e.key.toLowerCase() : e.key}`;
+      const action = keys[name];
+      if (!action) return;
       e.preventDefault();
       action();
     });
   }
+
+  // The files of the last visit, or the first example; then a share link in the address.
+  start() {
+    if (this.store.restore()) this.show(this.store.current ?? this.store.openfiles()[0].name);
+    const linked = this.openlink();
+    if (!this.name) this.openexample(examples[0].file);
+    let helped = 'yes';
+    try { helped = window.localStorage.getItem(helpedkey); } catch { /* storage blocked: said */ }
+    if (!helped && !linked) this.help(true);
+  }
 }
 
-// Loads the WebAssembly, then the shared program or the first example.
+// Loads the WebAssembly, then the files.
 async function start() {
   const vorn = await createVorn();
   const studio = new Studio(vorn);
   window.studio = studio;  // for the browser tests and the curious
-  const shared = sourceoflocation(window.location);
-  if (shared !== null) studio.load(shared, 'program' + extensionof[kindoftext(shared)]);
-  else studio.loadexample(examples[0].file);
+  studio.start();
   document.body.dataset.ready = 'yes';
 }
 
 start().catch((e) => {
   document.body.dataset.ready = 'failed';
-  $('messages').textContent = `The studio could not start: ${e.message}`;
+  $('status').textContent = `The studio could not start: ${e.message}`;
 });

@@ -22,11 +22,12 @@ export function findchromium() {
   throw new Error('no Chromium found: install it (Debian: apt install chromium) or name it in VORN_CHROMIUM');
 }
 
-// Starts it through puppeteer-core; its profile goes when it closes.
-export async function launchchromium(puppeteer) {
+// Starts it through puppeteer-core, with any more command-line flags; its profile goes when
+// it closes.
+export async function launchchromium(puppeteer, flags = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`, ...flags];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: findchromium(), args, headless: true });
   const close = browser.close.bind(browser);
