@@ -21,6 +21,8 @@
 
 namespace toolchain {
 
+inline constexpr std::uint64_t largestStates = std::uint64_t{1} << 32;  // the store numbers states in 32 bits
+
 // What the bounds of an exploration are; the first one reached ends it.
 struct ExploreOptions {
   std::uint64_t maxstates = 10'000'000;

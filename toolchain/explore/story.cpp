@@ -53,8 +53,9 @@ void link(Story& s, const Access& first, const Access& second) {
   if (std::none_of(s.links.begin(), s.links.end(), same)) s.links.push_back(Link{first, second});
 }
 
-// The links across the preemption at step i: the preempted core's accesses on either side
-// of the other core's run, and that run's accesses to the same words that conflict with them.
+// The links across the preemption at step i: for a word the preempted core touches on
+// either side of the other core's run, the first access of that run that conflicts with the
+// one before and the last that conflicts with the one after.
 void across(Story& s, std::size_t i) {
   const int preempted = s.steps[i - 1].traced.record.core;
   const int other = 1 - preempted;
@@ -66,13 +67,14 @@ void across(Story& s, std::size_t i) {
   }
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
+  // Only a word the preempted core touches on both sides of the other's run was in its hands
+  // across the preemption.
   for (const std::int32_t w : words) {
-    if (const auto before = find(s, 0, i, preempted, w, true, nullptr)) {
-      if (const auto b = find(s, i, j, other, w, false, &*before)) link(s, *before, *b);
-    }
-    if (const auto after = find(s, j, s.steps.size(), preempted, w, false, nullptr)) {
-      if (const auto b = find(s, i, j, other, w, true, &*after)) link(s, *b, *after);
-    }
+    const auto before = find(s, 0, i, preempted, w, true, nullptr);
+    const auto after = find(s, j, s.steps.size(), preempted, w, false, nullptr);
+    if (!before || !after) continue;
+    if (const auto b = find(s, i, j, other, w, false, &*before)) link(s, *before, *b);
+    if (const auto b = find(s, i, j, other, w, true, &*after)) link(s, *b, *after);
   }
 }
 

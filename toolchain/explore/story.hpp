@@ -1,9 +1,9 @@
 // The story of a witness: the steps of one schedule as two lanes, one for each core, the
 // steps at which the schedule switched cores, and the memory accesses that made the
-// difference: across each preemption, the last access of the preempted core to a word before
-// it and the first of the other core's that conflicts with it, and after the other core's
-// run, its last access to the word and the preempted core's first one that conflicts with
-// it. For a lost update that joins the load of the core that was preempted to the other's
+// difference: for each word that a preempted core touches both before the preemption and
+// after the other core's run, its last access before joined to the first of the other core's
+// that conflicts with it, and the other core's last conflicting access joined to its first
+// after. For a lost update that joins the load of the core that was preempted to the other's
 // store, and that store to the preempted core's own.
 #pragma once
 
