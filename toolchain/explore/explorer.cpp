@@ -126,6 +126,7 @@ class Search {
   bool exhaustive() const { return bound_ == Bound::none; }
   Bound bound() const { return bound_; }
   std::uint64_t states() const { return store_.size(); }
+  std::size_t bytes() const;
   std::vector<ExploredOutcome> outcomes() const;
 
  private:
@@ -141,7 +142,6 @@ class Search {
   std::vector<Edge> pathto(std::uint32_t s, int last) const;
   std::vector<Edge> loopfrom(std::uint32_t v, const std::vector<std::uint32_t>& comp, bool single) const;
   CoreOutcome otherend(const CoreWords& w) const;
-  std::size_t bytes() const;
 
   ExploreOptions options_;
   Clock::time_point start_;
@@ -492,6 +492,7 @@ Result<Exploration> explore(std::string_view object, const ExploreOptions& optio
   if (Result<void> loaded = search->load(object); !loaded) return Failure{loaded.error()};
   search->run(progress);
   e.states = search->states();
+  e.bytes = search->bytes();
   // A fair loop of both cores is found by the reduction, but its fewest preemptions only by
   // the whole graph: explore again without the reduction then.
   if (search->loops() && options.reduce && search->exhaustive()) {
@@ -502,6 +503,7 @@ Result<Exploration> explore(std::string_view object, const ExploreOptions& optio
     search->run(progress);
     search->loops();
     e.states += search->states();
+    e.bytes = std::max(e.bytes, search->bytes());
   }
   e.exhaustive = search->exhaustive();
   e.bound = search->bound();

@@ -61,6 +61,7 @@ struct Exploration {
   bool exhaustive = false;  // every schedule was explored
   Bound bound = Bound::none;
   std::uint64_t states = 0;  // distinct machine states explored
+  std::size_t bytes = 0;     // the most the states and the search held at once
   double seconds = 0;
   // By fewest preemptions, then by output, then by the ends.
   std::vector<ExploredOutcome> outcomes;
