@@ -132,6 +132,19 @@ int Debugger::changed() const {
   return 0;
 }
 
+bool Debugger::stopsat(Stop& s) const {
+  int id = reached();
+  s.reason = StopReason::breakpoint;
+  if (id == 0) {
+    id = changed();
+    s.reason = StopReason::watch;
+  }
+  if (id == 0) return false;
+  s.breakpoint = id;
+  s.core = record_.core;
+  return true;
+}
+
 Stop Debugger::finishstop(Stop s) {
   if (session_.ended() && s.reason != StopReason::breakpoint) s.reason = StopReason::ended;
   if (s.reason == StopReason::pause) pausing_ = false;
@@ -192,18 +205,7 @@ Stop Debugger::stepstatement(int core, long budget, Mode mode) {
     }
     if (!advance()) break;
     ++s.executed;
-    if (const int id = reached()) {
-      s.reason = StopReason::breakpoint;
-      s.breakpoint = id;
-      s.core = record_.core;
-      return finishstop(s);
-    }
-    if (const int id = changed()) {
-      s.reason = StopReason::watch;
-      s.breakpoint = id;
-      s.core = record_.core;
-      return finishstop(s);
-    }
+    if (stopsat(s)) return finishstop(s);
     if (session_.ended()) break;
     const CoreState c = session_.cpu(core);
     if (!wasactive) {
@@ -262,18 +264,7 @@ Stop Debugger::run(long budget) {
     }
     if (!advance()) break;
     ++s.executed;
-    if (const int id = reached()) {
-      s.reason = StopReason::breakpoint;
-      s.breakpoint = id;
-      s.core = record_.core;
-      return finishstop(s);
-    }
-    if (const int id = changed()) {
-      s.reason = StopReason::watch;
-      s.breakpoint = id;
-      s.core = record_.core;
-      return finishstop(s);
-    }
+    if (stopsat(s)) return finishstop(s);
     if (session_.ended()) break;
   }
   s.reason = session_.ended() ? StopReason::ended : StopReason::budget;

@@ -163,6 +163,9 @@ class Debugger {
   int reached() const;
   // The watchpoint whose word or register the step just made changed, 0 for none.
   int changed() const;
+  // Whether the step just made reached a breakpoint or changed what a watch watches: then s
+  // tells which.
+  bool stopsat(Stop& s) const;
   // The statement of an address as stepping sees it: a function's entry and exit code has none.
   Place stepplace(std::int32_t addr) const;
   Stop finishstop(Stop s);
