@@ -712,6 +712,26 @@ TEST(Explorer, AFairLoopIsAnOutcomeAndAStarvedCoreIsNone) {
   }
 }
 
+TEST(Explorer, WordsSetBeforeTheRunAndWordsWatchedAtItsEnd) {
+  // Core 0 prints flag, then each core stores its own number into flag.
+  const std::string object =
+      objectof("last.s", twocores("ld r1 flag\n  trap r1 #1\n  mov r1 #1\n  st r1 flag\n  trap r0 #0\n",
+                                  "mov r1 #2\n  st r1 flag\n  trap r0 #0\n"));
+  toolchain::ExploreOptions o;
+  o.words = {{5100, 7}};
+  const auto plain = toolchain::explore(object, o);
+  ASSERT_TRUE(plain);
+  std::set<std::string> outputs;
+  for (const ExploredOutcome& x : plain->outcomes) outputs.insert(x.output);
+  EXPECT_EQ(outputs, (std::set<std::string>{"7", "2"}));  // core 1 may store before core 0 loads
+  o.watched = {5100};
+  const auto watched = toolchain::explore(object, o);
+  ASSERT_TRUE(watched);
+  std::set<std::pair<std::string, std::int32_t>> ends;
+  for (const ExploredOutcome& x : watched->outcomes) ends.emplace(x.output, x.watched.at(0));
+  EXPECT_EQ(ends, (std::set<std::pair<std::string, std::int32_t>>{{"7", 1}, {"7", 2}, {"2", 1}}));
+}
+
 TEST(Explorer, ABoundEndsTheExplorationAndSaysSo) {
   // dualcore.vn counts its rounds of waiting: its states do not end before the count wraps.
   const std::string object = objectof("dualcore.vn", readfile(SOURCE_DIR "/examples/dualcore.vn"));

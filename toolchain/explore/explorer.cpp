@@ -60,6 +60,7 @@ std::string outcomekey(const ExploredOutcome& o) {
   k += '\0';
   for (const CoreOutcome f : o.ends) k += static_cast<char>('0' + static_cast<int>(f));
   if (o.error) k += std::to_string(o.error->core) + ':' + std::to_string(o.error->at) + ':' + o.error->text;
+  for (const std::int32_t w : o.watched) k += ',' + std::to_string(w);
   return k;
 }
 
@@ -118,7 +119,7 @@ class Search {
  public:
   Search(const ExploreOptions& o, Clock::time_point start) : options_(o), start_(start) {}
 
-  Result<void> load(std::string_view object) { return live_.load(object); }
+  Result<void> load(std::string_view object) { return live_.load(object, options_.words); }
   void run(const std::function<void(std::uint64_t)>& progress);
   // Finds the fair loops: true when one has both cores running in it.
   bool loops();
@@ -142,6 +143,7 @@ class Search {
   std::vector<Edge> pathto(std::uint32_t s, int last) const;
   std::vector<Edge> loopfrom(std::uint32_t v, const std::vector<std::uint32_t>& comp, bool single) const;
   CoreOutcome otherend(const CoreWords& w) const;
+  std::vector<std::int32_t> watched() const;
 
   ExploreOptions options_;
   Clock::time_point start_;
@@ -189,6 +191,15 @@ void Search::reach(std::uint32_t t, int last, std::uint32_t cost, Pred p) {
   buckets_[cost].push_back(std::uint64_t{t} << 1 | l);
 }
 
+// The watched words as the live machine holds them.
+std::vector<std::int32_t> Search::watched() const {
+  std::vector<std::int32_t> values;
+  for (const std::int32_t a : options_.watched) {
+    values.push_back(a >= 0 && a < isa::memSize ? live_.machine().mem[static_cast<std::size_t>(a)] : 0);
+  }
+  return values;
+}
+
 CoreOutcome Search::otherend(const CoreWords& w) const {
   if (!ranin(w)) return coreNone;
   return activein(w) ? coreRunning : coreStopped;
@@ -213,6 +224,7 @@ std::pair<std::uint32_t, bool> Search::stepfrom(std::uint32_t s, int last, int c
     o.ends[static_cast<std::size_t>(core)] = coreFault;
     o.ends[static_cast<std::size_t>(1 - core)] = otherend(store_.core(s, 1 - core));
     o.error = ExploredError{core, m.error.at, m.error.text != nullptr ? m.error.text : ""};
+    o.watched = watched();
     record(o, cost, s, last, core);
     live_.undo(mark);
     return {none, false};
@@ -239,6 +251,7 @@ void Search::expand(std::uint32_t s, int last, std::uint32_t cost) {
     ExploredOutcome o;
     o.output = store_.output(s);
     o.ends = {coreStopped, ranin(store_.core(s, 1)) ? coreStopped : coreNone};
+    o.watched = watched();
     record(o, cost, s, last, -1);
     return;
   }
@@ -444,9 +457,10 @@ Seen seen(const Session& s) {
 }
 
 // Runs an outcome's witness in a session: its counts, or why it does not give the outcome.
-Result<void> replay(std::string_view object, ExploredOutcome& o) {
+Result<void> replay(std::string_view object, const ExploreOptions& eo, ExploredOutcome& o) {
   Session s;
   if (!s.load(object)) return Failure{std::string("the program no longer loads")};
+  for (const auto& [a, v] : eo.words) s.poke(a, v);
   RunOptions options;
   options.limit = largestLimit;
   options.schedule = Schedule::replay;
@@ -470,6 +484,7 @@ Result<void> replay(std::string_view object, ExploredOutcome& o) {
   bool same = s.ended() && std::string(s.printed().output) == o.output;
   for (int n = 0; n < isa::coreCount; ++n) same = same && s.core(n).end == o.ends[static_cast<std::size_t>(n)];
   if (const Fault* f = s.fault()) same = same && o.error && f->core == o.error->core && f->at == o.error->at;
+  for (std::size_t k = 0; k < eo.watched.size(); ++k) same = same && s.word(eo.watched[k]) == o.watched[k];
   if (!same) return Failure{std::string("a witness did not replay to its outcome")};
   return {};
 }
@@ -509,7 +524,7 @@ Result<Exploration> explore(std::string_view object, const ExploreOptions& optio
   e.bound = search->bound();
   e.outcomes = search->outcomes();
   for (ExploredOutcome& o : e.outcomes) {
-    if (Result<void> r = replay(object, o); !r) return Failure{r.error()};
+    if (Result<void> r = replay(object, options, o); !r) return Failure{r.error()};
   }
   std::sort(e.outcomes.begin(), e.outcomes.end(), before);
   e.seconds = since(start);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "isa.hpp"
@@ -29,6 +30,10 @@ struct ExploreOptions {
   std::size_t maxmemory = std::size_t{1024} << 20;  // bytes
   double maxseconds = 60;
   bool reduce = true;  // offer a choice of core only where the order can matter
+  // Memory words set after the program is loaded and before it starts (a test's globals).
+  std::vector<std::pair<std::int32_t, std::int32_t>> words;
+  // Memory words whose values at the end tell outcomes apart too (a test's checked globals).
+  std::vector<std::int32_t> watched;
 };
 
 enum class Bound { none, states, memory, seconds };
@@ -47,6 +52,7 @@ struct ExploredOutcome {
   std::string output;
   std::array<CoreOutcome, isa::coreCount> ends{};  // none, stopped, fault, running or forever
   std::optional<ExploredError> error;
+  std::vector<std::int32_t> watched;  // the watched words at the end (none for a loop)
   std::array<std::int64_t, isa::coreCount> counts{};  // each core's instructions in the witness
   Replay witness;  // the choices of the witness, from the start to the end (or to the loop)
   Replay loop;     // for a program that runs for ever: the choices of one turn of its loop
@@ -54,7 +60,9 @@ struct ExploredOutcome {
   long loopsteps = 0;
   int preemptions = 0;  // the witness's (without the loop)
   // Two outcomes are the same when their output and ends are.
-  bool same(const ExploredOutcome& o) const { return output == o.output && ends == o.ends && error == o.error; }
+  bool same(const ExploredOutcome& o) const {
+    return output == o.output && ends == o.ends && error == o.error && watched == o.watched;
+  }
 };
 
 struct Exploration {

@@ -56,7 +56,7 @@ std::uint64_t Live::term(std::int32_t addr, std::int32_t value) {
   return mix((word64(addr) << 32 | word64(value)) ^ 0xD1B54A32D192ED03ull);
 }
 
-Result<void> Live::load(std::string_view object) {
+Result<void> Live::load(std::string_view object, std::span<const std::pair<std::int32_t, std::int32_t>> words) {
   MemOut messages;
   vornsim::resetmachine(m_, printed_.file(), messages.file());
   try {
@@ -66,6 +66,9 @@ Result<void> Live::load(std::string_view object) {
     return Failure{messages.text()};
   }
   m_.notes = nullsink();  // the stop lines are no part of a state
+  for (const auto& [a, v] : words) {
+    if (a >= 0 && a < isa::memSize) m_.mem[static_cast<std::size_t>(a)] = v;
+  }
   vornsim::startstate(m_);
   m_.core[0].active = true;
   m_.core[1].active = false;

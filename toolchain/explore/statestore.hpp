@@ -53,9 +53,9 @@ class Live {
   Live(const Live&) = delete;
   Live& operator=(const Live&) = delete;
 
-  // Loads the object file and starts the program as a session does: core 0 at 100, core 1
-  // idle. The failure is vornsim's refusal.
-  Result<void> load(std::string_view object);
+  // Loads the object file, sets the words, and starts the program as a session does: core 0
+  // at 100, core 1 idle. The failure is vornsim's refusal.
+  Result<void> load(std::string_view object, std::span<const std::pair<std::int32_t, std::int32_t>> words);
 
   const vornsim::Machine& machine() const { return m_; }
   bool ran(int n) const { return ran_[static_cast<std::size_t>(n)]; }
