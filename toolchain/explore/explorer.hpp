@@ -22,7 +22,7 @@
 
 namespace toolchain {
 
-inline constexpr std::uint64_t largestStates = std::uint64_t{1} << 32;  // the store numbers states in 32 bits
+inline constexpr std::uint64_t largestStates = 4'000'000'000;  // the store numbers states in 32 bits
 
 // What the bounds of an exploration are; the first one reached ends it.
 struct ExploreOptions {
@@ -46,8 +46,9 @@ struct ExploredError {
   bool operator==(const ExploredError&) const = default;
 };
 
-// One reachable outcome: what the program printed and how each core ended, with a witness of
-// the fewest preemptions (a preemption: a switch away from a core that could have gone on).
+// One reachable outcome: what the program printed, how each core ended (and the watched words),
+// with a witness of the fewest preemptions (a preemption: a switch away from a core that could
+// have gone on). Two outcomes differ in one of these.
 struct ExploredOutcome {
   std::string output;
   std::array<CoreOutcome, isa::coreCount> ends{};  // none, stopped, fault, running or forever
@@ -59,10 +60,6 @@ struct ExploredOutcome {
   long steps = 0;  // the witness's steps (without the loop)
   long loopsteps = 0;
   int preemptions = 0;  // the witness's (without the loop)
-  // Two outcomes are the same when their output and ends are.
-  bool same(const ExploredOutcome& o) const {
-    return output == o.output && ends == o.ends && error == o.error && watched == o.watched;
-  }
 };
 
 struct Exploration {
