@@ -15,7 +15,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <regex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -602,7 +601,7 @@ TEST(Explorer, AgreesWithTheBruteForceOnEveryExample) {
   }
   EXPECT_GE(compared, 20);
   std::string race = readfile(SOURCE_DIR "/examples/race.vn");
-  race = std::regex_replace(race, std::regex("i < 10"), "i < 3");
+  for (std::size_t at; (at = race.find("i < 10")) != std::string::npos;) race.replace(at, 6, "i < 3");
   EXPECT_TRUE(agrees("race.vn with three additions", objectof("race3.vn", race), 200000));
 }
 
