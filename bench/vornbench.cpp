@@ -1,6 +1,7 @@
 // vornbench [runs] | vornbench --inputs DIR | vornbench --against DIR [runs]: times compile, vornax and vornsim on the
 // largest input each accepts, against the start-up of `trivial` (a program that does nothing, linked the same way), and
-// the compiler on sources of growing size, and vorn trace (when vorn is built) of the run that vornsim times. Prints
+// the compiler on sources of growing size, and vorn trace (when vorn is built) of the run that vornsim times, and vorn
+// run of a compiled program with the watch of the run and without. Prints
 // the figures as Markdown tables: the median
 // wall time of `runs` runs (default 201) after a few warm-up runs.
 #include <fcntl.h>
@@ -35,7 +36,8 @@ int runs = 201;
 
 // ---------------------------------------------------------------- running and timing
 
-// Runs a program with its standard output in `out`; returns its exit status.
+// Runs a program with its standard output in `out` and its standard error (vorn's report of
+// a run) in stderr.txt beside it; returns its exit status.
 int spawn(const std::vector<std::string>& args, const fs::path& out) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -43,6 +45,8 @@ int spawn(const std::vector<std::string>& args, const fs::path& out) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const fs::path err = out.parent_path() / "stderr.txt";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     die("cannot run " + args[0]);
@@ -87,12 +91,13 @@ double median(const std::vector<std::string>& args, int expected = 0) {
 }
 
 // The median wall times of two commands run in turn, a then b, `runs` times after a few
-// warm-up rounds: the machine's drift weighs on both alike.
-std::pair<double, double> interleaved(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+// warm-up rounds: the machine's drift weighs on both alike. Both end with the status expected.
+std::pair<double, double> interleaved(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                                      int expected = 0) {
   std::vector<double> ta, tb;
   for (int i = -5; i < runs; ++i) {
-    const double x = timedrun(a);
-    const double y = timedrun(b);
+    const double x = timedrun(a, expected);
+    const double y = timedrun(b, expected);
     if (i >= 0) {
       ta.push_back(x);
       tb.push_back(y);
@@ -283,6 +288,25 @@ int main(int argc, char** argv) {
       std::printf("| vorn trace%s | %ju | %.0f |\n", json ? " --json" : "",
                   static_cast<std::uintmax_t>(fs::file_size(workdir / "stdout.txt")), t);
     }
+  }
+
+  // vorn run of a compiled program of calls, a recursion and stores into an array, to an
+  // instruction limit of two million, with the watch of the run and without it, in turn.
+  if (fs::exists(program("vorn"))) {
+    const fs::path watched = workdir / "watched.vn";
+    writefile(watched,
+              "a[500]\n"
+              "fib(n)\n  if (n < 2)\n    return n\n  return fib(n - 1) + fib(n - 2)\n"
+              "fill(k)\n  i = 0\n  while (i < 500)\n    a[i] = (i * k) % 97\n    i = i + 1\n"
+              "main()\n  k = 1\n  s = 0\n  while (1)\n    fill(k)\n    s = fib(12) + s\n    k = k + 1\n");
+    const std::vector<std::string> on{program("vorn"), "run", watched.string(), "--limit", "2000000"};
+    std::vector<std::string> off = on;
+    off.emplace_back("--no-watch");
+    const auto [unwatched, withwatch] = interleaved(off, on, 4);
+    std::printf("\nvorn run of a compiled program to 2,000,000 instructions, %d runs of each in turn:\n\n", runs);
+    std::printf("| command | median (us) |\n|---|---:|\n| vorn run --no-watch | %.0f |\n| vorn run | %.0f |\n",
+                unwatched, withwatch);
+    std::printf("\nwith the watch / without: %.2f\n", withwatch / unwatched);
   }
 
   std::printf("\nThe compiler on growing sources (same shape, fewer statements):\n\n");

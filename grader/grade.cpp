@@ -14,6 +14,8 @@
 #include "expect.hpp"
 #include "explore/explorer.hpp"
 #include "run/session.hpp"
+#include "run/watch.hpp"
+#include "text/lines.hpp"
 #include "text/files.hpp"
 
 namespace grader {
@@ -322,7 +324,15 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
     case Schedules::Kind::alternate: break;
   }
   s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
-  s.finish();
+  // The run-time checks watch the run; what they find is told with the test and never
+  // decides it or costs a point.
+  const toolchain::CodeIndex index(b.program);
+  toolchain::RunWatch watch(b.program, index);
+  toolchain::finishwatched(s, a.watch ? &watch : nullptr, false);
+  for (const toolchain::WatchFinding& f : watch.findings()) {
+    r.findings.push_back(std::string(
+        toolchain::firstline(toolchain::render(watch.diagnostic(f, toolchain::Severity::warning)))));
+  }
   return judged(a, t, b, runof(s), r);
 }
 

@@ -18,6 +18,7 @@ std::string testoutput(const Report& r, std::size_t k, const TestResult& t, bool
   std::string text = lostpoints(r.assignment, r.assignment.tests[k], t);
   // How the run ended, unless the reasons say it already.
   if (!t.ending.empty() && text.find(t.ending) == std::string::npos) text += (text.empty() ? "" : "\n") + t.ending;
+  if (const std::string found = findingstext(t); !found.empty()) text += (text.empty() ? "" : "\n") + found;
   if (!t.output.empty()) text += (text.empty() ? "" : "\n\n") + std::string("The program printed:\n") + t.output;
   if (t.truncated) text += "\n(output cut at 1 MB)";
   return text;

@@ -133,6 +133,11 @@ void submission(std::ostream& out, const Report& r, std::size_t i) {
       for (const std::string& w : t.warnings) out << xmlbytes(w) << "\n";
       out << "</pre></div>";
     }
+    if (!t.findings.empty()) {
+      out << "<div class=\"findings\">" << t.findings.size() << " finding(s) of the run-time checks, which cost nothing<pre>";
+      for (const std::string& f : t.findings) out << xmlbytes(f) << "\n";
+      out << "</pre></div>";
+    }
     if (!t.output.empty()) {
       out << "<details><summary>output</summary><pre class=\"output\">" << xmlbytes(t.output)
           << (t.truncated ? "\n(cut at 1 MB)" : "") << "</pre></details>";

@@ -13,6 +13,8 @@ namespace {
 nlohmann::json testjson(const Test& t, const TestResult& r) {
   nlohmann::json warnings = nlohmann::json::array();
   for (const std::string& w : r.warnings) warnings.push_back(bytechars(w));
+  nlohmann::json findings = nlohmann::json::array();
+  for (const std::string& f : r.findings) findings.push_back(bytechars(f));
   return {
       {"name", t.name},
       {"passed", r.passed},
@@ -25,6 +27,7 @@ nlohmann::json testjson(const Test& t, const TestResult& r) {
       {"instructions", r.allinstructions()},
       {"core_instructions", r.instructions},
       {"warnings", warnings},
+      {"findings", findings},
       {"missing", bytechars(r.missing)},
       {"seconds", r.seconds},
       {"output", bytechars(r.output)},

@@ -49,6 +49,7 @@ std::string testcase(const Report& r, const std::string& suite, std::size_t k, c
   }
   std::string printed;
   if (t.cause == Cause::warning) printed = why + "\n";
+  if (const std::string found = findingstext(t); !found.empty()) printed += found + "\n";
   if (!t.output.empty()) printed += (printed.empty() ? "" : "\nThe program printed:\n") + t.output;
   if (!printed.empty()) out += "      <system-out>" + xmlbytes(printed) + "</system-out>\n";
   return out + "    </testcase>\n";

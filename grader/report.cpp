@@ -54,6 +54,13 @@ std::string lostpoints(const Assignment& a, const Test& test, const TestResult& 
   return text;
 }
 
+std::string findingstext(const TestResult& t) {
+  if (t.findings.empty()) return "";
+  std::string text = "the run-time checks found (this costs no points):";
+  for (const std::string& f : t.findings) text += "\n" + f;
+  return text;
+}
+
 std::string gradingtime() {
   std::time_t now = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {

@@ -60,6 +60,9 @@ std::string feedbacktext(const Report& r, std::size_t k);
 // suffix; never a name with a '/'.
 std::vector<std::string> feedbacknames(const std::vector<std::string>& paths);
 
+// What the run-time checks found in a test's run, for the student; "" for nothing.
+std::string findingstext(const TestResult& t);
+
 // The summary table for a terminal: a row per submission, then each test's pass rate; with
 // one submission, also why each failed test failed. Paths, names and messages are shown as
 // vorn's diagnostics show text from a file.

@@ -62,6 +62,7 @@ struct TestResult {
   std::string message;                         // why the test failed (one reason a line); empty when it passed
   std::array<std::int64_t, 2> instructions{};  // executed by core 0 and core 1
   std::vector<std::string> warnings;           // the checks' warnings of the program the test ran, a line each
+  std::vector<std::string> findings;           // the run-time checks' findings of its run, a line each; they cost nothing
   std::string missing;                         // with Cause::missing, the function the test's main calls
   double seconds = 0;  // the time the test took: its program's build, when it was built for it, and the run
 

@@ -66,6 +66,12 @@ TestResult testof(const json& j) {
     if (!bytes) throw Unreadable{"a warning holds a character above U+00FF"};
     t.warnings.push_back(*bytes);
   }
+  for (const json& f : field(j, "findings")) {
+    if (!f.is_string()) throw Unreadable{"a finding is no string"};
+    const std::optional<std::string> bytes = toolchain::charbytes(f.get<std::string>());
+    if (!bytes) throw Unreadable{"a finding holds a character above U+00FF"};
+    t.findings.push_back(*bytes);
+  }
   t.missing = bytesof(j, "missing");
   t.seconds = valueof<double>(j, "seconds");
   t.output = bytesof(j, "output");

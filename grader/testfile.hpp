@@ -74,6 +74,7 @@ struct Assignment {
   int limit = 10000;         // instructions per core
   Points warningpoints = 0;  // what a test whose program has a warning loses at most
   std::vector<Test> tests;
+  bool watch = true;  // the run-time checks watch each test's run (grade's --no-watch, not the file's)
 
   Points maxscore() const;
 };

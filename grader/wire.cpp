@@ -24,6 +24,8 @@ std::string encode(const SubmissionResult& s) {
     put(out, t.instructions);
     put<std::uint64_t>(out, t.warnings.size());
     for (const std::string& w : t.warnings) put(out, w);
+    put<std::uint64_t>(out, t.findings.size());
+    for (const std::string& f : t.findings) put(out, f);
     put(out, t.missing);
     put(out, t.seconds);
   }
@@ -49,6 +51,8 @@ std::optional<SubmissionResult> decode(std::string_view bytes) {
     t.instructions = in.take<std::array<std::int64_t, 2>>();
     const auto warnings = in.take<std::uint64_t>();
     for (std::uint64_t w = 0; w < warnings && in.ok(); ++w) t.warnings.push_back(in.text());
+    const auto findings = in.take<std::uint64_t>();
+    for (std::uint64_t f = 0; f < findings && in.ok(); ++f) t.findings.push_back(in.text());
     t.missing = in.text();
     t.seconds = in.take<double>();
     s.tests.push_back(std::move(t));

@@ -14,6 +14,8 @@
   X(dis)                 \
   X(race)                \
   X(debug)               \
+  X(lsp)                 \
+  X(dap)                 \
   X(grade)               \
   X(similar)             \
   X(help)

@@ -9,6 +9,7 @@
 
 #include "build/disassemble.hpp"
 #include "debug/explain.hpp"
+#include "debug/names.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "run/outcomes.hpp"
 #include "run/registers.hpp"
@@ -33,14 +34,6 @@ std::optional<long> number(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// The register a name stands for: r0..r31 or a role's name (fp, sp, retval, rads).
-std::optional<int> registernamed(std::string_view name) {
-  for (int r = 0; r < isa::regCount; ++r) {
-    if (toolchain::regname(r) == name || joined("r", num(r)) == name) return r;
-  }
-  return std::nullopt;
 }
 
 // The aliases of the commands, and the command each stands for.
@@ -364,96 +357,17 @@ void DebugConsole::infocmd(const Words& w) {
   info(text.empty() ? "no breakpoints or watches" : text);
 }
 
-namespace {
-
-// A name as print, who and watch take it: a local of the frame, a global (NAME or NAME[K]),
-// a register ($r5, $fp), or a memory word (*ADDR).
-struct Named {
-  enum Kind { none, regkind, word, words } kind = none;
-  int reg = 0;
-  std::optional<std::int32_t> fp;  // a local's frame
-  std::int32_t from = 0, to = 0;
-  std::string why;  // when it names nothing
-};
-
-Named resolve(const toolchain::Debugger& d, int core, const std::string& text) {
-  Named n;
-  if (text.empty()) {
-    n.why = "a name is missing";
-    return n;
-  }
-  if (text[0] == '$') {
-    const std::optional<int> r = registernamed(std::string_view(text).substr(1));
-    if (!r) {
-      n.why = joined("no register ", toolchain::shown(text), "; registers are $r0..$r31, $fp, $sp, $retval, $rads");
-      return n;
-    }
-    n.kind = Named::regkind;
-    n.reg = *r;
-    return n;
-  }
-  if (text[0] == '*') {
-    const std::optional<long> a = number(std::string_view(text).substr(1));
-    if (!a || *a < 0 || *a >= isa::memSize) {
-      n.why = "*ADDRESS takes an address from 0 to 19999";
-      return n;
-    }
-    n.kind = Named::word;
-    n.from = n.to = static_cast<std::int32_t>(*a);
-    return n;
-  }
-  std::string name = text;
-  std::optional<long> element;
-  if (const std::size_t open = text.find('['); open != std::string::npos && text.back() == ']') {
-    name = text.substr(0, open);
-    element = number(std::string_view(text).substr(open + 1, text.size() - open - 2));
-    if (!element) {
-      n.why = joined("the index of ", toolchain::shown(text), " is no number");
-      return n;
-    }
-  }
-  if (!element) {
-    const std::vector<toolchain::Frame> frames = d.frames(core);
-    for (const toolchain::LocalValue& l : frames.front().locals) {
-      if (l.name == name) {
-        n.kind = Named::regkind;
-        n.reg = l.reg;
-        n.fp = frames.front().fp;
-        return n;
-      }
-    }
-  }
-  for (const toolchain::Global& g : toolchain::globalsof(d.program())) {
-    if (g.name != name && toolchain::upper(g.name) != toolchain::upper(name)) continue;
-    if (element) {
-      if (*element < 0 || *element >= g.words) {
-        n.why = joined(toolchain::shown(name), " has ", num(g.words), " words: ", toolchain::shown(text), " is outside it");
-        return n;
-      }
-      n.kind = Named::word;
-      n.from = n.to = g.address + static_cast<std::int32_t>(*element);
-      return n;
-    }
-    n.kind = g.words > 1 || g.array ? Named::words : Named::word;
-    n.from = g.address;
-    n.to = g.address + std::max(1, g.words) - 1;
-    return n;
-  }
-  n.why = joined("no local or global ", toolchain::shown(text), " here");
-  return n;
-}
-
-}  // namespace
 
 void DebugConsole::printcmd(const Words& w) {
   if (w.size() != 2) return error("print takes a name, $REGISTER or *ADDRESS");
-  const Named n = resolve(d_, core_, w[1]);
+  const toolchain::Named n = toolchain::namedin(d_, core_, 0, w[1]);
   const toolchain::Session& s = d_.session();
   switch (n.kind) {
-    case Named::none: return error(n.why);
-    case Named::regkind: return value(w[1], num(s.cpu(core_).reg[static_cast<std::size_t>(n.reg)]));
-    case Named::word: return value(w[1], num(s.word(n.from)));
-    case Named::words: {
+    case toolchain::Named::none: return error(n.why);
+    case toolchain::Named::local: return value(w[1], num(n.value));
+    case toolchain::Named::corereg: return value(w[1], num(s.cpu(core_).reg[static_cast<std::size_t>(n.reg)]));
+    case toolchain::Named::word: return value(w[1], num(s.word(n.from)));
+    case toolchain::Named::words: {
       std::string list = "[";
       for (std::int32_t a = n.from; a <= n.to; ++a) list += joined(a == n.from ? "" : ", ", num(s.word(a)));
       return value(w[1], list + "]");
@@ -463,7 +377,7 @@ void DebugConsole::printcmd(const Words& w) {
 
 void DebugConsole::whocmd(const Words& w) {
   if (w.size() != 2) return error("who takes a name, $REGISTER or *ADDRESS");
-  const Named n = resolve(d_, core_, w[1]);
+  const toolchain::Named n = toolchain::namedin(d_, core_, 0, w[1]);
   const toolchain::Session& s = d_.session();
   const bool source = d_.program().kind == toolchain::Kind::source;
   struct Writer {
@@ -474,16 +388,19 @@ void DebugConsole::whocmd(const Words& w) {
   std::optional<Writer> writer;
   std::int32_t now = 0;
   switch (n.kind) {
-    case Named::none: return error(n.why);
-    case Named::regkind: {
+    case toolchain::Named::none: return error(n.why);
+    case toolchain::Named::local:
+    case toolchain::Named::corereg: {
       now = s.cpu(core_).reg[static_cast<std::size_t>(n.reg)];
-      if (const std::optional<toolchain::StepRecord> r = d_.lastregwrite(core_, n.reg, n.fp)) {
+      const std::optional<std::int32_t> fp =
+          n.kind == toolchain::Named::local ? std::optional<std::int32_t>(n.fp) : std::nullopt;
+      if (const std::optional<toolchain::StepRecord> r = d_.lastregwrite(core_, n.reg, fp)) {
         writer = Writer{r->number, r->core, r->pc};
       }
       break;
     }
-    case Named::word:
-    case Named::words: {
+    case toolchain::Named::word:
+    case toolchain::Named::words: {
       for (std::int32_t a = n.from; a <= n.to; ++a) {
         const std::optional<toolchain::WordWrite> x = d_.history().lastwrite(a, s.steps());
         if (x && (!writer || x->step > writer->step)) {
@@ -517,11 +434,11 @@ void DebugConsole::whocmd(const Words& w) {
 
 void DebugConsole::watchcmd(const Words& w) {
   if (w.size() != 2) return error("watch takes a name, $REGISTER or *ADDRESS");
-  const Named n = resolve(d_, core_, w[1]);
-  if (n.kind == Named::none) return error(n.why);
+  const toolchain::Named n = toolchain::namedin(d_, core_, 0, w[1]);
+  if (n.kind == toolchain::Named::none) return error(n.why);
   toolchain::Watch x;
   x.name = w[1];
-  if (n.kind == Named::regkind) {
+  if (n.kind == toolchain::Named::corereg || n.kind == toolchain::Named::local) {
     x.core = core_;
     x.reg = n.reg;
   } else {

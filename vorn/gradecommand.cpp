@@ -45,6 +45,7 @@ struct GradeArgs {
   std::optional<std::string> gradescope;  // the autograder's root folder
   bool classroom = false;                 // print GitHub Classroom's result for the one submission
   bool check = false;                     // check the test set against a reference instead
+  bool nowatch = false;                   // no run-time checks on the tests' runs
   int jobs = 0;                           // 0: one worker per processor
   int cpuseconds = 60;
   int memorymb = 1024;
@@ -196,6 +197,7 @@ int grade(const GradeArgs& args) {
   grader::Assignment assignment;
   try {
     assignment = grader::readtestfile(a.tests);
+    assignment.watch = !a.nowatch;
   } catch (const grader::TestFileError& e) {
     std::cerr << "vorn grade: " << shown(e.what()) << "\n";
     return statusUsage;
@@ -268,6 +270,8 @@ Runner gradecommand(CLI::App& app) {
                 "print GitHub Classroom's result for the one SUBMISSION (Base64), and write it to $GITHUB_OUTPUT");
   cmd->add_flag("--check", a.check,
                 "check the test set: every test passes on the reference SUBMISSION and fails on its stub");
+  cmd->add_flag("--no-watch", a.nowatch,
+                "leave out the run-time checks of the tests' runs (they are told with each test and cost nothing)");
   cmd->add_option("--jobs", a.jobs, "submissions graded at once (default: one per processor)")
       ->transform(decimal(1, 1024));
   cmd->add_option("--cpu-seconds", a.cpuseconds, "CPU time one submission's grading may take (default 60)")

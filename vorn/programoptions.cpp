@@ -37,6 +37,12 @@ void runoptions(CLI::App* cmd, ProgramArgs& a) {
       ->transform(decimal(0, toolchain::largestSeed, false));
 }
 
+void watchoption(CLI::App* cmd, ProgramArgs& a) {
+  cmd->add_flag("--no-watch", a.nowatch,
+                "run without the watch: the checks of the run the machine does not make (the stack running "
+                "over, a store outside an array, a local read before it is assigned, core 1 started at no label)");
+}
+
 std::uint64_t seedof(const ProgramArgs& a, bool quiet) {
   if (a.run.schedule != toolchain::Schedule::random) return a.run.seed;
   const std::uint64_t seed = a.seed ? *a.seed : toolchain::clockseed();

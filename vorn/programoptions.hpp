@@ -20,6 +20,7 @@ struct ProgramArgs {
   std::string schedule = "alternate";  // --schedule as given; run.schedule the one it names
   std::optional<std::uint64_t> seed;   // --seed, when given
   bool werror = false;
+  bool nowatch = false;  // --no-watch: the run without the watch's checks
 };
 
 // FILE and --limit: what every command that runs a program takes.
@@ -27,6 +28,9 @@ void programoptions(CLI::App* cmd, ProgramArgs& a);
 
 // FILE, --limit, --schedule and --seed: what a command that runs a program once takes.
 void runoptions(CLI::App* cmd, ProgramArgs& a);
+
+// --no-watch, of the commands that watch the run (run and trace; race never watches).
+void watchoption(CLI::App* cmd, ProgramArgs& a);
 
 // The seed of a run: under the random schedule the one given or one from the clock, told on
 // standard error ("seed S") unless quiet, so that the run can be replayed.

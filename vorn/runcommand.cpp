@@ -2,17 +2,21 @@
 // the program prints through traps 1 to 3 goes to standard output and nothing else; how each
 // core's run ended, the checks' findings and every diagnostic go to standard error.
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
+#include "build/codeindex.hpp"
 #include "commands.hpp"
 #include "dumps.hpp"
 #include "isa.hpp"
 #include "programfile.hpp"
 #include "programoptions.hpp"
 #include "run/session.hpp"
+#include "run/watch.hpp"
 #include "statuses.hpp"
 #include "text/numbers.hpp"
 
@@ -63,6 +67,18 @@ int raw(const RunArgs& a, const toolchain::Program& p) {
   return written("vorn") ? status : statusUsage;
 }
 
+// The report begins on a line of its own when the program's output, which did not end with a
+// line end, went to the terminal the report goes to.
+void ownline(const toolchain::Session& s) {
+  const int last = s.printed().last;
+  if (last < 0 || last == '\n' || isatty(STDOUT_FILENO) == 0 || isatty(STDERR_FILENO) == 0) return;
+  struct stat out {};
+  struct stat err {};
+  if (fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev) {
+    std::cerr << "\n";
+  }
+}
+
 // One line for each core that ran: how its part in the run ended.
 void corelines(const toolchain::Session& s) {
   for (int n = 0; n < isa::coreCount; ++n) {
@@ -85,10 +101,22 @@ int run(const RunArgs& a) {
   toolchain::RunOptions options = a.run;
   options.seed = seedof(a, false);
   s.start(options);
-  s.finish();
+  const toolchain::CodeIndex index(p);
+  std::optional<toolchain::RunWatch> watch;
+  if (!a.nowatch) watch.emplace(p, index);
+  toolchain::finishwatched(s, watch ? &*watch : nullptr, a.werror);
   if (!written("vorn")) return statusUsage;
+  ownline(s);
   corelines(s);
-  if (s.fault()) report(toolchain::faultdiagnostic(p, s));
+  // The watch's findings, after the run; the first is the run-time error under --werror.
+  const toolchain::Fault* fault = s.fault();
+  const bool stopped = fault != nullptr && fault->watched;
+  if (watch) {
+    for (const toolchain::WatchFinding& f : watch->findings()) {
+      report(watch->diagnostic(f, stopped ? toolchain::Severity::runtime : toolchain::Severity::warning));
+    }
+  }
+  if (fault != nullptr && !stopped) report(toolchain::faultdiagnostic(p, s));
   printdumps(a.dumps, p, s, stderr);
   return toolchain::exitstatus(s.status(), toolchain::Ender::run);
 }
@@ -104,7 +132,10 @@ Runner runcommand(CLI::App& app) {
   cmd->add_flag("--raw", a->raw,
                 "print exactly what the last stage that ran printed, as the three programs print it, and "
                 "nothing on standard error; no checks");
-  cmd->add_flag("--werror", a->werror, "treat the checks' warnings as errors");
+  cmd->add_flag("--werror", a->werror,
+                "treat the checks' warnings as errors, and the watch's first finding as a run-time error at its "
+                "instruction");
+  watchoption(cmd, *a);
   cmd->add_flag("--dump-regs", a->dumps.regs, "after the run, both cores' registers by name");
   cmd->add_option("--dump-mem", a->dumpmem, "after the run, the memory words FROM to TO (decimal addresses)");
   cmd->add_flag("--dump-globals", a->dumps.globals, "after the run, a compiled program's globals by name");

@@ -17,6 +17,7 @@ using toolchain::statusLimit;
 using toolchain::statusLost;
 using toolchain::statusOk;
 using toolchain::statusRuntime;
+using toolchain::statusUnended;
 using toolchain::statusUsage;
 
 // The statuses a command ends with, one a line under the heading, for its help.

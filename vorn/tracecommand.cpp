@@ -22,6 +22,7 @@
 #include "programoptions.hpp"
 #include "run/registers.hpp"
 #include "run/tracer.hpp"
+#include "run/watch.hpp"
 #include "statuses.hpp"
 #include "tracejson.hpp"
 #include "text/bytechars.hpp"
@@ -181,6 +182,17 @@ toolchain::Result<Filter> filterof(const TraceArgs& a, const toolchain::Program&
 // Writes a piece of the trace to standard output.
 void emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The watch's newest findings, on standard error at their step (after its line, when the
+// filters show it): the trace written so far goes out first, so that a terminal shows them in
+// order.
+void findings(const toolchain::RunWatch& w, std::size_t found) {
+  std::fflush(stdout);
+  const auto& all = w.findings();
+  for (std::size_t k = all.size() - found; k < all.size(); ++k) {
+    report(w.diagnostic(all[k], toolchain::Severity::warning));
+  }
+}
+
 // The traced run: each step the filters let through, then the summary.
 int trace(const TraceArgs& a) {
   const Loaded ready = readyprogram(a.file, a.werror);
@@ -199,9 +211,15 @@ int trace(const TraceArgs& a) {
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   tracer.start(options);
   if (!a.json) emit(a.explain ? joined(std::string_view(header).substr(0, std::strlen(header) - 1), "  ; what it did\n") : header);
+  std::optional<toolchain::RunWatch> watch;
+  if (!a.nowatch) watch.emplace(p, tracer.codemap());
   TracedStep step;
   while (tracer.step(step)) {
-    if (!filter->shows(step)) continue;
+    const std::size_t found = watch ? watch->observe(step.record, tracer.session()) : 0;
+    if (!filter->shows(step)) {
+      if (found != 0) findings(*watch, found);
+      continue;
+    }
     const std::string explained = a.explain ? toolchain::explainstep(p, tracer.codemap(), step.record) : "";
     if (a.json) {
       ordered_json j = stepjson(step, p, tracer.codemap());
@@ -212,6 +230,7 @@ int trace(const TraceArgs& a) {
       if (a.explain) line.insert(line.size() - 1, joined("  ; ", explained));
       emit(line);
     }
+    if (found != 0) findings(*watch, found);
   }
   emit(a.json ? joined(ordered_json{{"summary", summaryjson(tracer)}}.dump(), "\n") : textsummary(tracer));
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -235,6 +254,7 @@ Runner tracecommand(CLI::App& app) {
   cmd->add_option("--at", a->at, "only the instructions at this address")->transform(decimal(0, most, false));
   cmd->add_option("--function", a->function, "only the instructions of this function (or label)");
   cmd->add_flag("--json", a->json, "one JSON object per line instead of columns");
+  watchoption(cmd, *a);
   cmd->add_flag("--explain", a->explain,
                 "say what each instruction did, with its values (a last column; the key explain in --json)");
   cmd->footer("\n" + statushelp("trace") +

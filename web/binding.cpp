@@ -310,6 +310,7 @@ std::string statejson() {
           {"seed", std::to_string(state.options.seed)},
           {"last", nullptr},
           {"fault", nullptr},
+          {"findings", json::array()},
           {"breakpoint", nullptr},
           {"printed", 0},
           {"cut", false}};
@@ -344,6 +345,11 @@ std::string statejson() {
                        {"asmLine", d.index().codeline(f->at)},
                        {"sourceLine", d.program().kind == Kind::object ? 0 : diag.line},
                        {"diagnostic", tojson(diag, "run", f->text + " at " + std::to_string(f->at))}};
+  }
+  // What the watch of the run has found up to the step it stands at, as warnings.
+  for (const toolchain::WatchFinding& w : d.runwatch().findings()) {
+    st["findings"].push_back(tojson(d.runwatch().diagnostic(w, toolchain::Severity::warning), "watch", ""));
+    st["findings"].back()["severity"] = "warning";
   }
   const toolchain::Stop& stop = d.laststop();
   if (d.state() == toolchain::RunState::breakpoint && stop.core >= 0) {

@@ -2,7 +2,9 @@
 // (told by the first byte) built through its stages, checked, and run under a random
 // schedule with a small limit; every diagnostic it gives, of the build, the checks, the load
 // or the run, rendered as vorn prints it. What reaches a terminal holds no control byte but
-// line ends and tabs, and a second build of the same text gives the same diagnostics.
+// line ends and tabs, and a second build of the same text gives the same diagnostics. The
+// language server then opens the text and answers every request at places taken from it, each
+// with a result or an error of the protocol.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "fuzzinput.hpp"
 #include "build/program.hpp"
 #include "run/session.hpp"
+#include "server.hpp"
 
 namespace {
 
@@ -70,6 +73,43 @@ void goback(const toolchain::Program& p, std::uint64_t seed) {
   }
 }
 
+// The server on the text: opened, every request at a few places, a change, then closed.
+void serve(const std::string& name, const std::string& text) {
+  using lsp::json;
+  int answered = 0;
+  lsp::Server server([&](const json& m) {
+    if (m.contains("id") && !m.contains("result") && !m.contains("error")) std::abort();  // an answer of no kind
+    answered += m.contains("id") ? 1 : 0;
+  });
+  const auto send = [&](const char* method, json params, bool request = true) {
+    json m{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+    if (request) m["id"] = answered + 1;
+    server.handle(m);
+  };
+  send("initialize", {{"capabilities", {{"general", {{"positionEncodings", {text.size() % 2 ? "utf-8" : "utf-16"}}}}}}});
+  const std::string uri = "file:///fuzz/" + name;
+  send("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "vorn"}, {"version", 1}, {"text", text}}}}, false);
+  const json doc{{"uri", uri}};
+  const char* methods[] = {"textDocument/hover", "textDocument/definition", "textDocument/references",
+                           "textDocument/completion", "textDocument/signatureHelp", "textDocument/prepareRename",
+                           "textDocument/rename", "textDocument/codeAction"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t line = k < text.size() ? static_cast<unsigned char>(text[k]) % 8 : k;
+    const std::size_t character = k + 1 < text.size() ? static_cast<unsigned char>(text[k + 1]) % 40 : 0;
+    const json at{{"line", line}, {"character", character}};
+    for (const char* m : methods) {
+      send(m, {{"textDocument", doc}, {"position", at}, {"newName", "q"}, {"range", {{"start", at}, {"end", at}}}});
+    }
+  }
+  send("textDocument/documentSymbol", {{"textDocument", doc}});
+  send("textDocument/semanticTokens/full", {{"textDocument", doc}});
+  send("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                  {"contentChanges", {{{"range", {{"start", {{"line", 0}, {"character", 1}}}, {"end", {{"line", 2}, {"character", 0}}}}}, {"text", "x"}}}}}, false);
+  server.tick(lsp::Clock::now() + std::chrono::seconds(1));
+  send("textDocument/documentSymbol", {{"textDocument", doc}});
+  if (answered != 36) std::abort();  // every request was answered once
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (diagnose(toolchain::build(name, *toolchain::kindof(name), text), size) != first) std::abort();
   goback(toolchain::build(name, *toolchain::kindof(name), text), size * 2654435761u);
+  if (data[0] % 3 != 2) serve(name, text);  // an object file is no text an editor opens
   return 0;
 }

@@ -59,7 +59,7 @@ JS
 gradescope reference 11
 gradescope wrong-call 10
 gradescope compile-error 0
-gradescope run-time-error 5 "$out/published.toml"
+gradescope run-time-error 3.5 "$out/published.toml"
 grep -q 'the fault is at [^ ]*numbers.vn:6, in gcd(): return gcd(b, a % b)' \
   "$out/gradescope-run-time-error/results/results.json" || fail "the fault's source line is not in results.json"
 

@@ -13,6 +13,7 @@
 #include "check.hpp"
 #include "grade.hpp"
 #include "pool.hpp"
+#include "report.hpp"
 #include "stub.hpp"
 #include "testfile.hpp"
 
@@ -332,6 +333,41 @@ budget = 300
   EXPECT_EQ(faulted.tests[0].cause, grader::Cause::fault);
   EXPECT_NE(faulted.tests[0].message.find((dir_ / "f.vn").string() + ":2, in ratio(): return a / b"), std::string::npos)
       << faulted.tests[0].message;
+}
+
+// What the run-time checks find in a test's run is told with the test, in the reports and the
+// feedback, and costs nothing; --no-watch leaves them out.
+TEST_F(Grade, TheRunTimeChecksFindingsAreToldAndCostNothing) {
+  auto a = grader::parsetestfile(R"t([assignment]
+file = "m.vn"
+warning_points = 1
+[[test]]
+name = "prints 9"
+expect = "9\n"
+points = 2
+)t",
+                                 "t.toml");
+  // marks[5] is written past its end (into after), and the output is still right.
+  const std::string program = write("m.vn",
+                                    "marks[5], after\n\nmain()\n  i = 0\n  while (i <= 5)\n    marks[i] = i\n"
+                                    "    i = i + 1\n  print(9, \"\\n\")\n");
+  const grader::SubmissionResult r = grader::gradesubmission(a, program);
+  ASSERT_EQ(r.tests.size(), 1u);
+  const grader::TestResult& t = r.tests[0];
+  EXPECT_TRUE(t.passed) << t.message;
+  EXPECT_EQ(t.score, 2000);  // the finding costs no point
+  ASSERT_EQ(t.findings.size(), 1u);
+  EXPECT_NE(t.findings[0].find("marks"), std::string::npos) << t.findings[0];
+  const grader::Report report{a, {r}};
+  EXPECT_NE(grader::feedbacktext(report, 0).find(t.findings[0]), std::string::npos);
+  EXPECT_NE(grader::jsontext(report).find("\"findings\""), std::string::npos);
+  EXPECT_NE(grader::gradescopetext(report).find("run-time checks found"), std::string::npos);
+  EXPECT_NE(grader::junittext(report).find("run-time checks found"), std::string::npos);
+  EXPECT_NE(grader::htmltext(report).find("class=\"findings\""), std::string::npos);
+  // Sent from a child process and read back from the gradebook, they stay.
+  EXPECT_EQ(grader::gradeall(a, {program}, 1, grader::Guards{}, [](std::size_t) {})[0].tests[0].findings, t.findings);
+  a.watch = false;
+  EXPECT_TRUE(grader::gradesubmission(a, program).tests[0].findings.empty());
 }
 
 TEST_F(Grade, ChildrenKeepTheOrderAndTheGuardsStopWhatRunsAway) {

@@ -65,10 +65,10 @@ TEST(Checks, ParametersAndArguments) {
        {"prog.vn:4:1: error: 'f' has 2 parameters here, but 1 where it is first declared (line 1)"}},
       {"a call with too few arguments",
        "f(a, b)\n  return a + b\nmain()\n  print(f(1))\n",
-       {"prog.vn:4:3: warning: the call of 'f' passes 1 argument, but f takes 2 parameters"}},
+       {"prog.vn:4:9: warning: the call of 'f' passes 1 argument, but f takes 2 parameters"}},
       {"a macro called with too many",
        "def twice(x)\n  return x + x\nmain()\n  print(twice(1, 2))\n",
-       {"prog.vn:4:3: warning: the call of 'twice' passes 2 arguments, but twice takes 1 parameter"}},
+       {"prog.vn:4:9: warning: the call of 'twice' passes 2 arguments, but twice takes 1 parameter"}},
       {"calls as they should be", "f(a, b)\n  return a + b\nmain()\n  print(f(1, 2))\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
@@ -82,7 +82,7 @@ TEST(Checks, LocalsAssignedAndNeverReadOrReadAndNeverAssigned) {
       {"read in a condition or an index", "a[3]\nmain()\n  i = 1\n  k = 2\n  if (k)\n    a[i] = 1\n", {}},
       {"a misspelt name read",
        "main()\n  total = 10\n  total = totl + 5\n  print(total)\n",
-       {"prog.vn:3:3: warning: 'totl' is read but never assigned: a misspelt name? It holds whatever its register "
+       {"prog.vn:3:11: warning: 'totl' is read but never assigned: a misspelt name? It holds whatever its register "
         "held"}},
       {"a parameter is assigned by the caller", "f(a)\n  return a\nmain()\n  print(f(1))\n", {}},
       {"a macro assigns the variables it is given",
@@ -119,6 +119,131 @@ TEST(Checks, ComparisonsWrittenAsAChain) {
   for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
 }
 
+// What compile reads without an error but a reader takes otherwise: each line at its first
+// character after the indentation.
+TEST(Checks, IndentationThatCompiles) {
+  const Case cases[] = {
+      {"a line between two blocks' columns",
+       "main()\n  x = 5\n  if (x > 3)\n    print(1)\n   print(2)\n",
+       {"prog.vn:5:4: warning: this line is indented by 3 blanks, which matches no open block: the lines around it "
+        "stand at 4 blanks (line 4) and 2 blanks (line 2), and compile reads it as a line of the block at 2 blanks"}},
+      {"an if whose body is not indented",
+       "main()\n  x = 5\n  if (x > 3)\n  print(2)\n",
+       {"prog.vn:4:3: warning: this line is not indented deeper than the if on line 3, which is left with an empty "
+        "body: the line comes after the if"}},
+      {"a while whose body is not indented",
+       "main()\n  x = 5\n  while (x > 3)\n  x = x - 1\n",
+       {"prog.vn:4:3: warning: this line is not indented deeper than the while on line 3, which is left with an empty "
+        "body: the line comes after the loop"}},
+      {"a block left empty at the end of a function",
+       "main()\n  x = 5\n  if (x > 3)\nf()\n  return 1\n",
+       {"prog.vn:3:3: warning: the block of this if is empty: the next line, line 4, is not indented deeper"}},
+      {"an else at no column of its own, read as its if's",
+       "main()\n  x = 5\n  if (x > 3)\n    print(1)\n   else\n    print(2)\n",
+       {"prog.vn:5:4: warning: else is indented by 3 blanks, but its if on line 3 is indented by 2 blanks: an else "
+        "stands at the column of its if"}},
+      {"tabs: every line that holds one",
+       "main()\n\tx = 1\n\twhile (x < 3)\n\t\tx = x + 1\n",
+       {"prog.vn:2:2: warning: the indentation holds a tab, which compile counts as one column, as wide as a blank",
+        "prog.vn:3:2: warning: the indentation holds a tab, which compile counts as one column, as wide as a blank",
+        "prog.vn:4:3: warning: the indentation holds a tab, which compile counts as one column, as wide as a blank"}},
+      {"tabs and blanks in one line, and blanks under a tab",
+       "main()\n\t  x = 1\n   y = 2\n   print(x + y)\n",
+       {"prog.vn:2:4: warning: the indentation mixes tabs and blanks (a tab and 2 blanks), and compile counts a tab "
+        "as one column, as wide as a blank",
+        "prog.vn:3:4: warning: this line is indented by 3 blanks, line 2 above it by a tab and 2 blanks: compile "
+        "counts a tab as one column, as wide as a blank"}},
+      {"a function header without a body declares it",
+       "f(a)\nmain()\n  print(f(1))\nf(a)\n  return a\n", {}},
+      {"while (...) ; waits, and blank and comment lines keep no column",
+       "main()\n  x = 1\n  while (x == 0) ;\n\n// a comment\n  if (x)\n\n    print(x)\n", {}},
+      {"a line compile reads in two, each a statement",
+       "main()\n  x = 1" + std::string(990, ' ') + "  y = 2\n  print(x + y)\n",
+       {"prog.vn:2:998: warning: this line is 1,004 characters long, and compile reads a line in pieces of 997 "
+        "characters: it reads the rest, from column 998, as a line of its own"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
+  // Where compile stops, the tabs are told up to its line, whose own diagnostic speaks of it.
+  EXPECT_EQ(findings("main()\n\tx = 1\n  print(x)\n\ty = 2\n"),
+            std::vector<std::string>{
+                "prog.vn:2:2: warning: the indentation holds a tab, which compile counts as one column, as wide as a blank"});
+}
+
+// A misspelt local gets the names near it among the function's and the program's.
+TEST(Checks, AMisspeltNameGetsTheNamesNearIt) {
+  const auto hint = [](const std::string& source) {
+    const toolchain::Program p = toolchain::build("prog.vn", toolchain::Kind::source, source);
+    const std::vector<toolchain::Diagnostic> found = toolchain::check(p);
+    return found.empty() ? std::string() : found[0].hint;
+  };
+  EXPECT_EQ(hint("main()\n  total = 10\n  total = totl + 5\n  print(total)\n").rfind("did you mean 'total'? ", 0), 0u);
+  EXPECT_EQ(hint("count\nmain()\n  cuont = 1\n").rfind("did you mean 'count'? ", 0), 0u);
+  EXPECT_EQ(hint("main()\n  x = 1\n  print(zz)\n").rfind("a name's first use makes a new local", 0), 0u);
+}
+
+// Functions whose value is used where they give none, and recursions with no way out.
+TEST(Checks, ValuesAndRecursions) {
+  const Case cases[] = {
+      {"a function that never returns a value, used for one",
+       "show(x)\n  print(x)\nmain()\n  y = show(3)\n  print(y)\n  show(4)\n",
+       {"prog.vn:4:7: warning: the value of 'show' is used, but show returns no value: the call gives whatever retval "
+        "held (0 at first)"}},
+      {"a function that can end without a value, used for one",
+       "sign(x)\n  if (x > 0)\n    return 1\n  if (x < 0)\n    return -1\nmain()\n  print(sign(0))\n",
+       {"prog.vn:1:1: warning: 'sign' can end without returning a value, but its value is used (line 7): that path "
+        "gives whatever retval held"}},
+      {"a bare return on one path",
+       "f(x)\n  if (x)\n    return\n  return 2\nmain()\n  print(f(1))\n",
+       {"prog.vn:1:1: warning: 'f' can end without returning a value, but its value is used (line 6): that path gives "
+        "whatever retval held"}},
+      {"every path returns a value: if and else, or a loop without end",
+       "f(x)\n  if (x)\n    return 1\n  else\n    return 2\ng(x)\n  while (1)\n    if (x > 3)\n      return x\n    x = x + 1\n"
+       "main()\n  print(f(1), g(1))\n",
+       {}},
+      {"no value used, none needed", "show(x)\n  print(x)\nmain()\n  show(1)\n", {}},
+      {"a recursion without a way out",
+       "down(n)\n  print(n)\n  down(n + 1)\nmain()\n  down(0)\n",
+       {"prog.vn:1:1: warning: every path through down() calls down() again: the recursion never ends, and the run "
+        "ends in a stack overflow"}},
+      {"two functions that call each other and nothing else",
+       "g(n)\nf(n)\n  return g(n + 1)\ng(n)\n  print(n)\n  return f(n)\nmain()\n  f(0)\n",
+       {"prog.vn:2:1: warning: every path through f() calls f() again through g(): the recursion never ends, and the "
+        "run ends in a stack overflow",
+        "prog.vn:4:1: warning: every path through g() calls g() again through f(): the recursion never ends, and the "
+        "run ends in a stack overflow"}},
+      {"a recursion with a way out, or one past && that may not run",
+       "f(n)\n  if (n == 0)\n    return 0\n  return f(n - 1)\ng(n)\n  return n > 0 && g(n - 1)\nmain()\n  print(f(3), "
+       "g(2))\n",
+       {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
+}
+
+TEST(Checks, ConstantIndexesOutsideAnArray) {
+  const Case cases[] = {
+      {"a store one past the end, by number and by constant, and a read before the start",
+       "def N 5\nmarks[5]\ntotal\nmain()\n  marks[5] = 1\n  marks[N] = 2\n  print(marks[-1], total)\n",
+       {"prog.vn:5:9: warning: the index 5 is outside 'marks', which has 5 elements (indexes 0 to 4)",
+        "prog.vn:6:9: warning: the index 5 is outside 'marks', which has 5 elements (indexes 0 to 4)",
+        "prog.vn:7:15: warning: the index -1 is outside 'marks', which has 5 elements (indexes 0 to 4)"}},
+      {"inside, and an index the run computes", "a[3]\nmain()\n  a[0] = 1\n  a[2] = 2\n  i = 3\n  a[i] = 3\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
+}
+
+TEST(Checks, ASemicolonAfterACompleteStatement) {
+  const Case cases[] = {
+      {"after an assignment, a call and an if's statement",
+       "main()\n  x = 1;\n  print(x);\n  if (x) print(1);\n",
+       {"prog.vn:2:8: warning: the ';' ends nothing: a statement ends at the end of its line",
+        "prog.vn:3:11: warning: the ';' ends nothing: a statement ends at the end of its line",
+        "prog.vn:4:18: warning: the ';' ends nothing: a statement ends at the end of its line"}},
+      {"the empty body of while, if and else, and two statements joined on a line",
+       "main()\n  x = 1\n  while (x == 0) ;\n  if (x == 2) ;\n  else ;\n  print(x); print(x)\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findings(c.source), c.found) << c.what;
+}
+
 TEST(Checks, AByteOrderMarkIsLeftOutWithAWarning) {
   const toolchain::Program p = toolchain::build("prog.vn", toolchain::Kind::source, "\xEF\xBB\xBFmain()\n  print(1)\n");
   EXPECT_EQ(p.failed, toolchain::Stage::none);
@@ -139,6 +264,11 @@ TEST(Checks, EveryRowOfTheTableFindsWhatItSays) {
       {"&& mixed with ||", "main()\n  a = 1\n  print(a || a && a)\n"},
       {"chained comparisons", "main()\n  a = 5\n  if (1 < a < 3)\n    print(a)\n"},
       {"a byte-order mark", "\xEF\xBB\xBFmain()\n  print(1)\n"},
+      {"values of functions", "f()\n  print(1)\nmain()\n  print(f())\n"},
+      {"endless recursion", "f()\n  f()\nmain()\n  f()\n"},
+      {"constant indexes", "a[2]\nmain()\n  a[2] = 1\n"},
+      {"stray semicolons", "main()\n  print(1);\n"},
+      {"indentation", "main()\n\tprint(1)\n"},
   };
   EXPECT_EQ(toolchain::checktable().size(), tripping.size());
   for (const toolchain::CheckRow& row : toolchain::checktable()) {

@@ -6,8 +6,11 @@
 #include <iterator>
 #include <string>
 
+#include <algorithm>
+
 #include "diagnose/checks.hpp"
 #include "diagnose/diagnostics.hpp"
+#include "diagnose/hints.hpp"
 #include "isa.hpp"
 #include "build/codeindex.hpp"
 #include "build/program.hpp"
@@ -171,14 +174,69 @@ TEST(Diagnostics, ABadRegisterInCodeAProgramWroteOverItself) {
           std::to_string(target) + "]");
 }
 
-// A habit of another language gets a hint of its own; any other mistake keeps the table's.
-TEST(Diagnostics, HabitsOfOtherLanguagesGetAHintOfTheirOwn) {
-  struct Habit {
+// A mistake of indentation is said at its own line, in its own words, whatever compile said.
+TEST(Diagnostics, IndentationSaidAsIndentation) {
+  const Case cases[] = {
+      {"one blank deeper than its block", "prog.vn",
+       "main()\n  i = 0\n  while (i < 3)\n    print(i)\n     i = i + 1\n",
+       "prog.vn:5:6: error: this line is indented by 5 blanks, deeper than line 4 (4 blanks), which opens no block "
+       "[missing tkSEMI]\n     i = i + 1\n     ^\n"},
+      {"deeper under a statement of one line", "prog.vn", "main()\n  if (1) print(1)\n    print(2)\n",
+       "prog.vn:3:5: error: this line is indented by 4 blanks, deeper than line 2 (2 blanks), which opens no block "
+       "[missing tkSEMI]\n    print(2)\n    ^\n"},
+      {"shallower than any block", "prog.vn", "main()\n    x = 1\n  print(x)\n",
+       "prog.vn:3:3: error: this line is indented by 2 blanks, which matches no open block: the lines around it stand "
+       "at 4 blanks (line 2) and the first column (line 1), and compile reads it as a line of the block at the first "
+       "column [syntax]\n  print(x)\n  ^\n"},
+      {"a tab among blanks", "prog.vn", "main()\n    x = 5\n\tif (x > 3)\n\t\tprint(1)\n",
+       "prog.vn:3:2: error: this line is indented by a tab, which matches no open block: the lines around it stand at "
+       "4 blanks (line 2) and the first column (line 1), and compile reads it as a line of the block at the first "
+       "column [syntax]\n\tif (x > 3)\n\t^\n"},
+      {"else deeper than its if", "prog.vn", "main()\n  x = 5\n  if (x > 3)\n    print(1)\n      else\n    print(2)\n",
+       "prog.vn:5:7: error: else is indented by 6 blanks, but its if on line 3 is indented by 2 blanks: an else "
+       "stands at the column of its if [missing tkSEMI]\n      else\n      ^\n"},
+      {"else at its if's body", "prog.vn", "main()\n  x = 5\n  if (x > 3)\n    print(1)\n    else\n      print(2)\n",
+       "prog.vn:5:5: error: else is indented by 4 blanks, but its if on line 3 is indented by 2 blanks: an else "
+       "stands at the column of its if [missing tkRBRACE]\n    else\n    ^\n"},
+      {"else shallower than its if", "prog.vn",
+       "main()\n  x = 5\n  while (x > 3)\n    if (x > 3)\n      print(1)\n  else\n    print(2)\n",
+       "prog.vn:6:3: error: else is indented by 2 blanks, but its if on line 4 is indented by 4 blanks: an else "
+       "stands at the column of its if [missing tkRBRACE]\n  else\n  ^\n"},
+      // A line past compile's 997 characters is named in the error it causes.
+      {"a line compile reads as two", "prog.vn", "main()\n  x = 1 +" + std::string(1000, ' ') + "2\n",
+       "prog.vn:2:10: error: an operator has no right operand [syntax]\n"},
+      // What indentation does not explain keeps compile's words.
+      {"a condition left open, its body indented", "prog.vn", "main()\n  x = 4\n  if (x > 3\n    print(1)\n",
+       "prog.vn:3:12: error: missing ')' to close the condition of if [missing tkRPAREN]\n  if (x > 3\n           ^\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = failure(c.name, c.source);
+    if (std::string(c.what) == "a line compile reads as two") {
+      EXPECT_EQ(got.substr(0, got.find('\n') + 1), c.shown) << c.what;
+      EXPECT_NE(got.find("  this line is 1,010 characters long, and compile reads a line in pieces of 997 characters"),
+                std::string::npos)
+          << got;
+      continue;
+    }
+    EXPECT_EQ(got, c.shown) << c.what;
+  }
+  const toolchain::Program tabs = built("prog.vn", "main()\n    x = 5\n\tif (x > 3)\n\t\tprint(1)\n");
+  EXPECT_EQ(toolchain::builddiagnostic(tabs).hint.rfind("use blanks only", 0), 0u) << toolchain::builddiagnostic(tabs).hint;
+}
+
+// A hint chosen by the cause the line shows: a keyword as a name, a habit of another
+// language, a ';' after a statement, a name near the one at fault; any other mistake keeps
+// its message's hint. Every row of the table of hints is shown by one of the cases.
+TEST(Diagnostics, HintsChosenByTheCause) {
+  struct Chosen {
     const char* what;
     std::string source;
     std::string hint;  // how the help line begins
   };
-  const Habit cases[] = {
+  const Chosen cases[] = {
+      {"a keyword assigned", "main()\n  while = 3\n  print(1)\n", "'while' is a keyword of the language"},
+      {"a keyword as an operand", "main()\n  x = if + 1\n", "'if' is a keyword of the language"},
+      {"a keyword as a parameter", "f(print)\n  return 1\nmain()\n  f(1)\n", "'print' is a keyword of the language"},
       {"a for loop", "main()\n  for (i = 0; i < 3; i = i + 1)\n    print(i)\n", "the language has no for loop"},
       {"break", "main()\n  i = 0\n  while (1)\n    i = i + 1\n    break\n", "the language has no break"},
       {"a character literal", "main()\n  c = 'A'\n  print(c)\n", "the language has no character literals"},
@@ -187,14 +245,42 @@ TEST(Diagnostics, HabitsOfOtherLanguagesGetAHintOfTheirOwn) {
       {"<> for not equal", "main()\n  x = 1\n  if (x <> 2)\n    print(x)\n", "'not equal' is written !="},
       {"else on the line of its if", "main()\n  x = 1\n  if (x == 1) print(1) else print(2)\n",
        "else starts a line of its own"},
+      {"a ';' at the top level", "count;\nmain()\n  print(1)\n", "statements end at the end of their line"},
+      {"a ';' that ends the if before an else", "main()\n  x = 1\n  if (x == 1) print(1);\n  else print(2)\n",
+       "statements end at the end of their line"},
+      {"a misspelt function", "square(x)\n  return x * x\nmain()\n  print(sqare(4))\n",
+       "did you mean 'square'? Otherwise, define sqare above the call"},
+      {"a name in another case", "Area(x)\n  return x\nmain()\n  print(area(4))\n", "did you mean 'Area'?"},
+      {"a swap of two neighbours in a long name", "total\nmain()\n  print(ttoal(1))\n", "did you mean 'total'?"},
+      {"nearest first, at most three", "abcd\nabce\nabcf\nabc\nmain()\n  print(abcx(1))\n",
+       "did you mean 'abc', 'abcd' or 'abce'?"},
+      {"no name near", "main()\n  print(zzz(1))\n", "define zzz above the call"},
+      {"a short name two edits away is not near", "main()\n  ab = 1\n  print(cd(ab))\n", "define cd above the call"},
       {"none: a missing parenthesis", "main()\n  x = (3\n", "close it with ')'"},
       {"none: a name after for", "main()\n  format = 1\n  format(2)\n", "define format above the call"},
   };
-  for (const Habit& c : cases) {
+  std::vector<std::string> shown;
+  for (const Chosen& c : cases) {
     const toolchain::Program p = built("prog.vn", c.source);
     ASSERT_EQ(p.failed, toolchain::Stage::compile) << c.what;
-    EXPECT_EQ(toolchain::builddiagnostic(p).hint.rfind(c.hint, 0), 0u)
-        << c.what << ": " << toolchain::builddiagnostic(p).hint;
+    const std::string hint = toolchain::builddiagnostic(p).hint;
+    EXPECT_EQ(hint.rfind(c.hint, 0), 0u) << c.what << ": " << hint;
+    shown.push_back(hint);
+  }
+  // A row is shown when every piece of its text between the places it fills in is there.
+  for (const toolchain::Hint& h : toolchain::hints()) {
+    std::vector<std::string> pieces;
+    std::string_view text = h.text;
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{')) {
+      pieces.emplace_back(text.substr(0, open));
+      text.remove_prefix(text.find('}', open) + 1);
+    }
+    pieces.emplace_back(text);
+    const bool found = std::any_of(shown.begin(), shown.end(), [&](const std::string& hint) {
+      return std::all_of(pieces.begin(), pieces.end(),
+                         [&](const std::string& piece) { return hint.find(piece) != std::string::npos; });
+    });
+    EXPECT_TRUE(found) << "no case shows the hint for " << h.cause;
   }
 }
 

@@ -374,6 +374,24 @@ TEST(Engine, SteppingBackGivesWhatSteppingForwardGave) {
   }
 }
 
+// The engine carries the run's watch: its findings stand at the step the run stands at, going
+// back takes them back, and going forward again finds them once more.
+TEST(Engine, TheWatchGoesBackAndForthWithTheRun) {
+  const toolchain::Program p = built("m.vn", "marks[5]\ntotal\nmain()\n  i = 5\n  marks[i] = 7\n  print(total)\n");
+  Debugger d(p, SIZE_MAX, 3);
+  ASSERT_TRUE(d.start({}));
+  d.run();
+  ASSERT_EQ(d.runwatch().findings().size(), 1u);
+  const long at = d.runwatch().findings()[0].step;
+  d.gotostep(at - 1);
+  EXPECT_TRUE(d.runwatch().findings().empty());
+  d.gotostep(at);
+  ASSERT_EQ(d.runwatch().findings().size(), 1u);
+  EXPECT_EQ(d.runwatch().findings()[0].step, at);
+  d.run();
+  EXPECT_EQ(d.runwatch().findings().size(), 1u);
+}
+
 TEST(Engine, ReverseStepsStopWhereTheForwardOnesWould) {
   Debugger d(example("factorial.vn"), SIZE_MAX, 50);
   ASSERT_TRUE(d.start({}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,10 +195,17 @@ TEST(RunCli, WhatANewUserMetIsToldWhereItStands) {
       {"err_undefined.vn", 1, "unknown function 'sqare'"},
       {"err_reserved.vn", 1, "the function 'add' has the name of the assembler's instruction ADD"},
       {"err_reserved3.vn", 1, "the global 'total' and the global 'Total' (line 2) differ only in case"},
-      {"err_undefvar.vn", 0, "err_undefvar.vn:4:3: warning: 'totl' is read but never assigned"},
+      {"err_undefvar.vn", 0, "err_undefvar.vn:4:11: warning: 'totl' is read but never assigned"},
       {"leap.vn", 0, "leap.vn:3:37: warning: '&&' and '||' share one priority"},
       {"bom.vn", 0, "bom.vn:1: warning: the file begins with a UTF-8 byte-order mark"},
       {"divzero.vn", 3, "divzero.vn:3: run-time error: division by zero in ratio(), in 'return a / b'"},
+      {"err_undefined.vn", 1, "help: did you mean 'square'?"},
+      {"lay5.vn", 0, "lay5.vn:5:4: warning: this line is indented by 3 blanks, which matches no open block"},
+      {"lay5d.vn", 1, "lay5d.vn:3:3: error: this line is indented by 2 blanks, which matches no open block"},
+      {"tabs.vn", 0, "tabs.vn:2:2: warning: the indentation holds a tab, which compile counts as one column"},
+      {"semi_end.vn", 0, "semi_end.vn:2:8: warning: the ';' ends nothing"},
+      {"longline.vn", 1, "compile reads a line in pieces of 997 characters: it reads the rest, from column 998"},
+      {"strvar.vn", 0, "strvar.vn:3: warning: 's' is read before any statement of this call of main() assigned it"},
   };
   for (const Case& c : cases) {
     Folder dir;
@@ -206,6 +214,80 @@ TEST(RunCli, WhatANewUserMetIsToldWhereItStands) {
     EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.file << ": no '" << c.says << "' in\n" << r.err;
   }
+}
+
+// The watch of a run: its findings after the run on standard error, the program's output and
+// status as without it; --no-watch leaves it out, --werror ends the run at the first.
+TEST(RunCli, TheWatchTellsWhatTheMachineLetsPass) {
+  struct Case {
+    std::string what;
+    std::string source;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string says;  // on standard error; "" for nothing of the watch's
+  };
+  const std::string down = "down(n)\n  if (n < 0)\n    return 0\n  return down(n + 1)\nmain()\n  print(down(0))\n";
+  const std::string marks = "marks[5]\ntotal\nmain()\n  i = 0\n  while (i <= 5)\n    marks[i] = 7\n    i = i + 1\n"
+                            "  print(total, \"\\n\")\n  print(1)\n";
+  const Case cases[] = {
+      {"a runaway recursion", down, {"--limit", "100000"}, 3, "",
+       "p.vn:4: warning: stack overflow: 1,500 nested calls of down() (from main() line 6); the frames ran into the "
+       "heap at 15000\n  return down(n + 1)\n"},
+      {"a store past an array's end", marks, {}, 0, "7\n1",
+       "p.vn:6: warning: a store past the end of 'marks': index 5 of an array of 5 elements (0 to 4) overwrote "
+       "'total'\n"},
+      {"without the watch", marks, {"--no-watch"}, 0, "7\n1", ""},
+      {"under --werror, the first finding ends the run", marks, {"--werror"}, 3, "",
+       "vorn: core 0 stopped at a run-time error after 38 instructions\np.vn:6: run-time error: a store past the end "
+       "of 'marks'"},
+      {"a function used for a value it never gives", "f()\n  x = 1\n  print(x)\nmain()\n  print(f(), \"\\n\")\n", {}, 0,
+       "10\n", "p.vn:5:9: warning: the value of 'f' is used, but f returns no value"},
+  };
+  for (const Case& c : cases) {
+    Folder dir;
+    std::vector<std::string> args{"run", dir.write("p.vn", c.source)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ran r = vornin(dir, args);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    if (c.says.empty()) {
+      EXPECT_EQ(r.err.find("warning"), std::string::npos) << c.what << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": no '" << c.says << "' in\n" << r.err;
+    }
+  }
+  // A trace tells a finding at its step, on standard error; the trace itself is the same.
+  Folder dir;
+  dir.write("p.vn", marks);
+  const Ran traced = vornin(dir, {"trace", "p.vn", "--from", "38", "--to", "38"});
+  EXPECT_EQ(traced.status, 0);
+  EXPECT_EQ(traced.err.rfind("p.vn:6: warning: a store past the end of 'marks'", 0), 0u) << traced.err;
+  EXPECT_EQ(traced.out, vornin(dir, {"trace", "p.vn", "--from", "38", "--to", "38", "--no-watch"}).out);
+  EXPECT_EQ(vornin(dir, {"trace", "p.vn", "--no-watch"}).err, "");
+}
+
+// On a terminal that shows both, the report after output that did not end its line begins on
+// a line of its own; through pipes, as in every other test, the streams are the program's own.
+TEST(RunCli, TheReportBeginsOnItsOwnLineAfterTheOutputOnATerminal) {
+  Folder dir;
+  const std::string file = dir.write("p.vn", "main()\n  print(34)\n");
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    execl(VORN_PATH, VORN_PATH, "run", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[256];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_EQ(shown, "34\r\nvorn: core 0 stopped after 13 instructions\r\n");
+  EXPECT_EQ(vornin(dir, {"run", file}).out, "34");
 }
 
 TEST(RunCli, RawShowsTheLastStageAndNothingElse) {

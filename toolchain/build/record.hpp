@@ -47,6 +47,18 @@ struct GlobalPlace {
   Place place;
 };
 
+// What a word of the source is: a name, a number, a string (as written, quotes included), a
+// keyword, or an operator or punctuation mark.
+enum class LexemeKind { name, number, string, keyword, word };
+
+// A word of the source as the compiler's lexer read it, with its place in the text (a line
+// longer than a piece already turned into the line and column of the text).
+struct Lexeme {
+  LexemeKind kind = LexemeKind::word;
+  std::string text;  // as written
+  Place place;
+};
+
 // Where a piece of the source begins, as compile's reader cuts it (a line longer than a piece
 // is read as several): its line of the text from 1 and the column in that line where it
 // begins, less one. Pieces are numbered from 1, as compile's messages count lines.

@@ -16,6 +16,7 @@
 #include "compiler/parser.hpp"
 #include "compiler/symtab.hpp"
 #include "build/fromcompiler.hpp"
+#include "build/program.hpp"
 #include "exit.hpp"
 #include "text/memfile.hpp"
 
@@ -45,6 +46,7 @@ CompileStop compilestop(bool generating) {
       if (d.symbol == s.origin.function) s.driver = d.driver;
     }
   }
+  for (int n = 1; n <= compiler::localcount(); ++n) s.locals.emplace_back(compiler::symname(compiler::localBase + n));
   return s;
 }
 
@@ -67,6 +69,43 @@ void readsymbols(Compiled& c) {
                                  type == compiler::symARRAY});
     }
   }
+}
+
+// The kind of a word by the lexer's code.
+LexemeKind lexemekind(int code) {
+  if (code == compiler::tkIDEN) return LexemeKind::name;
+  if (code == compiler::tkNUMBER) return LexemeKind::number;
+  if (code == compiler::tkSTRING) return LexemeKind::string;
+  if (code >= compiler::tkIF && code <= compiler::tkSYSCALL) return LexemeKind::keyword;
+  return LexemeKind::word;
+}
+
+// The words the lexer noted, placed in the text.
+std::vector<Lexeme> lexemesfrom(const std::vector<PieceStart>& pieces) {
+  std::vector<Lexeme> list;
+  list.reserve(compiler::record.tokens.size());
+  for (const compiler::RawToken& t : compiler::record.tokens) {
+    list.push_back(Lexeme{lexemekind(t.code), t.text, textplace(pieces, t.piece, t.column)});
+  }
+  return list;
+}
+
+// The words of the whole source, the lexer alone reading it: after a compilation that stopped,
+// so that an editor still finds the names below the mistake (up to a character that starts
+// no word, or a name too long).
+void lexall(std::string_view source) {
+  compiler::record.tokens.clear();
+  compiler::record.driver = false;
+  compiler::resetlexer();
+  const MemIn in(source);
+  try {
+    for (compiler::startsource(in.file()); compiler::token != compiler::tkEOF && compiler::token != compiler::tkERROR;) {
+      compiler::lex();
+    }
+  } catch (const vorn::Exit&) {
+    // The words before the lexer's message stand.
+  }
+  compiler::resetlexer();
 }
 
 }  // namespace
@@ -105,6 +144,8 @@ Compiled compiletext(std::string_view source, std::optional<std::string_view> dr
     const MemIn main(*driver);
     result.driverpieces = piecesfrom(compiler::piecestarts(main.file()));
   }
+  if (result.status != 0) lexall(source);
+  result.lexemes = lexemesfrom(result.pieces);
   if (result.status == 0) result.facts = collectfacts(result.pieces, driver.has_value());
   compiler::recording = false;
   return result;

@@ -30,6 +30,7 @@ struct CompileStop {
   bool generating = false;                      // the message came while the code was written
   LineOrigin origin;                            // what the generator was at
   bool driver = false;                          // the stop lies in a driver's main: read or written
+  std::vector<std::string> locals;              // of the definition being read: its parameters, then its locals
 };
 
 // What a global name of a compiled program stands for.
@@ -62,6 +63,7 @@ struct Compiled {
   std::vector<Symbol> symbols;               // every global name by its index from 1 (functions among them)
   std::vector<PieceStart> pieces;  // of the source, as compile's reader cut it
   std::vector<PieceStart> driverpieces;  // of the driver's text, when there was one
+  std::vector<Lexeme> lexemes;  // the source's words to its end (to a word the lexer refuses); a driver's aside
   Facts facts;                               // for the checks, after a compilation that succeeded
 };
 

@@ -46,7 +46,8 @@ bool restores(std::int32_t word) {
 }  // namespace
 
 Debugger::Debugger(Program p, std::size_t keep, long interval)
-    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep), history_(interval) {}
+    : program_(std::move(p)), index_(program_), session_(nullptr, nullptr, keep), history_(interval),
+      runwatch_(std::in_place, program_, index_) {}
 
 Result<void> Debugger::start(const RunOptions& options) {
   last_ = {};
@@ -59,6 +60,8 @@ Result<void> Debugger::start(const RunOptions& options) {
   session_.start(options);
   history_.begin(session_);
   lastat_.assign(1, last_);
+  runwatch_.emplace(program_, index_);
+  watchat_.assign(1, runwatch_->save());
   loaded_ = true;
   return {};
 }
@@ -75,9 +78,11 @@ bool Debugger::advance() {
   if (!loaded_ || !session_.step(&record_)) return false;
   startedone_ = !oneactive && session_.cpu(1).active;
   started_ = true;
+  runwatch_->observe(record_, session_);
   if (history_.note(session_, record_)) {
     lastat_.push_back(last_);
     lastat_.back()[static_cast<std::size_t>(record_.core)] = record_;
+    watchat_.push_back(runwatch_->save());
   }
   // A run that ends before its next instruction (a pass that took a core past the limit)
   // has ended now.
@@ -282,6 +287,7 @@ void Debugger::travel(long n) {
   const std::size_t k = history_.nearest(n);
   session_.restore(history_.snapshot(k));
   last_ = k < lastat_.size() ? lastat_[k] : decltype(last_){};
+  if (k < watchat_.size()) runwatch_->restore(watchat_[k]);
   latest_ = -1;
   for (int c = 0; c < isa::coreCount; ++c) {
     const auto& l = last_[static_cast<std::size_t>(c)];

@@ -18,6 +18,7 @@
 #include "debug/history.hpp"
 #include "result.hpp"
 #include "run/session.hpp"
+#include "run/watch.hpp"
 
 namespace toolchain {
 
@@ -150,6 +151,8 @@ class Debugger {
   int latest() const { return latest_; }
   // The breakpoint of the last stop at one, with the core that stands on it.
   const Stop& laststop() const { return laststop_; }
+  // The run's watch (the checks the machine does not make), up to the step the run stands at.
+  const RunWatch& runwatch() const { return *runwatch_; }
 
   // The most instructions a step or a run executes in one call unless told otherwise: a core
   // that waits for ever for the other, or one that is never started, gives up there.
@@ -195,6 +198,8 @@ class Debugger {
   StepRecord record_;
   History history_;
   std::vector<std::array<std::optional<StepRecord>, isa::coreCount>> lastat_;  // last_ at each snapshot
+  std::optional<RunWatch> runwatch_;
+  std::vector<WatchState> watchat_;  // the watch at each snapshot
   bool loaded_ = false;
   bool started_ = false;     // an instruction has run
   bool startedone_ = false;  // the last step started core 1

@@ -8,10 +8,6 @@ namespace toolchain {
 
 namespace {
 
-// Frames beyond this many are not followed: a chain that runs on is a frame pointer the
-// program overwrote, not calls.
-constexpr int deepest = 4096;
-
 using Registers = std::array<std::int32_t, isa::regCount>;
 
 // A frame at pc with the registers as that frame sees them.
@@ -34,7 +30,7 @@ Frame frameat(const Program& p, const CodeIndex& index, std::int32_t pc, const R
 
 }  // namespace
 
-std::vector<Frame> framesof(const Program& p, const CodeIndex& index, const Session& s, int n) {
+std::vector<Frame> framesof(const Program& p, const CodeIndex& index, const Session& s, int n, int deepest) {
   const CoreState c = s.cpu(n);
   Registers regs = c.reg;
   std::int32_t pc = c.pc;

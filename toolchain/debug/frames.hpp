@@ -30,8 +30,14 @@ struct Frame {
   std::vector<LocalValue> locals;  // parameters first, then the locals
 };
 
-// The frames of core n, innermost first; one frame for an assembly program or an object file
-// (its label, or none), and for a compiled program whose core stands in code of no function.
-std::vector<Frame> framesof(const Program& p, const CodeIndex& index, const Session& s, int n);
+// Frames beyond this many are not followed unless asked: a chain that runs on is a frame
+// pointer the program overwrote, not calls.
+inline constexpr int deepestFrames = 4096;
+
+// The frames of core n, innermost first, at most `deepest` of them; one frame for an assembly
+// program or an object file (its label, or none), and for a compiled program whose core stands
+// in code of no function.
+std::vector<Frame> framesof(const Program& p, const CodeIndex& index, const Session& s, int n,
+                            int deepest = deepestFrames);
 
 }  // namespace toolchain

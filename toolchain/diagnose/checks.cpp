@@ -7,7 +7,10 @@
 
 #include "assembler/mnemonics.hpp"
 #include "build/program.hpp"
+#include "diagnose/hints.hpp"
+#include "diagnose/indentation.hpp"
 #include "isa.hpp"
+#include "text/counts.hpp"
 #include "text/joined.hpp"
 #include "text/lines.hpp"
 
@@ -109,10 +112,6 @@ void parameters(const Program& p, std::vector<Diagnostic>& out) {
   }
 }
 
-std::string plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 void calls(const Program& p, std::vector<Diagnostic>& out) {
   std::map<int, int> arity;
   for (const Definition& d : p.compiled.definitions) arity.emplace(d.symbol, d.params);
@@ -121,8 +120,8 @@ void calls(const Program& p, std::vector<Diagnostic>& out) {
     if (a == arity.end() || static_cast<std::size_t>(a->second) == c.args) continue;
     const std::string name = symbolname(p, c.callee);
     out.push_back(at(p, c.place, Severity::warning,
-                     "the call of '" + name + "' passes " + plural(c.args, "argument", "arguments") + ", but " + name +
-                         " takes " + plural(static_cast<std::size_t>(a->second), "parameter", "parameters"),
+                     "the call of '" + name + "' passes " + counted(static_cast<long long>(c.args), "argument", "arguments") +
+                         ", but " + name + " takes " + counted(a->second, "parameter", "parameters"),
                      "pass every parameter: the arguments are not counted, and a missing one leaves its parameter with "
                      "whatever the stack held"));
   }
@@ -138,18 +137,95 @@ std::string localname(const Program& p, int function, int reg) {
   return joined("r", std::to_string(reg));
 }
 
+// The names a local of a function may have been meant as: the others of its function, and
+// the program's globals.
+std::string meant(const Program& p, int function, int reg, std::string_view fallback) {
+  std::vector<std::string> locals;
+  if (const Definition* d = definitionof(p, function)) {
+    for (const Local& l : d->locals) {
+      if (l.reg != reg) locals.push_back(l.name);
+    }
+  }
+  const std::string name = localname(p, function, reg);
+  const HintContext c{"", 0, "", name, nearnames(name, scope(p, locals)), fallback};
+  return hintfor(c).value_or(std::string(fallback));
+}
+
 void unread(const Program& p, std::vector<Diagnostic>& out) {
-  const std::string hint = "a name's first use makes a new local: check it against the variable you meant";
+  const char* hint = "a name's first use makes a new local: check it against the variable you meant";
   for (const UnreadLocal& u : p.compiled.facts.unread) {
     out.push_back(at(p, u.place, Severity::warning,
                      joined("'", localname(p, u.function, u.reg), "' is assigned but never read: a misspelt name?"),
-                     hint));
+                     meant(p, u.function, u.reg, hint)));
   }
   for (const UnsetLocal& u : p.compiled.facts.unset) {
     out.push_back(at(p, u.place, Severity::warning,
                      joined("'", localname(p, u.function, u.reg),
                             "' is read but never assigned: a misspelt name? It holds whatever its register held"),
-                     hint));
+                     meant(p, u.function, u.reg, hint)));
+  }
+}
+
+// Functions whose value is used where they give none: one that never returns a value (at
+// each call that uses it), one that can end without (at its header, once).
+void values(const Program& p, std::vector<Diagnostic>& out) {
+  const Facts& facts = p.compiled.facts;
+  std::map<int, const CallFact*> firstuse;
+  for (const CallFact& c : facts.calls) {
+    const FunctionFact* f = functionfact(facts, c.callee);
+    if (!c.used || f == nullptr || f->assembly || f->endless) continue;
+    const std::string name = symbolname(p, c.callee);
+    if (!f->value) {
+      out.push_back(at(p, c.place, Severity::warning,
+                       "the value of '" + name + "' is used, but " + name +
+                           " returns no value: the call gives whatever retval held (0 at first)",
+                       "end " + name + " with return and a value, or call it as a statement of its own"));
+    } else if (f->novalue) {
+      firstuse.emplace(c.callee, &c);
+    }
+  }
+  for (const auto& [callee, use] : firstuse) {
+    const std::string name = symbolname(p, callee);
+    const Definition* d = definitionof(p, callee);
+    out.push_back(at(p, d != nullptr ? d->place : use->place, Severity::warning,
+                     "'" + name + "' can end without returning a value, but its value is used (line " +
+                         std::to_string(use->place.line) + "): that path gives whatever retval held",
+                     "end every path through " + name + " with return and a value"));
+  }
+}
+
+// A recursion that has no way out: every path through the function calls into it again.
+void recursion(const Program& p, std::vector<Diagnostic>& out) {
+  for (const FunctionFact& f : p.compiled.facts.functions) {
+    if (!f.endless) continue;
+    const std::string name = symbolname(p, f.function);
+    std::string through;
+    for (std::size_t k = 1; k < f.cycle.size(); ++k) through += (k == 1 ? " through " : ", ") + symbolname(p, f.cycle[k]) + "()";
+    const Definition* d = definitionof(p, f.function);
+    out.push_back(at(p, d != nullptr ? d->place : Place{}, Severity::warning,
+                     "every path through " + name + "() calls " + name + "() again" + through +
+                         ": the recursion never ends, and the run ends in a stack overflow",
+                     "give " + name + "() a case that returns without the call, such as if (n == 0) return 0 before it"));
+  }
+}
+
+// Constant indexes outside a global array.
+void indexes(const Program& p, std::vector<Diagnostic>& out) {
+  for (const ConstantIndex& c : p.compiled.facts.indexes) {
+    const std::string name = symbolname(p, c.array);
+    const auto words = static_cast<long long>(p.compiled.symbols[static_cast<std::size_t>(c.array)].arity);
+    out.push_back(at(p, c.place, Severity::warning,
+                     "the index " + std::to_string(c.index) + " is outside '" + name + "', which has " +
+                         counted(words, "element", "elements") + " (indexes 0 to " + std::to_string(words - 1) + ")",
+                     "a store outside an array overwrites the global next to it: the last element of " + name + " is " +
+                         name + "[" + std::to_string(words - 1) + "]"));
+  }
+}
+
+void semicolons(const Program& p, std::vector<Diagnostic>& out) {
+  for (const StraySemicolon& s : p.compiled.facts.semicolons) {
+    out.push_back(at(p, s.place, Severity::warning, "the ';' ends nothing: a statement ends at the end of its line",
+                     "remove the ';' (only while (...) ; takes one, as an empty body)"));
   }
 }
 
@@ -182,6 +258,21 @@ void bom(const Program& p, std::vector<Diagnostic>& out) {
                    "save the file without it: compile itself stops at it with \"syntax\""));
 }
 
+// What the source's lines show of its indentation. A program that compiled gets a warning for
+// each mistake that compile read without an error (a block left empty, a line at no open
+// block's column, an else apart from its if); every program one for each line whose
+// indentation holds a tab, mixes tabs and blanks, or runs past compile's 997 characters (up to
+// the line at which compile stopped, whose diagnostic speaks of its own).
+void layout(const Program& p, std::vector<Diagnostic>& out) {
+  const int stopped = p.failed == Stage::compile ? builddiagnostic(p).line : 0;
+  for (const IndentFinding& f : indentation(p.text, p.compiled.pieces)) {
+    const bool always = f.kind == Indent::tab || f.kind == Indent::mixed || f.kind == Indent::longline;
+    if ((always && (stopped == 0 || f.place.line < stopped)) || (!always && stopped == 0)) {
+      out.push_back(at(p, f.place, Severity::warning, f.message, f.hint));
+    }
+  }
+}
+
 struct Checker {
   CheckRow row;
   void (*run)(const Program& p, std::vector<Diagnostic>& out);
@@ -201,6 +292,14 @@ constexpr Checker checkers[] = {
   {{"&& mixed with ||", "&& and || in one expression without parentheses, which group from the left (warning)"},
     mixed, true},
   {{"chained comparisons", "a < b < c, which compares the 0 or 1 of a < b with c (warning)"}, chained, true},
+  {{"values of functions",
+    "a function's value used where it returns none, or where it may end without one (warning)"}, values, true},
+  {{"endless recursion", "a function every path through which calls it again (warning)"}, recursion, true},
+  {{"constant indexes", "a constant index outside a global array (warning)"}, indexes, true},
+  {{"stray semicolons", "a ';' at a line's end after a complete statement (warning)"}, semicolons, true},
+  {{"indentation",
+    "a line at no open block's column, an else apart from its if, a block left empty, a tab in the indentation, "
+    "a line past compile's 997 characters (warning)"}, layout, false},
   {{"a byte-order mark", "a source that begins with one, which vorn leaves out (warning)"}, bom, false},
 };
 // clang-format on
@@ -219,19 +318,14 @@ std::span<const CheckRow> checktable() { return rows; }
 std::vector<Diagnostic> check(const Program& p) {
   std::vector<Diagnostic> out;
   if (p.kind != Kind::source) return out;
-  // What needs no compiled source comes first, in the table's order; the rest by place.
+  // What needs no compiled source runs on any; the rest only when compile read it all. The
+  // findings come in the order of the source (the byte-order mark's, at no column, first).
   for (const Checker& c : checkers) {
-    if (!c.compiled) c.run(p, out);
+    if (!c.compiled || p.failed != Stage::compile) c.run(p, out);
   }
-  if (p.failed == Stage::compile) return out;
-  const std::size_t first = out.size();
-  for (const Checker& c : checkers) {
-    if (c.compiled) c.run(p, out);
-  }
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) {
-                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                   });
+  std::stable_sort(out.begin(), out.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
   return out;
 }
 

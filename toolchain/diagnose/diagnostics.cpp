@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "build/disassemble.hpp"
-#include "diagnose/habits.hpp"
+#include "diagnose/hints.hpp"
+#include "diagnose/indentation.hpp"
 #include "isa.hpp"
 #include "build/codeindex.hpp"
 #include "build/program.hpp"
@@ -192,6 +193,37 @@ void place(Diagnostic& d, std::string_view source, At at) {
 
 // ---------------------------------------------------------------- the stages
 
+}  // namespace
+
+std::vector<std::string> scope(const Program& p, const std::vector<std::string>& locals) {
+  std::vector<std::string> names = locals;
+  for (const Symbol& s : p.compiled.symbols) {
+    if (s.kind != SymbolKind::none && !s.name.empty()) names.push_back(s.name);
+  }
+  return names;
+}
+
+namespace {
+
+// A compile error that a line's indentation caused is said as indentation, at that line:
+// the layout filter made a token of its change of column (or the line's first token stands
+// where the parser cannot take it), on the line the reading of the text names. A line that
+// compile cuts in pieces is named in any error on it.
+void layout(Diagnostic& d, const Program& p, const CompileStop& s, At at, std::string_view message) {
+  for (const IndentFinding& f : indentation(p.text, p.compiled.pieces)) {
+    if (f.kind == Indent::longline && f.place.line == d.line) {
+      d.notes.push_back(f.message);
+    } else if (f.kind != Indent::longline && f.kind != Indent::tab && f.kind != Indent::emptybody &&
+               f.piece == s.line && (s.layout || at.column == f.place.column)) {
+      d.message = f.message + " [" + shown(message) + "]";
+      d.hint = f.hint;
+      place(d, p.text, At{f.place.line, f.place.column});
+      d.notes.clear();
+      return;
+    }
+  }
+}
+
 Diagnostic compilediagnostic(const Program& p) {
   Diagnostic d;
   d.file = p.path;
@@ -232,9 +264,20 @@ Diagnostic compilediagnostic(const Program& p) {
     place(d, text, at);
   }
   if (!s.generating) {
-    if (std::optional<std::string> hint = habithint(d.source, d.column)) d.hint = std::move(*hint);
+    std::string previous;
+    for (int l = d.line - 1; l >= 1 && previous.empty(); --l) {
+      previous = std::string(code(textline(p.text, l)));
+      while (!previous.empty() && isblank(static_cast<unsigned char>(previous.back()))) previous.pop_back();
+    }
+    HintContext c{d.source, d.column, previous, s.name, {}, d.hint};
+    if (message == "unknown function") c.near = nearnames(s.name, scope(p, s.locals));
+    if (std::optional<std::string> hint = hintfor(c)) d.hint = std::move(*hint);
   }
-  if (s.driver) d.file = "the test's main";
+  if (s.driver) {
+    d.file = "the test's main";
+  } else if (!s.generating) {
+    layout(d, p, s, at, message);
+  }
   return d;
 }
 

@@ -37,6 +37,11 @@ Diagnostic loaddiagnostic(const Program& p, std::string_view message);
 // The diagnostic of a run that a run-time error ended.
 Diagnostic faultdiagnostic(const Program& p, const Session& s);
 
+// The names a mistaken name may have meant: the given locals (a function's parameters and
+// locals) and every global name of the compiled program (variables, arrays, constants,
+// functions, macros).
+std::vector<std::string> scope(const Program& p, const std::vector<std::string>& locals);
+
 // The text of a diagnostic for a terminal, ending with a line end. Bytes of the input that
 // are not printable are shown as \xHH (tabs stay tabs; valid UTF-8 stays as it is).
 std::string render(const Diagnostic& d);

@@ -162,8 +162,7 @@ constexpr std::array<Message, 126> table = {{
      "missing '=' after '*{token}'", "a pointer's word is assigned as *p = value"},
     {C, at, "unknown function", esNone, Cause::any,
      "unknown function '{name}'",
-     "define {name} above the call (a header without a body declares it: {name}()); the language has no for or "
-     "break: write a while loop"},
+     "define {name} above the call (a header without a body declares it: {name}())"},
     {C, at, "dovar: expect variable", esNone, Cause::any,
      "'{name}' is a function or macro, used as a variable", "to call it, add the parentheses: {name}()"},
     // ---------------------------------------------------------------- compile: names

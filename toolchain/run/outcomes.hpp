@@ -18,6 +18,7 @@ enum Status : int {
   statusOk = 0,
   statusCompile = 1,  // a compile error, an error of the checks, a warning under --werror
   statusLost = 1,     // grade: a point lost; grade --check: a test reported
+  statusUnended = 1,  // lsp and dap: the input ended before the protocol's end, or exit came before shutdown
   statusAssemble = 2,
   statusRuntime = 3,
   statusLimit = 4,

@@ -22,6 +22,7 @@ struct Turns {
 // How much of each kept text belongs to the run as it stands.
 struct Lengths {
   std::size_t output = 0, notes = 0, transcript = 0;
+  int last = -1;  // the program's last byte, -1 before its first
 };
 
 // Everything of a run's state but the machine.
@@ -164,6 +165,7 @@ struct Session::Streams {
     Streams& s = *c->streams;
     Lengths& l = s.state->p.lengths;
     (c->notes ? s.notes : s.output).write(c->notes ? l.notes : l.output, data, size);
+    if (!c->notes && size > 0) l.last = static_cast<unsigned char>(data[size - 1]);
     s.transcript.write(l.transcript, data, size);
     std::FILE* user = c->notes ? s.usernotes : s.userout;
     if (user != nullptr) std::fwrite(data, 1, size, user);
@@ -261,7 +263,7 @@ void Session::execute(int n, StepRecord* record) {
     record->number = s.p.steps;
     record->core = n;
     record->pc = pc;
-    record->before = c.reg;
+    if (record->registers) record->before = c.reg;
   }
   try {
     if (record != nullptr) {
@@ -281,7 +283,7 @@ void Session::execute(int n, StepRecord* record) {
     s.p.faulted = true;
     if (record != nullptr) {
       record->word = f.word;
-      record->after = c.reg;
+      if (record->registers) record->after = c.reg;
       record->wrote = false;
     }
     end();
@@ -289,7 +291,7 @@ void Session::execute(int n, StepRecord* record) {
   }
   if (record != nullptr) {
     record->word = c.ir;
-    record->after = c.reg;
+    if (record->registers) record->after = c.reg;
   }
   if (s.p.options.schedule != Schedule::alternate && c.icount > s.p.options.limit) {
     s.p.overlimit = true;
@@ -314,6 +316,13 @@ bool Session::step(StepRecord* record) {
 void Session::finish() {
   while (step()) {
   }
+}
+
+void Session::fail(const Fault& f) {
+  SessionState& s = *state_;
+  s.p.fault = f;
+  s.p.faulted = true;
+  end();
 }
 
 void Session::end() {
@@ -353,6 +362,10 @@ RunOutcome Session::status() const {
   return runStopped;
 }
 
+const std::array<std::int32_t, isa::regCount>& Session::registers(int n) const {
+  return state_->machine.core[static_cast<std::size_t>(n)].reg;
+}
+
 CoreState Session::cpu(int n) const {
   const vornsim::Core& c = state_->machine.core[static_cast<std::size_t>(n)];
   return CoreState{c.pc, c.ir, c.reg, c.icount, c.active};
@@ -373,7 +386,7 @@ void Session::poke(std::int32_t addr, std::int32_t value) {
 Printed Session::printed() const {
   const Lengths& l = state_->p.lengths;
   return Printed{streams_->output.upto(l.output), streams_->notes.upto(l.notes),
-                 streams_->transcript.upto(l.transcript), l.output};
+                 streams_->transcript.upto(l.transcript), l.output, l.last};
 }
 
 Snapshot Session::save(const Snapshot* base) const {

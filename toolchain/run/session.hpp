@@ -53,6 +53,7 @@ struct Fault {
   std::string text;       // vornsim's words: "divide by zero", "address out of range", ...
   std::int32_t word = 0;  // the instruction word, 0 when the fetch itself failed
   bool fetch = false;     // the address was outside memory when the instruction was fetched
+  bool watched = false;   // found by a watch of the run (its words in text), not by vornsim
 };
 
 // One memory word an instruction wrote.
@@ -68,6 +69,7 @@ struct StepRecord {
   int core = 0;
   std::int32_t pc = 0;    // its address
   std::int32_t word = 0;  // the instruction word executed (0 if the fetch failed)
+  bool registers = true;  // fill before and after (a watch that reads the core's registers leaves them)
   std::array<std::int32_t, isa::regCount> before{};
   std::array<std::int32_t, isa::regCount> after{};
   bool wrote = false;  // it stored a memory word
@@ -81,6 +83,7 @@ struct Printed {
   std::string_view notes;
   std::string_view transcript;
   std::size_t written = 0;  // the program's bytes in all, those past the cap included
+  int last = -1;            // the last of them, -1 when it printed none
 };
 
 struct SessionState;  // the machine and the run loop's state, defined where the session is
@@ -128,6 +131,10 @@ class Session {
   // Runs to the end.
   void finish();
 
+  // Ends the run at a run-time error its caller found after the instruction at f.at executed
+  // (a watch's finding under --werror): the run ends as at one of vornsim's, with this fault.
+  void fail(const Fault& f);
+
   // The core the schedule runs next without changing anything: -1 when the run ends there.
   int peek() const;
 
@@ -146,6 +153,7 @@ class Session {
 
   // The machine as it stands.
   CoreState cpu(int n) const;
+  const std::array<std::int32_t, isa::regCount>& registers(int n) const;  // a core's, without a copy
   std::int32_t word(std::int32_t addr) const;  // 0 outside memory
   std::span<const std::int32_t, isa::memSize> memory() const;
   std::int32_t heapptr() const;

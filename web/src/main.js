@@ -325,8 +325,9 @@ class Studio {
   showproblems() {
     const r = this.result;
     const fault = this.state?.fault ? [{ ...this.state.fault.diagnostic, severity: 'error' }] : [];
+    const findings = this.state?.findings ?? [];  // the run's watch's, up to the step the run stands at
     const warnings = (r?.warnings ?? []).map((w) => ({ ...w }));
-    const all = [...this.problems, ...fault, ...warnings];
+    const all = [...this.problems, ...fault, ...findings, ...warnings];
     this.source.diagnose(all.filter((d) => d.stage !== 'load' && !(d.stage === 'run' && this.kind === 'obj')));
     this.assembly.diagnose(this.problems.filter((d) => d.stage === 'assemble').map((d) =>
       (this.kind === 'vn' ? { ...d, line: d.asmLine, column: d.asmColumn ?? 0 } : d)));
@@ -413,6 +414,8 @@ class Studio {
     this.consoletext += st.output;
     this.notestext += st.notes;
     this.transcript += st.transcript;
+    // A step that found something, or one back before a finding, shows the problems anew.
+    if ((st.findings?.length ?? 0) !== (this.previous.findings?.length ?? 0)) this.showproblems();
   }
 
   // Whether the run has ended (or there is none).

@@ -411,6 +411,21 @@ test('a run-time error is shown at its line with the registers', async (t) => {
   await close(page);
 });
 
+test('what the run\'s watch finds is a problem of the run, a warning, and the output stays', async () => {
+  const page = await open();
+  await edit(page, 'marks[5]\ntotal\nmain()\n  i = 5\n  marks[i] = 7\n  print(total)\n');
+  assert.equal(await page.$eval('#problems', (e) => e.textContent), '', 'nothing before the run');
+  await page.click('#run');
+  assert.equal(await outcome(page), 'finished');
+  assert.equal(await consoletext(page), '7');
+  const found = await page.$$eval('#problems li.warning pre', (l) => l.map((e) => e.textContent));
+  assert.equal(found.length, 1, found.join('\n'));
+  assert.ok(found[0].includes(":5: warning: a store past the end of 'marks': index 5 of an array of 5 elements"), found[0]);
+  await page.click('#reset');
+  assert.equal(await page.$eval('#problems', (e) => e.textContent), '', 'a reset takes it back');
+  await close(page);
+});
+
 test('the page works opened from disk', async () => {
   const page = await open(pathToFileURL(path.join(pagedir, 'index.html')).href);
   await loadexample(page, 'dualcore.vn');
