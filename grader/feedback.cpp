@@ -72,19 +72,9 @@ std::string testpart(const Report& r, const Test& test, const TestResult& t, boo
   std::string out = "### " + markdown(test.name) + ": " + pointstext(t.score) + " of " + points(test.points) + "\n\n";
   if (!built) return out + "Not run.\n";
   const std::string found = findingstext(t);
-  // The findings appended piece by piece: g++ 12 at -O3 sees a false overlap in "\n" + block().
-  const auto findings = [&found](std::string& text) {
-    if (found.empty()) return;
-    text += "\n";
-    text += block(found);
-  };
-  if (t.passed && t.score == test.points) {
-    out += "Passed.\n";
-    findings(out);
-    return out;
-  }
+  if (t.passed && t.score == test.points) return joined(out, "Passed.\n", found.empty() ? "" : joined("\n", block(found)));
   out += block(lostpoints(r.assignment, test, t));
-  findings(out);
+  if (!found.empty()) out += joined("\n", block(found));
   if (!t.passed && t.cause == Cause::output) {
     out += joined("\n", expectation(test), "\nWhat came:\n\n", block(t.output));
     if (t.truncated) out += "\n(the output was cut at 1 MB)\n";
