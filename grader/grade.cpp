@@ -12,8 +12,7 @@
 #include "text/lines.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "expect.hpp"
-#include "build/codeindex.hpp"
-#include "diagnose/diagnostics.hpp"
+#include "explore/explorer.hpp"
 #include "run/session.hpp"
 #include "run/watch.hpp"
 #include "text/lines.hpp"
@@ -24,6 +23,10 @@ namespace grader {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The bounds of an exploration of every schedule, inside the guards of a submission's child.
+constexpr double exploreSeconds = 20;
+constexpr std::size_t exploreMemory = std::size_t{512} << 20;
 
 // The globals of a program by name.
 const Global* findglobal(const std::vector<Global>& globals, const std::string& name) {
@@ -141,7 +144,157 @@ std::string testmainmessage(const Assignment& a, const Test& t, const Built& b) 
   return "the main of test '" + t.name + "' does not compile with the submission: " + where + ": " + b.message;
 }
 
-// Runs one test on a built program.
+// A finished run as a test judges it: what it printed, how it ended, each core's count, and
+// the session that ran it (none for a loop an exploration found, which has no end).
+struct Run {
+  std::string output;
+  bool truncated = false;
+  std::string ending;
+  std::array<std::int64_t, 2> instructions{};
+  Outcome ended = Outcome::stopped;
+  const toolchain::Session* session = nullptr;
+};
+
+Run runof(const toolchain::Session& s) {
+  const toolchain::Printed printed = s.printed();
+  return Run{std::string(printed.output), printed.written > printed.output.size(), endingof(s),
+             {s.core(0).count, s.core(1).count}, outcomeof(s.status()), &s};
+}
+
+// How a run meets the test: the result with every reason it fails.
+TestResult judged(const Assignment& a, const Test& t, const Built& b, const Run& run, TestResult r) {
+  Reasons why;
+  r.output = run.output;
+  r.truncated = run.truncated;
+  r.ending = run.ending;
+  r.instructions = run.instructions;
+  if (run.ended != t.outcome) {
+    const Cause c = run.ended == Outcome::fault ? Cause::fault : run.ended == Outcome::limit ? Cause::limit : Cause::outcome;
+    why.add(c, r.ending + ", but " + expectedending(t.outcome));
+    if (run.ended == Outcome::fault && run.session != nullptr) why.add(c, faultplace(b.program, *run.session));
+  }
+  why.add(Cause::output, mismatch(t, r.output));
+  if (t.budget && r.allinstructions() > *t.budget) {
+    why.add(Cause::budget, "the cores executed " + std::to_string(r.allinstructions()) + " instructions (core 0 " +
+                               std::to_string(r.instructions[0]) + ", core 1 " + std::to_string(r.instructions[1]) +
+                               "), over the budget of " + std::to_string(*t.budget));
+  }
+  if (run.session != nullptr) why.add(Cause::globals, comparedglobals(*run.session, t.check, b.globals));
+  r.cause = why.cause;
+  r.message = why.text;
+  r.passed = why.cause == Cause::none;
+  if (r.passed) {
+    const Points lost = r.warnings.empty() ? 0 : std::min(a.warningpoints, t.points);
+    r.score = t.points - lost;
+    if (lost > 0) r.cause = Cause::warning;
+  }
+  return r;
+}
+
+// A session with the program loaded and the test's globals set, or vornsim's refusal.
+toolchain::Result<void> loadfor(toolchain::Session& s, const Test& t, const Built& b) {
+  if (const toolchain::Result<void> loaded = s.load(b.program.object); !loaded) {
+    return toolchain::Failure{"vornsim refuses the object file: " + loaded.error()};
+  }
+  setglobals(s, t.set, b.globals);
+  return {};
+}
+
+// The same result for the run that failed it, named first: "under SCHEDULE: why".
+TestResult named(TestResult r, const std::string& schedule) {
+  r.message = "under " + schedule + ": " + r.message;
+  return r;
+}
+
+// Every run under the random schedule of the seeds 1 to N: the first that fails the test, or
+// the first one.
+TestResult underrandom(const Assignment& a, const Test& t, const Built& b, const TestResult& r) {
+  std::optional<TestResult> first;
+  for (std::uint64_t seed = 1; seed <= t.schedules.seeds; ++seed) {
+    toolchain::Session s(nullptr, nullptr, outputCap);
+    if (!loadfor(s, t, b)) break;
+    s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::random, seed});
+    s.finish();
+    TestResult one = judged(a, t, b, runof(s), r);
+    if (!one.passed) return named(std::move(one), "the random schedule of seed " + std::to_string(seed));
+    if (!first) first = std::move(one);
+  }
+  return first ? *first : r;
+}
+
+// The words of the globals a test sets, and the addresses of those it checks.
+std::vector<std::pair<std::int32_t, std::int32_t>> setwords(const Test& t, const std::vector<Global>& globals) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> words;
+  for (const auto& [name, values] : t.set) {
+    const Global* g = findglobal(globals, name);
+    for (std::size_t k = 0; k < values.size(); ++k) words.emplace_back(g->address + static_cast<std::int32_t>(k), values[k]);
+  }
+  return words;
+}
+std::vector<std::int32_t> checkedwords(const Test& t, const std::vector<Global>& globals) {
+  std::vector<std::int32_t> addrs;
+  for (const auto& [name, values] : t.check) {
+    const Global* g = findglobal(globals, name);
+    for (std::size_t k = 0; k < values.size(); ++k) addrs.push_back(g->address + static_cast<std::int32_t>(k));
+  }
+  return addrs;
+}
+
+// How a loop an exploration found ended: it did not; each core in it can run for ever.
+std::string loopending(const toolchain::ExploredOutcome& o) {
+  std::string text;
+  for (int c = 0; c < 2; ++c) {
+    if (o.ends[static_cast<std::size_t>(c)] != toolchain::coreForever) continue;
+    toolchain::Told told;
+    told.core = c;
+    text += (text.empty() ? "" : "; ") + toolchain::told(toolchain::coreForever, toolchain::Surface::grade, told);
+  }
+  return text;
+}
+
+// Every schedule: each reachable outcome, replayed by its witness, must meet the test; an
+// exploration that a bound ended fails it, since a test must be explorable.
+TestResult underall(const Assignment& a, const Test& t, const Built& b, TestResult r) {
+  toolchain::ExploreOptions options;
+  options.maxseconds = exploreSeconds;
+  options.maxmemory = exploreMemory;
+  options.words = setwords(t, b.globals);
+  options.watched = checkedwords(t, b.globals);
+  const toolchain::Result<toolchain::Exploration> e = toolchain::explore(b.program.object, options);
+  if (!e || !e->exhaustive) {
+    r.cause = !e ? Cause::assemble : Cause::unexplored;
+    r.message = !e ? "vornsim refuses the object file: " + e.error()
+                   : "not every schedule could be explored: " + std::to_string(e->states) + " states, then the bound of " +
+                         std::string(toolchain::boundname(e->bound)) + "; a test of every schedule must be explorable";
+    return r;
+  }
+  std::optional<TestResult> first;
+  for (const toolchain::ExploredOutcome& o : e->outcomes) {
+    const std::string schedule = "replay:" + toolchain::replaytext(o.witness);
+    toolchain::Session s(nullptr, nullptr, outputCap);
+    TestResult one;
+    if (o.ends[0] == toolchain::coreForever || o.ends[1] == toolchain::coreForever) {
+      one = judged(a, t, b, Run{o.output, false, loopending(o), o.counts, Outcome::limit, nullptr}, r);
+    } else {
+      if (!loadfor(s, t, b)) break;
+      toolchain::RunOptions run;
+      run.limit = toolchain::largestLimit;
+      run.schedule = toolchain::Schedule::replay;
+      run.replay = o.witness;
+      s.start(run);
+      s.finish();
+      one = judged(a, t, b, runof(s), r);
+    }
+    if (!one.passed) {
+      return named(std::move(one), "the schedule " + schedule + " (" + std::to_string(o.preemptions) +
+                                       (o.preemptions == 1 ? " preemption)" : " preemptions)"));
+    }
+    if (!first) first = std::move(one);
+  }
+  return first ? *first : r;
+}
+
+// Runs one test on a built program, under the schedules it names.
 TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   TestResult r;
   r.warnings = b.warnings;
@@ -160,12 +313,16 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
     return r;
   }
   toolchain::Session s(nullptr, nullptr, outputCap);
-  if (const toolchain::Result<void> loaded = s.load(b.program.object); !loaded) {
+  if (const toolchain::Result<void> loaded = loadfor(s, t, b); !loaded) {
     r.cause = Cause::assemble;
-    r.message = "vornsim refuses the object file: " + loaded.error();
+    r.message = loaded.error();
     return r;
   }
-  setglobals(s, t.set, b.globals);
+  switch (t.schedules.kind) {
+    case Schedules::Kind::random: return underrandom(a, t, b, r);
+    case Schedules::Kind::all: return underall(a, t, b, r);
+    case Schedules::Kind::alternate: break;
+  }
   s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
   // The run-time checks watch the run; what they find is told with the test and never
   // decides it or costs a point.
@@ -176,33 +333,7 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
     r.findings.push_back(std::string(
         toolchain::firstline(toolchain::render(watch.diagnostic(f, toolchain::Severity::warning)))));
   }
-  const toolchain::Printed printed = s.printed();
-  r.output = printed.output;
-  r.truncated = printed.written > printed.output.size();
-  r.ending = endingof(s);
-  r.instructions = {s.core(0).count, s.core(1).count};
-  const Outcome ended = outcomeof(s.status());
-  if (ended != t.outcome) {
-    const Cause c = ended == Outcome::fault ? Cause::fault : ended == Outcome::limit ? Cause::limit : Cause::outcome;
-    why.add(c, r.ending + ", but " + expectedending(t.outcome));
-    if (ended == Outcome::fault) why.add(c, faultplace(b.program, s));
-  }
-  why.add(Cause::output, mismatch(t, r.output));
-  if (t.budget && r.allinstructions() > *t.budget) {
-    why.add(Cause::budget, "the cores executed " + std::to_string(r.allinstructions()) + " instructions (core 0 " +
-                               std::to_string(r.instructions[0]) + ", core 1 " + std::to_string(r.instructions[1]) +
-                               "), over the budget of " + std::to_string(*t.budget));
-  }
-  why.add(Cause::globals, comparedglobals(s, t.check, b.globals));
-  r.cause = why.cause;
-  r.message = why.text;
-  r.passed = why.cause == Cause::none;
-  if (r.passed) {
-    const Points lost = r.warnings.empty() ? 0 : std::min(a.warningpoints, t.points);
-    r.score = t.points - lost;
-    if (lost > 0) r.cause = Cause::warning;
-  }
-  return r;
+  return judged(a, t, b, runof(s), r);
 }
 
 // Whether a path lies inside a folder, both without links.

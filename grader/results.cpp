@@ -16,7 +16,7 @@ struct CauseRow {
 };
 
 // clang-format off
-constexpr std::array<CauseRow, 14> causes = {{
+constexpr std::array<CauseRow, 15> causes = {{
     // cause            name          error
     {Cause::none,      "none",       false},
     {Cause::unread,    "unread",     true},
@@ -31,6 +31,7 @@ constexpr std::array<CauseRow, 14> causes = {{
     {Cause::output,    "output",     false},
     {Cause::budget,    "budget",     false},
     {Cause::globals,   "globals",    false},
+    {Cause::unexplored, "unexplored", true},
     {Cause::warning,   "warning",    false},
 }};
 // clang-format on

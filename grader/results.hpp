@@ -42,6 +42,7 @@ enum class Cause : std::uint8_t {
   output,    // the output does not meet the test's expectation
   budget,    // the cores executed more instructions than the budget
   globals,   // a global the test checks holds another value, or the program lacks one
+  unexplored,  // schedules = "all": a bound ended the exploration before every schedule
   warning,   // the test passed and lost points for the program's warnings
 };
 

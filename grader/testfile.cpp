@@ -120,7 +120,7 @@ class Reader {
 const std::set<std::string> assignmentKeys = {"file", "limit", "warning_points"};
 const std::set<std::string> testKeys = {
     "name",   "points", "visibility", "expect", "expect_trimmed", "expect_contains", "expect_regex", "outcome",
-    "budget", "call",   "main",       "set",    "check"};
+    "budget", "call",   "main",       "set",    "check",          "schedules"};
 
 // The expect keys and the comparison each stands for.
 const std::vector<std::pair<std::string, Match>> expectKeys = {
@@ -170,6 +170,21 @@ Outcome outcomeof(const Reader& r, const toml::node* n) {
   r.fail(*n, "'outcome' must be stopped, fault or limit, not '" + v + "'");
 }
 
+constexpr std::uint64_t mostSeeds = 100000;  // random:N takes at most this many seeds
+
+// "all" or "random:N" (N from 1); alternate when the key is left out.
+Schedules schedulesof(const Reader& r, const toml::node* n) {
+  const auto v = r.text("schedules");
+  if (!v) return {};
+  if (*v == "all") return {Schedules::Kind::all, 0};
+  const std::string digits = v->substr(std::min(v->size(), std::size_t{7}));
+  if (v->starts_with("random:") && !digits.empty() && digits.size() <= 6 && digits[0] != '0' &&
+      digits.find_first_not_of("0123456789") == std::string::npos && std::stoull(digits) <= mostSeeds) {
+    return {Schedules::Kind::random, std::stoull(digits)};
+  }
+  r.fail(*n, "'schedules' must be \"all\" or \"random:N\" with N from 1 to 100000, not '" + *v + "'");
+}
+
 // The line of the test file that holds the first line of a string's text, when its lines are
 // the file's: a multi-line string (whose line end right after the opening quotes is not part
 // of it), or a string of one line. 0 for a string whose line ends are escapes.
@@ -211,6 +226,7 @@ Test readtest(const std::string& path, const std::string& file, const toml::tabl
     }
   }
   t.budget = r.integer("budget", 0, std::numeric_limits<std::int32_t>::max());
+  t.schedules = schedulesof(r, r.get("schedules"));
   t.call = r.text("call");
   t.main = r.text("main");
   if (t.call && t.main) r.fail(*r.get("main"), "'call' and 'main' both give the program's main: keep one");

@@ -37,6 +37,14 @@ enum class Match {
 // How the run must end.
 enum class Outcome { stopped, fault, limit };
 
+// The schedules a test runs the program under: vornsim's order, the random schedule of the
+// seeds 1 to N, or every schedule of the two cores.
+struct Schedules {
+  enum class Kind { alternate, random, all };
+  Kind kind = Kind::alternate;
+  std::uint64_t seeds = 0;  // random: N
+};
+
 // A global's value: one word for a scalar, a list of words for an array.
 using Words = std::vector<std::int32_t>;
 
@@ -48,6 +56,7 @@ struct Test {
   std::string expected;  // the text or the pattern
   Outcome outcome = Outcome::stopped;
   std::optional<std::int64_t> budget;  // most instructions core 0 may execute
+  Schedules schedules;
   std::optional<std::string> call;     // an expression whose value a generated main prints
   std::optional<std::string> main;     // the teacher's own main, after the submission's functions
   std::map<std::string, Words> set;    // globals set before the run (an array's first words)

@@ -18,10 +18,21 @@ void programoptions(CLI::App* cmd, ProgramArgs& a) {
 
 void runoptions(CLI::App* cmd, ProgramArgs& a) {
   programoptions(cmd, a);
+  const CLI::Validator schedule(
+      [](std::string& text) {
+        const toolchain::Result<toolchain::ScheduleText> s = toolchain::scheduleof(text);
+        return s ? std::string() : s.error();
+      },
+      "alternate|random|replay:CORE:COUNT,...");
   cmd->add_option("--schedule", a.schedule,
-                  "how the two cores take turns: alternate (vornsim's order, the default) or random")
-      ->check(CLI::IsMember({"alternate", "random"}))
-      ->each([&a](const std::string& name) { a.run.schedule = *toolchain::schedulenamed(name); });
+                  "how the two cores take turns: alternate (vornsim's order, the default), random, or "
+                  "replay:0:12,1:3,... (the core of each step at which both are active, as vorn race --all gives)")
+      ->check(schedule)
+      ->each([&a](const std::string& text) {
+        const toolchain::Result<toolchain::ScheduleText> s = toolchain::scheduleof(text);
+        a.run.schedule = s->schedule;
+        a.run.replay = s->replay;
+      });
   cmd->add_option("--seed", a.seed, "the random schedule's seed (default: from the clock)")
       ->transform(decimal(0, toolchain::largestSeed, false));
 }

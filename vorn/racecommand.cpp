@@ -1,7 +1,8 @@
 // vorn race: a program under the random schedule of every seed of a range, in worker
 // processes on every processor; then each distinct result, the bytes printed and how each
 // core ended, with how many seeds gave it and the first that did, so that a student can
-// replay it with vorn trace.
+// replay it with vorn trace. With --all, every schedule instead: each reachable outcome with
+// a witness of the fewest preemptions, and with --explain the story of one.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <string>
 
 #include "commands.hpp"
+#include "exploration.hpp"
+#include "explore/story.hpp"
+#include "text/joined.hpp"
 #include "decimal.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "explore/children.hpp"
@@ -28,8 +32,15 @@ namespace {
 struct RaceArgs : ProgramArgs {
   std::optional<std::string> seeds;  // --seeds as given
   std::uint64_t firstseed = 1, lastseed = 1000;
-  int jobs = 0;  // 0: one worker per processor
+  std::optional<int> jobs;  // none: one worker per processor
+  bool all = false;
+  std::optional<std::uint64_t> maxstates, maxmemory, maxseconds;  // --max-memory in MB
+  bool json = false;
+  std::optional<std::uint64_t> explain;  // the outcome whose story to tell, from 1
+  bool limited = false;                  // --limit was given
 };
+
+constexpr std::uint64_t largestMemory = 1 << 20;  // MB: a terabyte
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
@@ -69,8 +80,7 @@ int race(const RaceArgs& a) {
   if (const toolchain::Result<void> loaded = toolchain::Session().load(p.object); !loaded) {
     return refused(p, loaded.error());
   }
-  const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit,
-                                       a.jobs > 0 ? a.jobs : toolchain::processors()};
+  const toolchain::RaceOptions options{a.firstseed, a.lastseed, a.run.limit, a.jobs ? *a.jobs : toolchain::processors()};
   Progress progress("race", a.lastseed - a.firstseed + 1);
   const toolchain::RaceReport report =
       toolchain::race(p.object, options, [&progress](std::uint64_t done) { progress(done); });
@@ -89,6 +99,51 @@ int race(const RaceArgs& a) {
   return report.error.empty() ? statusOk : statusUsage;
 }
 
+// The options that only --all takes, and those it does not, or why the line is wrong.
+std::string misused(const RaceArgs& a) {
+  if (a.all) {
+    if (a.seeds) return "--all explores every schedule: it takes no --seeds";
+    if (a.jobs) return "--all explores in this one process: it takes no --jobs";
+    if (a.limited) return "--all has no instruction limit: a schedule that comes round to a state it was in is a loop";
+    return "";
+  }
+  for (const auto& [given, name] : {std::pair{a.maxstates.has_value(), "--max-states"},
+                                    {a.maxmemory.has_value(), "--max-memory"},
+                                    {a.maxseconds.has_value(), "--max-seconds"},
+                                    {a.json, "--json"},
+                                    {a.explain.has_value(), "--explain"}}) {
+    if (given) return toolchain::joined(name, " goes with --all");
+  }
+  return "";
+}
+
+// Every schedule: the report of the outcomes, or the story of one.
+int all(const RaceArgs& a) {
+  const Loaded ready = readyprogram(a.file, a.werror);
+  if (!ready) return ready.error();
+  const toolchain::Program& p = *ready;
+  toolchain::ExploreOptions options;
+  if (a.maxstates) options.maxstates = *a.maxstates;
+  if (a.maxmemory) options.maxmemory = static_cast<std::size_t>(*a.maxmemory) << 20;
+  if (a.maxseconds) options.maxseconds = static_cast<double>(*a.maxseconds);
+  const toolchain::Result<toolchain::Exploration> e = toolchain::explore(p.object, options);
+  if (!e) return refused(p, e.error());
+  if (a.explain) {
+    if (*a.explain > e->outcomes.size()) {
+      std::fprintf(stderr, "vorn race: --explain %llu: the report has %zu outcomes\n",
+                   static_cast<unsigned long long>(*a.explain), e->outcomes.size());
+      return statusUsage;
+    }
+    const toolchain::Result<toolchain::Story> s = toolchain::story(p, e->outcomes[*a.explain - 1]);
+    if (!s) return refused(p, s.error());
+    std::fputs(storytext(*e, *a.explain, *s).c_str(), stdout);
+  } else {
+    std::fputs((a.json ? exploredjson(*e) : exploredtext(p, *e)).c_str(), stdout);
+  }
+  if (!written("vorn race")) return statusUsage;
+  return e->exhaustive ? statusOk : statusLimit;
+}
+
 }  // namespace
 
 Runner racecommand(CLI::App& app) {
@@ -98,9 +153,27 @@ Runner racecommand(CLI::App& app) {
   programoptions(cmd, *a);
   cmd->add_option("--seeds", a->seeds, "the seeds to try, FIRST-LAST (default 1-1000)");
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one per processor)")->transform(decimal(1, 1024));
-  cmd->footer("\nReplay a result with: vorn trace FILE --schedule random --seed S\n\n" + statushelp("race") +
-              "\nExample:\n  vorn race examples/race.vn --seeds 1-1000\n");
-  return [a] {
+  cmd->add_flag("--all", a->all, "explore every schedule instead: each outcome with a witness of the fewest preemptions");
+  cmd->add_option("--max-states", a->maxstates, "--all: the most states to explore (default 10000000)")
+      ->transform(decimal(1, toolchain::largestStates));
+  cmd->add_option("--max-memory", a->maxmemory, "--all: the most memory the states may take, in MB (default 1024)")
+      ->transform(decimal(1, largestMemory));
+  cmd->add_option("--max-seconds", a->maxseconds, "--all: the most seconds to explore (default 60)")
+      ->transform(decimal(1, 86400));
+  cmd->add_flag("--json", a->json, "--all: the report as one JSON object");
+  cmd->add_option("--explain", a->explain, "--all: the story of outcome N of the report, its witness in two lanes")
+      ->transform(decimal(1, toolchain::largestStates));
+  cmd->footer("\nReplay a result with: vorn trace FILE --schedule random --seed S, and an outcome of --all with\n"
+              "vorn trace FILE --schedule replay:...\n\n" +
+              statushelp("race") + statushelp("race --all", "Exit status with --all:") +
+              "\nExamples:\n  vorn race examples/race.vn --seeds 1-1000\n  vorn race examples/race.vn --all\n");
+  return [a, cmd] {
+    a->limited = cmd->count("--limit") > 0;
+    if (const std::string wrong = misused(*a); !wrong.empty()) {
+      std::fprintf(stderr, "vorn race: %s\nRun 'vorn help race' for its options.\n", wrong.c_str());
+      return int{statusUsage};
+    }
+    if (a->all) return all(*a);
     if (a->seeds) {
       const auto range = toolchain::parserange(*a->seeds, toolchain::largestSeed);
       if (!range) {

@@ -79,7 +79,7 @@ std::string textline(const TracedStep& s, const toolchain::CodeIndex& map) {
   const toolchain::StepRecord& r = s.record;
   const std::string line = s.line > 0 ? std::to_string(s.line) : "-";
   char head[160];
-  std::snprintf(head, sizeof head, "%6ld %4d %5d  %-22s %5s ", r.number, r.core, r.pc, instruction(s, map).c_str(),
+  std::snprintf(head, sizeof head, "%6ld %4d %5d  %-22s %5s ", r.number, r.core, r.pc, toolchain::instructionof(s, map).c_str(),
                 line.c_str());
   std::string text = head;
   const auto change = [&text](std::string_view what) {

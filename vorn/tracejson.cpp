@@ -18,12 +18,6 @@ ordered_json bytes(std::string_view b) { return toolchain::bytechars(b); }
 
 }  // namespace
 
-std::string instruction(const toolchain::TracedStep& s, const toolchain::CodeIndex& map) {
-  if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
-  const std::string_view listed = map.instruction(s.record.pc, s.record.word);
-  return listed.empty() ? toolchain::instructiontext(isa::decode(s.record.word)) : std::string(listed);
-}
-
 int tracestatus(const toolchain::Session& s) { return toolchain::exitstatus(s.status(), toolchain::Ender::trace); }
 
 std::string traceoutcome(const toolchain::Session& s) { return toolchain::told(s, toolchain::Surface::trace); }
@@ -35,7 +29,7 @@ ordered_json stepjson(const toolchain::TracedStep& s, const toolchain::Program& 
   j["core"] = r.core;
   j["pc"] = r.pc;
   j["word"] = r.word;
-  j["text"] = instruction(s, map);
+  j["text"] = toolchain::instructionof(s, map);
   j["line"] = p.kind != toolchain::Kind::object && s.line > 0 ? ordered_json(s.line) : ordered_json(nullptr);
   j["function"] = s.function > 0 ? bytes(map.names()[s.function]) : ordered_json(nullptr);
   ordered_json regs = ordered_json::object();
@@ -57,7 +51,7 @@ ordered_json summaryjson(const toolchain::Tracer& t) {
   ordered_json sum;
   sum["status"] = tracestatus(s);
   sum["outcome"] = traceoutcome(s);
-  sum["schedule"] = std::string(toolchain::schedulename(s.options().schedule));
+  sum["schedule"] = toolchain::scheduletext(s.options().schedule, s.options().replay);
   sum["seed"] =
       s.options().schedule == toolchain::Schedule::random ? ordered_json(s.options().seed) : ordered_json(nullptr);
   sum["limit"] = s.options().limit;

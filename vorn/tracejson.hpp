@@ -12,10 +12,6 @@
 
 namespace vorn {
 
-// The instruction's text as `vorn dis` writes it (jump targets by label while the word is
-// the object file's), or why there was no word.
-std::string instruction(const toolchain::TracedStep& s, const toolchain::CodeIndex& map);
-
 // One step as a JSON object.
 nlohmann::ordered_json stepjson(const toolchain::TracedStep& s, const toolchain::Program& p,
                                 const toolchain::CodeIndex& map);

@@ -114,6 +114,105 @@ budget = 10
   EXPECT_EQ(w.score, 1000);
 }
 
+// Two cores that each add 1 to total n times, with no lock; core 1 raises done when it is
+// through, and main prints total. Under vornsim's order most additions are lost.
+const std::string racy =
+    "asm()\ntotal, done, n\n\nwork()\n  i = 0\n  while (i < n)\n    total = total + 1\n    i = i + 1\n\n"
+    "boot()\n  asm(\":core1\")\n  asm(\"mov fp #10800\")\n  asm(\"mov sp #10400\")\n  asm(\"jal rads work\")\n"
+    "  asm(\"mov r1 #1\")\n  asm(\"st r1 done\")\n  asm(\"trap r0 #0\")\n\n"
+    "main()\n  asm(\"mov r1 #core1\")\n  asm(\"st r1 20\")\n  syscall(15, 0)\n  work()\n  while (done == 0) ;\n"
+    "  print(total, \"\\n\")\n";
+
+TEST_F(Grade, SchedulesAllAndRandomJudgeEveryOutcomeAndNameTheScheduleThatFails) {
+  const auto a = grader::parsetestfile(R"t([assignment]
+file = "s.vn"
+
+[[test]]
+name = "alternate"
+set = { n = 2 }
+expect = "2\n"
+
+[[test]]
+name = "random"
+set = { n = 2 }
+expect = "4\n"
+schedules = "random:50"
+
+[[test]]
+name = "all"
+set = { n = 2 }
+expect = "4\n"
+schedules = "all"
+
+[[test]]
+name = "all within 2 to 4"
+set = { n = 2 }
+expect_regex = "[234]\n"
+check = { done = 1 }
+schedules = "all"
+
+[[test]]
+name = "all checks the global"
+set = { n = 2 }
+check = { total = 4 }
+schedules = "all"
+
+[[test]]
+name = "all within a budget"
+set = { n = 2 }
+budget = 60
+schedules = "all"
+)t",
+                                       "t.toml");
+  const grader::SubmissionResult r = grader::gradesubmission(a, write("s.vn", racy));
+  ASSERT_EQ(r.tests.size(), 6u);
+  EXPECT_TRUE(r.tests[0].passed) << r.tests[0].message;
+  EXPECT_FALSE(r.tests[1].passed);
+  EXPECT_EQ(r.tests[1].message.rfind("under the random schedule of seed ", 0), 0u) << r.tests[1].message;
+  // The witness of a failing outcome is in the message, and replays to its output.
+  EXPECT_FALSE(r.tests[2].passed);
+  const std::string& m = r.tests[2].message;
+  EXPECT_EQ(m, "under the schedule replay:0:20,1:36 (1 preemption): the output differs: line 1: expected \"4\", got "
+               "\"2\"");
+  EXPECT_EQ(r.tests[2].output, "2\n");
+  EXPECT_TRUE(r.tests[3].passed) << r.tests[3].message;
+  EXPECT_FALSE(r.tests[4].passed);
+  EXPECT_NE(r.tests[4].message.find("total is "), std::string::npos) << r.tests[4].message;
+  EXPECT_EQ(r.tests[4].cause, grader::Cause::globals);
+  EXPECT_FALSE(r.tests[5].passed);
+  EXPECT_EQ(r.tests[5].cause, grader::Cause::budget);
+  EXPECT_NE(r.tests[5].message.find("over the budget of 60"), std::string::npos) << r.tests[5].message;
+}
+
+TEST_F(Grade, UnderEverySchedulesALoopIsTheLimitAndABoundFailsTheTest) {
+  const auto a = grader::parsetestfile(R"t([assignment]
+file = "s.vn"
+
+[[test]]
+name = "stops"
+schedules = "all"
+
+[[test]]
+name = "runs for ever"
+outcome = "limit"
+schedules = "all"
+)t",
+                                       "t.toml");
+  const grader::SubmissionResult loop = grader::gradesubmission(a, write("loop.vn", "main()\n  while (1) ;\n"));
+  EXPECT_FALSE(loop.tests[0].passed);
+  EXPECT_EQ(loop.tests[0].cause, grader::Cause::limit);
+  EXPECT_EQ(loop.tests[0].message, "under the schedule replay: (0 preemptions): core 0 can run for ever, but the test "
+                                   "expects the program to stop")
+      << loop.tests[0].message;
+  EXPECT_TRUE(loop.tests[1].passed) << loop.tests[1].message;
+  // Each state prints one more byte: the states' outputs outgrow the exploration's memory.
+  const grader::SubmissionResult endless =
+      grader::gradesubmission(a, write("endless.vn", "main()\n  while (1)\n    print(1)\n"));
+  EXPECT_EQ(endless.tests[0].cause, grader::Cause::unexplored);
+  EXPECT_EQ(endless.tests[0].message.rfind("not every schedule could be explored: ", 0), 0u)
+      << endless.tests[0].message;
+}
+
 TEST_F(Grade, FoldersMissingFilesAndTheOutputCap) {
   const auto a = grader::parsetestfile(
       "[assignment]\nfile = \"p.vn\"\nlimit = 10000000\n[[test]]\nname = \"long\"\nexpect_contains = \"xy\"\n",

@@ -29,12 +29,17 @@ budget = 300
 call = "f(1)"
 set = { n = 10, v = [1, 2, 3] }
 check = { total = -55 }
+schedules = "random:40"
+
+[[test]]
+name = "every schedule"
+schedules = "all"
 )t",
                                        "t.toml");
   EXPECT_EQ(a.file, "gcd.vn");
   EXPECT_EQ(a.limit, 10000);
   EXPECT_EQ(a.warningpoints, 0);
-  ASSERT_EQ(a.tests.size(), 2u);
+  ASSERT_EQ(a.tests.size(), 3u);
   const auto& p = a.tests[0];
   EXPECT_EQ(p.points, 1000);
   EXPECT_EQ(p.visibility, Visibility::visible);
@@ -42,6 +47,10 @@ check = { total = -55 }
   EXPECT_EQ(p.match, Match::exact);
   EXPECT_EQ(p.expected, "12\n");
   EXPECT_FALSE(p.budget || p.call || p.main || p.mainsource());
+  EXPECT_EQ(p.schedules.kind, grader::Schedules::Kind::alternate);
+  EXPECT_EQ(a.tests[1].schedules.kind, grader::Schedules::Kind::random);
+  EXPECT_EQ(a.tests[1].schedules.seeds, 40u);
+  EXPECT_EQ(a.tests[2].schedules.kind, grader::Schedules::Kind::all);
   const auto& t = a.tests[1];
   EXPECT_EQ(t.points, 2500);
   EXPECT_EQ(t.visibility, Visibility::after_due_date);
@@ -52,7 +61,7 @@ check = { total = -55 }
   EXPECT_EQ(t.set.at("n"), grader::Words{10});
   EXPECT_EQ(t.set.at("v"), (grader::Words{1, 2, 3}));
   EXPECT_EQ(t.check.at("total"), grader::Words{-55});
-  EXPECT_EQ(a.maxscore(), 3500);
+  EXPECT_EQ(a.maxscore(), 4500);
 }
 
 TEST(TestFile, MistakesNameTheTestAndTheKey) {
@@ -71,6 +80,13 @@ TEST(TestFile, MistakesNameTheTestAndTheKey) {
       {head + "[[test]]\nname = \"a\"\npoints = \"2\"\n", {"test 'a'", "'points' must be a number"}},
       {head + "[[test]]\nname = \"a\"\nset = { n = 4294967296 }\n", {"test 'a'", "fit in 32 bits"}},
       {head + "[[test]]\nname = \"a\"\nbudget = -1\n", {"test 'a'", "'budget'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"sometimes\"\n", {"t.toml:5", "test 'a'", "'schedules'", "sometimes"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"random:0\"\n", {"test 'a'", "'schedules'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"random:\"\n", {"test 'a'", "'schedules'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"random:010\"\n", {"test 'a'", "'schedules'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"random:100001\"\n", {"test 'a'", "'schedules'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = \"random:5 \"\n", {"test 'a'", "'schedules'"}},
+      {head + "[[test]]\nname = \"a\"\nschedules = 3\n", {"test 'a'", "'schedules' must be a string"}},
       {head + "[[test]]\nname = \"a\"\npoints = 0.0005\n", {"t.toml:5", "'points' has more than three decimals"}},
       {head + "[[test]]\nname = \"a\"\npoints = 1.2345\n", {"'points' has more than three decimals"}},
       {"[assignment]\nfile = \"g.vn\"\nwarning_points = 0.1234\n[[test]]\nname = \"a\"\n",

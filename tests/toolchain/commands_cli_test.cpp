@@ -12,6 +12,8 @@
 #include "build/disassemble.hpp"
 #include "spawn.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,6 +144,93 @@ TEST(RaceCli, WhatRaceRefusesEndsWithItsStatus) {
     const Ran r = vornin(dir, c.args);
     EXPECT_EQ(r.status, c.status) << c.args.back() << r.err;
     EXPECT_NE(r.err, "") << c.args.back();
+  }
+}
+
+// Runs a witness as vorn run replays it: its output.
+std::string replayed(const Folder& dir, const std::string& file, const std::string& witness) {
+  return vornin(dir, {"run", file, "--schedule", "replay:" + witness}).out;
+}
+
+TEST(RaceCli, AllReportsEveryOutcomeAndEachWitnessReplaysToItsOutput) {
+  Folder dir;
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  const Ran text = vornin(dir, {"race", "race.vn", "--all"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("every schedule explored: 19 outcomes, ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("\n  #  preemptions  core 0         core 1         output\n"
+                          "  1            1  stopped (107)  stopped (81)   \"count = 10\\n\"\n     replay:"),
+            std::string::npos)
+      << text.out;
+  const Ran json = vornin(dir, {"race", "race.vn", "--all", "--json"});
+  EXPECT_EQ(json.status, 0);
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(json.out);
+  EXPECT_EQ(j["exhaustive"], true);
+  EXPECT_EQ(j["bound"], nullptr);
+  ASSERT_EQ(j["outcomes"].size(), 19u);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : j["outcomes"][0].items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"output", "cores", "error", "witness", "loop", "preemptions"}));
+  int last = 0;
+  for (const auto& o : j["outcomes"]) {
+    const std::string witness = o["witness"];
+    EXPECT_NE(text.out.find("     replay:" + witness + "\n"), std::string::npos) << witness;
+    EXPECT_EQ(replayed(dir, "race.vn", witness), o["output"].get<std::string>()) << witness;
+    EXPECT_GE(o["preemptions"].get<int>(), last);
+    last = o["preemptions"];
+  }
+  const Ran story = vornin(dir, {"race", "race.vn", "--all", "--explain", "11"});
+  EXPECT_EQ(story.status, 0);
+  EXPECT_EQ(story.out.rfind("outcome 11 of 19: \"count = 19\\n\", core 0 stopped (107), core 1 stopped (81)\n", 0), 0u)
+      << story.out;
+  EXPECT_NE(story.out.find("-- preemption 3: core 0 could go on, core 1 runs\n"), std::string::npos);
+  EXPECT_NE(story.out.find("\nWhat the preemptions changed:\n  core 0 read count = 9 at step 71, then core 1 wrote it"),
+            std::string::npos)
+      << story.out;
+}
+
+TEST(RaceCli, ABoundEndsAllWithFourAndWhatAllRefusesWithFive) {
+  Folder dir;
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  const Ran bounded = vornin(dir, {"race", "race.vn", "--all", "--max-states", "100"});
+  EXPECT_EQ(bounded.status, 4);
+  EXPECT_EQ(bounded.out.rfind("not every schedule explored: 10", 0), 0u) << bounded.out;
+  EXPECT_NE(bounded.out.find(", then the --max-states bound; 0 outcomes so far, "), std::string::npos) << bounded.out;
+  const Ran json = vornin(dir, {"race", "race.vn", "--all", "--json", "--max-states", "100"});
+  EXPECT_EQ(json.status, 4);
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.out)["bound"], "states");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--all", "--seeds", "1-3"},
+           {"--all", "--jobs", "2"},
+           {"--all", "--limit", "5"},
+           {"--json"},
+           {"--explain", "1"},
+           {"--max-states", "5"},
+           {"--all", "--explain", "0"},
+           {"--all", "--explain", "20"},
+           {"--all", "--max-states", "0"},
+           {"--all", "--max-seconds", "1.5"},
+           {"--all", "--max-memory", "-1"},
+       }) {
+    std::vector<std::string> line{"race", "race.vn"};
+    line.insert(line.end(), args.begin(), args.end());
+    const Ran r = vornin(dir, line);
+    EXPECT_EQ(r.status, 5) << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+    EXPECT_NE(r.err, "") << args.back();
+  }
+}
+
+TEST(RunCli, AReplayScheduleRunsTheCoresItNamesAndABadOneIsRefused) {
+  Folder dir;
+  fs::copy_file(examples / "race.vn", dir / "race.vn");
+  EXPECT_EQ(replayed(dir, "race.vn", "0:60,1:81"), "count = 10\n");
+  const Ran trace = vornin(dir, {"trace", "race.vn", "--schedule", "replay:0:60,1:81", "--json", "--to", "0"});
+  EXPECT_NE(trace.out.find("\"schedule\":\"replay:0:60,1:81\",\"seed\":null"), std::string::npos) << trace.out;
+  for (const char* bad : {"replay:2:1", "replay:0:0", "replay", "replay:0:1,", "sometimes"}) {
+    const Ran r = vornin(dir, {"run", "race.vn", "--schedule", bad});
+    EXPECT_EQ(r.status, 5) << bad;
+    EXPECT_NE(r.err.find("--schedule"), std::string::npos) << bad << r.err;
   }
 }
 

@@ -143,6 +143,90 @@ TEST(Session, UnderRandomTheRunEndsAtTheInstructionThatPassesTheLimit) {
   EXPECT_EQ(r.status, toolchain::runLimit);
 }
 
+TEST(Schedule, ReadsAlternateRandomAndReplaysAndRefusesTheRest) {
+  using toolchain::Replay;
+  const std::vector<std::pair<std::string, Replay>> replays = {
+      {"replay:", {}},
+      {"replay:1:1", {{1, 1}}},
+      {"replay:0:12,1:3,0:40", {{0, 12}, {1, 3}, {0, 40}}},
+      {"replay:0:1,0:2", {{0, 1}, {0, 2}}},
+      {"replay:1:18446744073709551615", {{1, 18446744073709551615ull}}},
+  };
+  for (const auto& [text, list] : replays) {
+    const auto s = toolchain::scheduleof(text);
+    ASSERT_TRUE(s) << text;
+    EXPECT_EQ(s->schedule, Schedule::replay);
+    EXPECT_EQ(s->replay, list) << text;
+    EXPECT_EQ(toolchain::scheduletext(s->schedule, s->replay), text);
+  }
+  EXPECT_EQ(toolchain::scheduleof("alternate")->schedule, Schedule::alternate);
+  EXPECT_EQ(toolchain::scheduleof("random")->schedule, Schedule::random);
+  for (const char* bad : {"replay", "Replay:0:1", "replay:2:1", "replay:0:0", "replay:0:", "replay::1", "replay:0:1,",
+                          "replay:,0:1", "replay:0:1,,1:2", "replay:01:1", "replay:0:+1", "replay:0:1 ", "replay:0-1",
+                          "replay:0:18446744073709551616", "alternate ", ""}) {
+    EXPECT_FALSE(toolchain::scheduleof(bad)) << bad;
+  }
+  toolchain::Replay r;
+  for (const int core : {0, 0, 1, 0, 0, 0}) toolchain::addturn(r, core);
+  EXPECT_EQ(toolchain::replaytext(r), "0:2,1:1,0:3");
+}
+
+// The cores a session chose at the steps at which both were active.
+std::vector<int> choices(const std::string& obj, const RunOptions& options) {
+  toolchain::Session s(nullptr, nullptr);
+  EXPECT_TRUE(s.load(obj));
+  s.start(options);
+  std::vector<int> chosen;
+  toolchain::StepRecord r;
+  for (;;) {
+    const bool both = s.cpu(0).active && s.cpu(1).active;
+    if (!s.step(&r)) break;
+    if (both) chosen.push_back(r.core);
+  }
+  return chosen;
+}
+
+TEST(Session, AReplayChoosesFromItsListThenAlternatesFromTheOtherCore) {
+  RunOptions o;
+  o.schedule = Schedule::replay;
+  // Once core 1 is started each core has four steps left (core 0 three prints and its stop,
+  // core 1 its ori, two prints and its stop). The list is used only where both are active;
+  // then the other core than the last choice, and so on.
+  o.replay = {{0, 1}, {1, 2}};
+  EXPECT_EQ(choices(racers, o), (std::vector<int>{0, 1, 1, 0, 1, 0, 1}));
+  o.replay = {{1, 1}, {0, 3}};
+  EXPECT_EQ(choices(racers, o), (std::vector<int>{1, 0, 0, 0, 1, 0}));
+  // With no list the cores alternate from core 1, as vornsim's passes do once core 0 has
+  // started core 1.
+  o.replay = {};
+  EXPECT_EQ(run(racers, o).text, run(racers).text);
+  // A list longer than the run is harmless: once core 0 has stopped, core 1 runs alone.
+  o.replay = {{0, 100}};
+  EXPECT_EQ(choices(racers, o), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(Session, AReplayKeepsTheLimitOfTheRandomScheduleAndItsPlaceInASnapshot) {
+  RunOptions o;
+  o.schedule = Schedule::replay;
+  o.limit = 30;
+  const Ran r = run(object({{9, 0, 0, 100}}), o);
+  EXPECT_EQ(r.zero.count, 31);
+  EXPECT_EQ(r.status, toolchain::runLimit);
+  // A snapshot taken halfway through the list runs on from the same place in it.
+  o.limit = toolchain::defaultLimit;
+  o.replay = {{1, 1}, {0, 1}, {1, 2}};
+  toolchain::Session s(nullptr, nullptr);
+  ASSERT_TRUE(s.load(racers));
+  s.start(o);
+  for (int k = 0; k < 4; ++k) s.step();
+  const toolchain::Snapshot half = s.save();
+  s.finish();
+  const std::string whole(s.printed().transcript);
+  s.restore(half);
+  s.finish();
+  EXPECT_EQ(s.printed().transcript, whole);
+}
+
 TEST(Session, AFaultEndsTheRunAndNamesItsCoreAddressAndWord) {
   // Core 1 divides by zero at 103 while core 0 loops.
   const std::string obj = object({{51, 0, 0, 15}, {9, 0, 0, 101}, {15, 2, 0, 1}, {13, 1, 2, 0}}, {102});

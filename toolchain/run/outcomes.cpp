@@ -12,7 +12,7 @@ namespace {
 constexpr Status ok = statusOk;
 
 // clang-format off
-constexpr std::array<OutcomeRow, 13> outcomes = {{
+constexpr std::array<OutcomeRow, 14> outcomes = {{
   // key, scope, name,
   //   vorn run's line, trace's words, the race's words, the grader's words, the studio's words,
   //   exit status under run, trace, race
@@ -31,6 +31,9 @@ constexpr std::array<OutcomeRow, 13> outcomes = {{
      ok, ok, ok},
   {coreRunning, Scope::core, "running",
      "was still running when core {other} ended the run, after {count}", "still running after {count}", "running", "", "still running when core {other} ended the run",
+     ok, ok, ok},
+  {coreForever, Scope::core, "forever",
+     "", "", "forever", "core {core} can run for ever",
      ok, ok, ok},
   {runStopped, Scope::run, "stopped",
      "", "every core that ran stopped", "", "stopped, core {core} after {n} instructions", "finished",

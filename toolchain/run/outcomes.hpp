@@ -41,9 +41,10 @@ enum CoreOutcome : int {
   coreLimit,    // its count went above the limit
   coreFault,    // a run-time error on it ended the run
   coreRunning,  // still active when the other core ended the run
+  coreForever,  // an exploration of every schedule: it runs for ever in a fair loop
 };
 enum RunOutcome : int {
-  runStopped = coreRunning + 1,  // every core that ran stopped
+  runStopped = coreForever + 1,  // every core that ran stopped
   runFault,                      // a run-time error
   runLimit,                      // the instruction limit
 };

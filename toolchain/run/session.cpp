@@ -9,10 +9,14 @@
 
 namespace toolchain {
 
-// The schedule's own state: where vornsim's pass stands, and the random generator.
+// The schedule's own state: where vornsim's pass stands, the random generator, and where a
+// replay stands in its list.
 struct Turns {
   int phase = 0;  // alternate: 0 core 0's turn in the pass, 1 core 1's, 2 the pass is done
   SplitMix64 random{0};
+  std::size_t turn = 0;    // replay: the turn of the list that gives the next choice
+  std::uint64_t used = 0;  // ... and how many of its steps have run
+  int chose = 0;           // ... the core of the last choice (core 0 ran every step before core 1 started)
 };
 
 // How much of each kept text belongs to the run as it stands.
@@ -43,6 +47,20 @@ struct SessionState {
 
 namespace {
 
+// The next choice of a replay: the list's, then the other core than the last choice.
+int replaychoice(const Replay& list, Turns& t) {
+  if (t.turn < list.size()) {
+    t.chose = list[t.turn].core;
+    if (++t.used == list[t.turn].count) {
+      ++t.turn;
+      t.used = 0;
+    }
+  } else {
+    t.chose = 1 - t.chose;
+  }
+  return t.chose;
+}
+
 // The core that runs next under the turns, or -1 when the run ends here (none active, or a
 // pass that took a core above the limit under alternate, which sets overlimit).
 int choose(const SessionState& s, Turns& t, bool& overlimit) {
@@ -52,6 +70,11 @@ int choose(const SessionState& s, Turns& t, bool& overlimit) {
   if (s.p.options.schedule == Schedule::random) {
     if (!zero && !one) return -1;
     if (zero && one) return static_cast<int>(t.random.next() & 1u);
+    return zero ? 0 : 1;
+  }
+  if (s.p.options.schedule == Schedule::replay) {
+    if (!zero && !one) return -1;
+    if (zero && one) return replaychoice(s.p.options.replay, t);
     return zero ? 0 : 1;
   }
   // vornsim's pass: core 0 if active, then core 1 if active (tested after core 0's
@@ -205,7 +228,8 @@ Result<void> Session::load(std::string_view object) {
 void Session::start(const RunOptions& options) {
   SessionState& s = *state_;
   s.p.options = options;
-  s.p.turns = Turns{0, SplitMix64(options.seed)};
+  s.p.turns = Turns{};
+  s.p.turns.random = SplitMix64(options.seed);
   vornsim::startstate(s.machine);
   s.machine.core[0].active = true;
   s.machine.core[1].active = false;
@@ -269,7 +293,7 @@ void Session::execute(int n, StepRecord* record) {
     record->word = c.ir;
     if (record->registers) record->after = c.reg;
   }
-  if (s.p.options.schedule == Schedule::random && c.icount > s.p.options.limit) {
+  if (s.p.options.schedule != Schedule::alternate && c.icount > s.p.options.limit) {
     s.p.overlimit = true;
     end();
   } else if (!s.machine.core[0].active && !s.machine.core[1].active) {
@@ -372,7 +396,7 @@ Snapshot Session::save(const Snapshot* base) const {
   saved->heapptr = m.heapptr;
   saved->error = m.error;
   saved->p = state_->p;
-  saved->own = sizeof(SavedState) + saved->p.fault.text.capacity();
+  saved->own = sizeof(SavedState) + saved->p.fault.text.capacity() + saved->p.options.replay.capacity() * sizeof(Turn);
   const SavedState* from = base != nullptr ? base->state_.get() : nullptr;
   for (std::size_t k = 0; k < pageCount; ++k) {
     const std::int32_t* words = m.mem.data() + k * pageWords;

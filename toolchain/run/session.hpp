@@ -29,6 +29,7 @@ struct RunOptions {
   int limit = defaultLimit;  // a core may execute this many instructions; one more ends the run
   Schedule schedule = Schedule::alternate;
   std::uint64_t seed = 0;  // the random schedule's seed
+  Replay replay{};         // the replay schedule's list
 };
 
 struct CoreReport {

@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
+#include "build/disassemble.hpp"
+#include "text/joined.hpp"
 
 namespace toolchain {
+
+std::string instructionof(const TracedStep& s, const CodeIndex& map) {
+  if (s.outside) return joined("; address ", std::to_string(s.record.pc), " is outside memory");
+  const std::string_view listed = map.instruction(s.record.pc, s.record.word);
+  return listed.empty() ? instructiontext(isa::decode(s.record.word)) : std::string(listed);
+}
 
 Tracer::Tracer(const Program& p)
     : program_(p), map_(p), session_(out_.file(), notes_.file(), 0), counts_(map_.names().size()) {

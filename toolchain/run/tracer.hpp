@@ -29,6 +29,10 @@ struct TracedStep {
   std::size_t function = 0;  // CodeIndex::function of its address
 };
 
+// The instruction of a step as `vorn dis` writes it (jump targets by label while the word is
+// the object file's), or why there was no word.
+std::string instructionof(const TracedStep& s, const CodeIndex& map);
+
 // How many instructions a function executed on each core.
 struct FunctionCount {
   std::size_t function = 0;  // its number in the code map
