@@ -7,7 +7,7 @@
 //
 //   facts()                    the machine's and the languages' facts, for the page's tables
 //   build(name, text)          compile (.vn), assemble (.s) or take (.obj) a program, load it
-//   reset(options)             reload it: {"limit": N, "schedule": "random", "seed": "S"}
+//   reset(options)             reload it: {"limit": N, "schedule": "random", "seed": "S"}, or "replay:0:12,1:3"
 //   step(count)                count instructions, as the schedule picks the cores
 //   stepLine(core, breaks)     to the next statement of the core, into calls
 //   stepOver(core, breaks)     to the next statement of the core's function or its caller
@@ -46,6 +46,7 @@
 #include "debug/explain.hpp"
 #include "debug/names.hpp"
 #include "diagnose/checks.hpp"
+#include "explore/story.hpp"
 #include "diagnose/diagnostics.hpp"
 #include "isa.hpp"
 #include "run/outcomes.hpp"
@@ -196,6 +197,7 @@ struct State {
   bool loaded = false;
   std::size_t output = 0, notes = 0, transcript = 0;  // bytes of each handed over
   long steps = 0;                                      // executed by the current call
+  std::optional<json> story;                           // the replay schedule's story, once told
 };
 
 State state;
@@ -283,7 +285,7 @@ std::string statejson() {
           {"transcript", ""},
           {"heap", 0},
           {"limit", state.options.limit},
-          {"schedule", std::string(toolchain::schedulename(state.options.schedule))},
+          {"schedule", toolchain::scheduletext(state.options.schedule, state.options.replay)},
           {"seed", std::to_string(state.options.seed)},
           {"last", nullptr},
           {"fault", nullptr},
@@ -372,6 +374,7 @@ void setbreaks(const std::string& text) {
 toolchain::Result<void> startrun() {
   state.output = state.notes = state.transcript = 0;
   state.steps = 0;
+  state.story.reset();
   toolchain::Result<void> started = state.debugger->start(state.options);
   state.loaded = static_cast<bool>(started);
   return started;
@@ -485,10 +488,11 @@ std::string reset(const std::string& text) {
     options.limit = static_cast<int>(limit.get<long long>());
   }
   if (o.contains("schedule")) {
-    const std::optional<toolchain::Schedule> s =
-        o["schedule"].is_string() ? toolchain::schedulenamed(o["schedule"].get<std::string>()) : std::nullopt;
-    if (!s) return error("the schedule is alternate or random");
-    options.schedule = *s;
+    if (!o["schedule"].is_string()) return error("the schedule is alternate, random or replay:CORE:COUNT,...");
+    const toolchain::Result<toolchain::ScheduleText> s = toolchain::scheduleof(o["schedule"].get<std::string>());
+    if (!s) return error(s.error());
+    options.schedule = s->schedule;
+    options.replay = s->replay;
   }
   if (o.contains("seed")) {
     const std::optional<std::uint64_t> seed = seedof(o["seed"]);
@@ -598,11 +602,48 @@ json writer(const toolchain::Debugger& d, long step, int core, std::int32_t pc) 
               {"line", d.program().kind == Kind::object ? 0 : d.index().line(pc)}, {"asmLine", d.index().codeline(pc)}};
 }
 
+// The most steps of a replay schedule's run whose story the timeline tells: a witness of an
+// exploration is short, and the story keeps every step of it.
+constexpr long storySteps = 20000;
+
+// An access of a story as the page receives it, the word named by its global as vorn race
+// names it ("" for none).
+json accessjson(const toolchain::Debugger& d, const toolchain::Access& a) {
+  const std::optional<toolchain::Global> g = globalat(d.program(), a.addr);
+  const std::string name = !g ? "" : g->array ? g->name + "[" + std::to_string(a.addr - g->address) + "]" : g->name;
+  return json{{"step", a.step}, {"core", a.core}, {"address", a.addr}, {"write", a.write}, {"before", a.before},
+              {"after", a.after}, {"name", name}};
+}
+
+// The story of the run's replay schedule, told once a run: the steps at which the schedule
+// switched cores (`preempted` when the core switched from could have gone on) and the
+// accesses that made the difference, joined; null for another schedule.
+const json& storyof(const toolchain::Debugger& d) {
+  if (state.story) return *state.story;
+  state.story = json(nullptr);
+  if (state.options.schedule != toolchain::Schedule::replay) return *state.story;
+  toolchain::ExploredOutcome witness;
+  witness.witness = state.options.replay;
+  witness.steps = storySteps;
+  const toolchain::Result<toolchain::Story> told = toolchain::story(d.program(), witness);
+  if (!told) return *state.story;
+  json switches = json::array();
+  for (const toolchain::StoryStep& step : told->steps) {
+    if (!step.switched) continue;
+    switches.push_back(json{{"step", step.traced.record.number}, {"core", step.traced.record.core}, {"preempted", step.preempted}});
+  }
+  json links = json::array();
+  for (const toolchain::Link& l : told->links) links.push_back(json{{"first", accessjson(d, l.first)}, {"second", accessjson(d, l.second)}});
+  state.story = json{{"switches", switches}, {"links", links}, {"steps", told->steps.size()}};
+  return *state.story;
+}
+
 // The run's remembered steps in `count` buckets of equal size (a step each when there are
 // fewer): per bucket the steps each core made and the words each wrote, and the writes to
-// the globals that both cores wrote somewhere in the run, the first few of them in full.
+// the globals that both cores wrote somewhere in the run, the first few of them in full; and
+// under a replay schedule (a witness of an exploration) its story, up to the furthest step.
 std::string timeline(int count) {
-  json j{{"furthest", 0}, {"step", 0}, {"size", 1}, {"buckets", json::array()}, {"shared", json::array()}};
+  json j{{"furthest", 0}, {"step", 0}, {"size", 1}, {"buckets", json::array()}, {"shared", json::array()}, {"story", nullptr}};
   if (!loaded()) return reply(j);
   const toolchain::Debugger& d = *state.debugger;
   const toolchain::History& h = d.history();
@@ -642,6 +683,16 @@ std::string timeline(int count) {
     }
     list.push_back(json{{"from", from}, {"to", to}, {"cores", {h.stepsof(0, from, to), h.stepsof(1, from, to)}},
                         {"writes", writes}, {"sharedWrites", sharedwrites}, {"shared", detail}});
+  }
+  if (const json& story = storyof(d); !story.is_null()) {
+    json shown{{"switches", json::array()}, {"links", json::array()}, {"steps", story["steps"]}};
+    for (const json& w : story["switches"]) {
+      if (w["step"].get<long>() <= last) shown["switches"].push_back(w);
+    }
+    for (const json& l : story["links"]) {
+      if (l["second"]["step"].get<long>() <= last) shown["links"].push_back(l);
+    }
+    j["story"] = shown;
   }
   j["furthest"] = last;
   j["step"] = d.session().steps();

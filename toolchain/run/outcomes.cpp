@@ -33,7 +33,7 @@ constexpr std::array<OutcomeRow, 14> outcomes = {{
      "was still running when core {other} ended the run, after {count}", "still running after {count}", "running", "", "still running when core {other} ended the run",
      ok, ok, ok},
   {coreForever, Scope::core, "forever",
-     "", "", "forever", "core {core} can run for ever",
+     "", "", "forever", "core {core} can run for ever", "can run for ever",
      ok, ok, ok},
   {runStopped, Scope::run, "stopped",
      "", "every core that ran stopped", "", "stopped, core {core} after {n} instructions", "finished",

@@ -97,7 +97,7 @@ class Studio {
     for (const pane of [this.source, this.assembly, this.listing]) pane.onbreaks = () => this.showbreaks();
     this.who = new WhoPanel($('who'), vorn, (step) => this.travel('gotoStep', step));
     this.machine = new MachineView($('cores'), $('frames'), $('memory'), vorn, (target) => this.askwho(target));
-    this.timeline = new Timeline($('timeline'), vorn, (step) => this.travel('gotoStep', step));
+    this.timeline = new Timeline($('timeline'), $('story'), vorn, (step) => this.travel('gotoStep', step));
     this.timelineat = 0;    // when the timeline was last fetched during a run
     this.showpane = layout($('workspace'), $('pane-tabs'));
     this.machinefacts();
@@ -277,9 +277,33 @@ class Studio {
       this.notice(`The link's program could not be read: ${link.error}.`);
       return false;
     }
+    if (link.schedule !== null && !this.setschedule(link.schedule, link.seed)) {
+      this.notice(`The link's schedule could not be read: ${link.schedule.slice(0, 40)} is alternate, random or replay:CORE:COUNT,….`);
+    }
     const kind = kindcode[JSON.parse(this.vorn.build('shared', link.text)).kind];
     this.openfile(link.name ?? `shared${extensionof[kind]}`, link.text);
+    if (this.blocked && link.schedule !== null) this.notice(`The link's schedule could not be read: ${this.blocked}.`);
     return true;
+  }
+
+  // Sets the schedule controls to a schedule's text (and a random one's seed); false for a
+  // text that names no schedule of the menu's.
+  setschedule(text, seed) {
+    const replay = text.startsWith('replay:');
+    const kind = replay ? 'replay' : text;
+    if (![...$('schedule').options].some((o) => o.value === kind)) return false;
+    $('schedule').value = kind;
+    if (replay) $('replay').value = text.slice('replay:'.length);
+    if (seed !== null) $('seed').value = seed;
+    this.showschedule();
+    return true;
+  }
+
+  // Shows the replay list's field only for the replay schedule.
+  showschedule() {
+    const replay = $('schedule').value === 'replay';
+    $('replay').hidden = !replay;
+    $('replay-label').hidden = !replay;
   }
 
   // ---------------------------------------------------------------- building
@@ -390,8 +414,9 @@ class Studio {
   // its digits: a number of JavaScript holds only 53 of its 64 bits.
   options() {
     const limit = Number($('limit').value);
+    const kind = $('schedule').value;
     return { limit: $('limit').value !== '' && Number.isInteger(limit) && limit >= 0 ? limit : facts.defaultLimit,
-      schedule: $('schedule').value, seed: $('seed').value.trim() };
+      schedule: kind === 'replay' ? `replay:${$('replay').value.trim()}` : kind, seed: $('seed').value.trim() };
   }
 
   // Loads the built program afresh with the options of the controls.
@@ -681,7 +706,8 @@ class Studio {
     const words = this.running ? standingwords('live', 'running') : st.words;
     const icounts = st.cores.map((c) => c.icount).join(' + ');
     switch (key) {
-      case 'ready': return st.schedule === 'random' ? `${words}: random schedule with seed ${st.seed}` : words;
+      case 'ready': return st.schedule === 'random' ? `${words}: random schedule with seed ${st.seed}`
+        : st.schedule.startsWith('replay:') ? `${words}: replay schedule ${st.schedule.slice('replay:'.length)}` : words;
       case 'running': return `${words}: ${icounts} instructions`;
       case 'paused': return `${words} after ${icounts} instructions`;
       case 'breakpoint': {
@@ -742,7 +768,7 @@ class Studio {
   // Puts the program and its name into the page's address and copies it; a link longer than
   // browsers open is not made: the file is offered for download instead.
   share() {
-    const link = sharelink(window.location, this.source.text(), this.name);
+    const link = sharelink(window.location, this.source.text(), this.name, { text: this.options().schedule, seed: this.options().seed });
     if (link.length > linkmax) {
       const kb = Math.ceil(link.length / 1024);
       this.notice(`The share link of ${this.name} would be ${kb} KB long, more than browsers open (${linkmax / 1024} KB): save the file and hand it out instead.`, this.name);
@@ -807,7 +833,12 @@ class Studio {
     $('goto-step').addEventListener('change', () => this.gotostep());
     $('who-name').addEventListener('keydown', (e) => { if (e.key === 'Enter') this.askwhonamed(); });
     $('reset').addEventListener('click', () => { this.reset(); if (this.result && !this.result.ok) this.build(); });
-    for (const id of ['limit', 'schedule', 'seed']) $(id).addEventListener('change', () => this.reset());
+    for (const id of ['limit', 'seed', 'replay']) $(id).addEventListener('change', () => this.reset());
+    $('schedule').addEventListener('change', () => {
+      this.showschedule();
+      if ($('schedule').value !== 'replay' || $('replay').value.trim()) this.reset();
+      else $('replay').focus();
+    });
     $('core').addEventListener('change', () => this.render());
     $('address').addEventListener('input', () => { if (this.state) this.showmemory(); });
     window.addEventListener('hashchange', () => this.openlink());

@@ -1,6 +1,7 @@
 // Share links: after "#", key=value pairs joined by "&": `src`, the program's UTF-8 bytes in
-// base64url without padding, and `name`, the file's name (percent-encoded); keys the page does
-// not know are passed over, so that a link of a later page still opens its program. A link
+// base64url without padding, `name`, the file's name, and `schedule` (`random` with its
+// `seed`, or a replay schedule `replay:0:12,1:3`), each percent-encoded; keys the page does not
+// know are passed over, so that a link of a later page still opens its program. A link
 // longer than browsers open is refused when it is made.
 export const linkmax = 64 * 1024;  // characters of a link browsers are sure to open
 
@@ -25,7 +26,8 @@ export function decodesource(code) {
 }
 
 // What a fragment carries: null when it is no share link (empty), {error} when it cannot be
-// read, else {text, name} (name null when the link gives none, as the first links did).
+// read, else {text, name, schedule, seed} (each null when the link gives none, as the first
+// links did; the schedule's text as the link gives it, for the binding to read).
 export function readlink(hash) {
   const fragment = hash.replace(/^#/, '');
   if (fragment === '') return null;
@@ -49,10 +51,26 @@ export function readlink(hash) {
     }
     if (!/^[^/\\\n]{1,200}$/.test(name)) return { error: 'its name (name=) is no file name' };
   }
-  return { text, name };
+  const decoded = (key) => {
+    if (!fields.has(key)) return null;
+    try {
+      return decodeURIComponent(fields.get(key));
+    } catch {
+      return undefined;
+    }
+  };
+  const schedule = decoded('schedule');
+  const seed = decoded('seed');
+  if (schedule === undefined || seed === undefined) return { error: 'its schedule (schedule=, seed=) is not percent-encoded UTF-8' };
+  if (seed !== null && !/^\d{1,20}$/.test(seed)) return { error: 'its seed (seed=) is no whole number' };
+  return { text, name, schedule, seed };
 }
 
-// The page's address with a program and its name in the fragment.
-export function sharelink(location, text, name) {
-  return `${location.href.replace(/#.*$/, '')}#src=${encodesource(text)}&name=${encodeURIComponent(name)}`;
+// The page's address with a program, its name and, unless it is the alternate one, the run's
+// schedule ({text, seed}) in the fragment.
+export function sharelink(location, text, name, schedule) {
+  const link = `${location.href.replace(/#.*$/, '')}#src=${encodesource(text)}&name=${encodeURIComponent(name)}`;
+  if (!schedule || schedule.text === 'alternate') return link;
+  const seed = schedule.text === 'random' ? `&seed=${encodeURIComponent(schedule.seed)}` : '';
+  return `${link}&schedule=${encodeURIComponent(schedule.text)}${seed}`;
 }

@@ -3,8 +3,11 @@
 // both cores wrote marked on the lane of the core that wrote, and the step the run stands at
 // as a cursor. A click travels to the step under the pointer; with the focus on it, the arrow
 // keys move the cursor a step (Shift: a tick), Page Up and Page Down a tenth of the run, Home
-// and End to its start and to the furthest step it has reached. What it draws is the
-// binding's timeline(); every step it goes to is the engine's.
+// and End to its start and to the furthest step it has reached. Under a replay schedule (a
+// witness of vorn race --all) it tells the witness's story: the steps at which the schedule
+// switched cores, and the accesses that made the difference joined across the lanes, listed
+// too, each a way to its step. What it draws is the binding's timeline(); every step it goes
+// to is the engine's.
 const svgns = 'http://www.w3.org/2000/svg';
 const lane = 14;     // pixels of a core's lane
 const gap = 4;       // pixels between the lanes
@@ -22,9 +25,10 @@ function svg(tag, attrs = {}) {
 const steps = (n) => `${n} step${n === 1 ? '' : 's'}`;
 
 export class Timeline {
-  // box: the element that holds it; ontravel(step) goes to a step.
-  constructor(box, vorn, ontravel) {
+  // box: the element that holds it, storybox the story's list; ontravel(step) goes to a step.
+  constructor(box, storybox, vorn, ontravel) {
     this.box = box;
+    this.storybox = storybox;
     this.vorn = vorn;
     this.ontravel = ontravel;
     this.data = null;     // the buckets last fetched
@@ -44,6 +48,7 @@ export class Timeline {
   clear() {
     this.data = null;
     this.svg.replaceChildren();
+    this.storybox.hidden = true;
     this.box.setAttribute('aria-valuemax', '0');
     this.box.setAttribute('aria-valuenow', '0');
     this.box.setAttribute('aria-valuetext', 'no run');
@@ -95,11 +100,70 @@ export class Timeline {
         }
       }
     }
+    if (d.story) this.drawstory(frag, d.story);
     this.line = svg('line', { class: 'cursor', y1: 0, y2: 2 * lane + gap });
     frag.append(this.line);
     this.svg.replaceChildren(frag);
     this.svg.setAttribute('width', String(this.width));
+    this.liststory(d.story);
   }
+
+  // The middle of a step's tick on a core's lane.
+  at(step, core) { return [this.x(step - 0.5), core * (lane + gap) + lane / 2]; }
+
+  // The story's marks: a line across the lanes where the schedule switched cores (a heavy one
+  // where it preempted a core), and each pair of accesses joined, a write a full dot.
+  drawstory(frag, story) {
+    for (const w of story.switches) {
+      const x = this.x(w.step - 1);
+      frag.append(svg('line', { class: `switch${w.preempted ? ' preempted' : ''}`, x1: x, x2: x, y1: 0, y2: 2 * lane + gap, 'data-step': w.step }));
+    }
+    for (const l of story.links) {
+      const [x1, y1] = this.at(l.first.step, l.first.core);
+      const [x2, y2] = this.at(l.second.step, l.second.core);
+      frag.append(svg('line', { class: 'joined', x1, y1, x2, y2, 'data-from': l.first.step, 'data-to': l.second.step }));
+      for (const a of [l.first, l.second]) {
+        const [cx, cy] = this.at(a.step, a.core);
+        frag.append(svg('circle', { class: `access${a.write ? ' write' : ''}`, cx, cy, r: 3.5, 'data-step': a.step }));
+      }
+    }
+  }
+
+  // The story told in words under the machine, each access pair a way to its second step.
+  liststory(story) {
+    this.storybox.hidden = !story;
+    if (!story) return;
+    const preempted = story.switches.filter((w) => w.preempted).length;
+    document.getElementById('story-switches').textContent =
+      `${story.switches.length} switch${story.switches.length === 1 ? '' : 'es'} of core, ${preempted} of them preemption${preempted === 1 ? '' : 's'}` +
+      ` (a core that could have gone on switched from), up to step ${this.data.furthest}; what they changed:`;
+    const list = document.getElementById('story-links');
+    list.replaceChildren();
+    for (const l of story.links) {
+      const li = document.createElement('li');
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'story-link';
+      b.dataset.step = String(l.second.step);
+      b.textContent = Timeline.said(l);
+      b.title = `Travel to step ${l.second.step}`;
+      b.addEventListener('click', () => this.travelto(l.second.step));
+      li.append(b);
+      list.append(li);
+    }
+    if (!story.links.length) list.append(Object.assign(document.createElement('li'), { textContent: 'no access of one core came between two of the other\'s' }));
+  }
+
+  // Two accesses of the cores to one word, in the words vorn race --all --explain gives them.
+  static said(l) {
+    const [a, b] = [l.first, l.second];
+    const word = (x) => x.name || `[${x.address}]`;
+    const access = (x) => (x.write ? `${word(x)} ${x.before} → ${x.after}` : `${word(x)} = ${x.before}`);
+    if (!a.write) return `core ${a.core} read ${access(a)} at step ${a.step}, then core ${b.core} wrote it, ${access(b)} at step ${b.step}`;
+    if (!b.write) return `core ${b.core} read ${access(b)} at step ${b.step}, as core ${a.core} had written it at step ${a.step}`;
+    return `core ${b.core} wrote ${access(b)} at step ${b.step}, over what core ${a.core} had written at step ${a.step}`;
+  }
+
 
   // Puts the cursor at the step the run stands at.
   cursor() {
@@ -125,10 +189,14 @@ export class Timeline {
     const wrote = b.writes[0] + b.writes[1];
     const shared = b.shared.map((w) => `${w.name} by core ${w.core} at step ${w.step} (${w.old} → ${w.value})`);
     const more = b.sharedWrites[0] + b.sharedWrites[1] - shared.length;
+    const story = this.data.story;
+    const switched = story?.switches.filter((w) => w.step >= b.from && w.step <= b.to)
+      .map((w) => `the schedule ${w.preempted ? 'preempted' : 'switched from'} core ${1 - w.core} for core ${w.core} at step ${w.step}`) ?? [];
+    const joined = story?.links.filter((l) => [l.first.step, l.second.step].some((t) => t >= b.from && t <= b.to)).map(Timeline.said) ?? [];
     return [`${b.from === b.to ? `step ${b.from}` : `steps ${b.from} to ${b.to}`}: ${ran}`,
       wrote ? `${wrote} word${wrote === 1 ? '' : 's'} written` : 'no word written',
       ...(shared.length ? [`written by both cores: ${shared.join('; ')}${more > 0 ? `; and ${more} more` : ''}`] : []),
-      'click to travel there'].join('\n');
+      ...switched, ...joined, 'click to travel there'].join('\n');
   }
 
   // Travels to a step, within the run.

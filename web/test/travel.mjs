@@ -9,8 +9,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { here, outdir, examplesdir, vornpath, open, close, shot, outcome, loadexample, edit, clickline, hover,
-  tracesteps } from './page.mjs';
+import { base, here, outdir, examplesdir, vornpath, open, close, shot, outcome, loadexample, edit, clickline, hover,
+  tracesteps, rawrun } from './page.mjs';
+
+const vornrun = rawrun;
 
 // What the page shows at a step: the binding's state (less what belongs to the call that
 // brought it there, and how far the run has been), the cores' boxes with their changed
@@ -326,6 +328,64 @@ test('the timeline: a lane per core, a tick per step, the writes to a global bot
   assert.ok(long.ticks > 300 && long.ticks <= 2 * 1920 / 3, `${long.ticks} ticks drawn`);
   assert.equal(long.marks, long.ticks, 'every tick holds writes of count');
   await close(page);
+});
+
+test('a witness of vorn race --all replayed from a share link, with its story on the timeline', async (t) => {
+  const file = path.join(examplesdir, 'race.vn');
+  const text = fs.readFileSync(file, 'latin1');
+  const report = JSON.parse(execFileSync(vornpath, ['race', file, '--all', '--json'], { encoding: 'latin1' }));
+  // The first outcome of one preemption and the first of three.
+  for (const k of [report.outcomes.findIndex((o) => o.preemptions === 1), report.outcomes.findIndex((o) => o.preemptions === 3)]) {
+    const o = report.outcomes[k];
+    await t.test(`outcome ${k + 1}: ${JSON.stringify(o.output)}, ${o.preemptions} preemptions`, async () => {
+      const schedule = `replay:${o.witness}`;
+      const link = `${base}#src=${Buffer.from(text, 'latin1').toString('base64url')}&name=race.vn&schedule=${encodeURIComponent(schedule)}`;
+      const page = await open(link, { width: 1920, height: 900 });
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('schedule').value, document.getElementById('replay').value]), ['replay', o.witness]);
+      assert.equal(await page.evaluate(() => window.studio.state.schedule), schedule);
+      await page.click('#run');
+      assert.equal(await outcome(page), 'stopped');
+      assert.equal(await page.$eval('#console', (e) => e.textContent), o.output);
+      assert.equal(await page.evaluate(() => window.studio.transcript), vornrun(file, ['--schedule', schedule]));
+      // The story: a heavy line at each preemption, and the accesses the explanation joins.
+      assert.equal(await page.$$eval('#timeline .switch.preempted', (l) => l.length), o.preemptions);
+      const explained = execFileSync(vornpath, ['race', file, '--all', '--explain', String(k + 1)], { encoding: 'latin1' });
+      const changed = explained.slice(explained.indexOf('What the preemptions changed:\n')).split('\n').slice(1)
+        .filter((l) => l.startsWith('  ')).map((l) => l.trim().replace(/ -> /g, ' → '));
+      assert.ok(changed.length > 0);
+      assert.deepEqual(await page.$$eval('#story-links .story-link', (l) => l.map((b) => b.textContent)), changed);
+      assert.equal(await page.$$eval('#timeline .joined', (l) => l.length), changed.length);
+      // A link of the story travels to its later access.
+      const second = await page.$eval('#story-links .story-link', (b) => Number(b.dataset.step));
+      await page.click('#story-links .story-link');
+      assert.equal(await stepnow(page), second);
+      // And the share link of the page carries the schedule on.
+      await page.click('#share');
+      const fields = new URLSearchParams((await page.evaluate(() => window.studio.sharedlink)).split('#')[1]);
+      assert.equal(fields.get('schedule'), schedule);
+      await shot(page, `replay-outcome-${k + 1}`);
+      await close(page);
+    });
+  }
+  await t.test('a random schedule goes into a link with its seed; a replay list that cannot be read is said', async () => {
+    const page = await open();
+    await loadexample(page, 'race.vn');
+    await page.select('#schedule', 'random');
+    await page.$eval('#seed', (e) => { e.value = '7'; e.dispatchEvent(new Event('change')); });
+    await page.click('#share');
+    const fields = new URLSearchParams((await page.evaluate(() => window.studio.sharedlink)).split('#')[1]);
+    assert.deepEqual([fields.get('schedule'), fields.get('seed')], ['random', '7']);
+    await page.select('#schedule', 'replay');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'replay', 'an empty list is asked for');
+    await page.$eval('#replay', (e) => { e.value = '0:3,2:1'; e.dispatchEvent(new Event('change')); });
+    const said = await page.$eval('#status', (e) => e.textContent);
+    assert.match(said, /replay/);
+    assert.equal(await page.$eval('#run', (e) => e.getAttribute('aria-disabled')), 'true');
+    await close(page);
+    const broken = await open(`${base}#src=${Buffer.from(text, 'latin1').toString('base64url')}&schedule=sometimes`);
+    assert.match(await broken.$eval('#notice-text', (e) => e.textContent), /schedule could not be read/);
+    await close(broken);
+  });
 });
 
 test('speed: stepping back in a run of ten million steps, within 50 ms, the history within 128 MB', async () => {

@@ -495,7 +495,7 @@ test('the run and each core are said in the words of the binding\'s table', asyn
     assert.ok(row, `${scope} ${key} is in the table`);
     return row.words.replace('{other}', String(1 - core));
   };
-  assert.equal(table.length, 13);
+  assert.ok(table.length >= 13 && table.every((r) => r.words), 'every outcome has the studio\'s words');
   const titles = () => page.$$eval('.core h3', (hs) => hs.map((h) => h.textContent));
   await loadexample(page, 'dualcore.vn');
   assert.deepEqual(await titles(), [`core 0: ${words('core', 'ready')}`, `core 1: ${words('core', 'none')}`]);
