@@ -44,10 +44,11 @@ export class Timeline {
     box.addEventListener('keydown', (e) => this.key(e));
   }
 
-  // Empties it: no run.
+  // Empties it: no run, the lanes bare.
   clear() {
     this.data = null;
-    this.svg.replaceChildren();
+    this.line = null;
+    this.svg.replaceChildren(...[0, 1].map((core) => svg('rect', { class: 'lane', x: 0, y: core * (lane + gap), width: '100%', height: lane })));
     this.storybox.hidden = true;
     this.box.setAttribute('aria-valuemax', '0');
     this.box.setAttribute('aria-valuenow', '0');

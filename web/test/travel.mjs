@@ -482,4 +482,19 @@ test('the pictures of going back in the guide', async () => {
   assert.ok(await tooltip(page, 'assembly', line));
   await clip('studio-explain', '.cm-tooltip-hover', 6);
   await close(page);
+  // A witness of three preemptions replayed: its story on the timeline, and in words.
+  const file = path.join(examplesdir, 'race.vn');
+  const report = JSON.parse(execFileSync(vornpath, ['race', file, '--all', '--json'], { encoding: 'latin1' }));
+  const witness = report.outcomes.find((o) => o.preemptions === 3).witness;
+  const text = fs.readFileSync(file, 'latin1');
+  const replay = await open(`${base}#src=${Buffer.from(text, 'latin1').toString('base64url')}&name=race.vn&schedule=${encodeURIComponent(`replay:${witness}`)}`,
+    { width: 1280, height: 720 });
+  await replay.click('#run');
+  assert.equal(await outcome(replay), 'stopped');
+  await replay.evaluate(() => document.getElementById('story').scrollIntoView());
+  const r = await replay.$eval('.travel', (e) => { const b = e.getBoundingClientRect(); return { y: b.top, height: b.height }; });
+  const story = await replay.$eval('#story', (e) => { const b = e.getBoundingClientRect(); return { x: b.left, y: b.top, width: b.width, height: b.height }; });
+  await replay.screenshot({ path: path.join(outdir, 'studio-replay.png'), clip: { x: 0, y: r.y, width: 1280, height: r.height } });
+  await replay.screenshot({ path: path.join(outdir, 'studio-story.png'), clip: { x: story.x - 4, y: story.y - 4, width: story.width + 8, height: story.height + 8 } });
+  await close(replay);
 });
