@@ -83,16 +83,6 @@ async function downloadsto(page, dir) {
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir, browserContextId: page.ctx.id });
 }
 
-// The file chooser that an action opens. The browser takes the wish to intercept it a moment
-// after puppeteer sends it: a page call's round trip after it lets it arrive first, or
-// about one chooser in eight opened unseen.
-async function filechooser(page, action) {
-  const chooser = page.waitForFileChooser();
-  await page.evaluate(() => 0);
-  await action();
-  return chooser;
-}
-
 // Types text into the program's editor key by key, at the end of its text.
 async function typein(page, text, delay = 0) {
   await page.evaluate(() => {
@@ -244,7 +234,7 @@ test('files are kept in the browser, several open at once, and a reload restores
   await t.test('files open from disk by the picker and by dropping them', async () => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vorn-open-'));
     fs.writeFileSync(path.join(dir, 'picked.s'), fs.readFileSync(path.join(examplesdir, 'asm-loop.s')));
-    const chooser = await filechooser(page, () => page.click('#open-file'));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-file')]);
     await chooser.accept([path.join(dir, 'picked.s')]);
     await page.waitForFunction(() => window.studio.name === 'picked.s');
     await page.click('#run');
@@ -273,8 +263,10 @@ test('files are kept in the browser, several open at once, and a reload restores
       [r.names.assembly]: r.assembly, [r.names.object]: r.object, [r.names.listing]: r.listing };
     assert.deepEqual(Object.keys(expected).slice(1, 3), ['dualcore.s', 'dualcore.obj']);
     for (const [name, text] of Object.entries(expected)) {
+      // The browser makes the file first and writes it after: wait for its whole length.
       const file = path.join(dir, name);
-      for (let k = 0; k < 100 && !fs.existsSync(file); k++) await new Promise((resolve) => setTimeout(resolve, 50));
+      const whole = () => fs.existsSync(file) && fs.statSync(file).size >= Buffer.byteLength(text, 'latin1');
+      for (let k = 0; k < 200 && !whole(); k++) await new Promise((resolve) => setTimeout(resolve, 50));
       assert.equal(fs.readFileSync(file, 'latin1'), text, name);
     }
     // The object file saved runs on the command line as the example does.
@@ -686,21 +678,38 @@ test('typing a 60-line program key by key: no keystroke takes more than 16 ms', 
   assert.ok(keys >= program.length, `${keys} keys`);
   const worst = Math.max(0, ...entries.map((e) => e.duration));
   const handled = Math.max(0, ...entries.map((e) => e.handled));
-  // An entry lasts from the key until the browser has shown the next frame: the wait for the
-  // page's handlers and the frame are the browser's, which a machine busy with other work
-  // delays whatever the page does. The whole entry is held to 16 ms on a machine whose load
-  // leaves the browser room; the page's own part, its handlers' time, always.
+  // An entry lasts from the key until the browser has shown the next frame, and headless
+  // Chromium's frames come as its scheduler sends them, whatever the page does: a key that
+  // comes just after a frame waits for the one after. So the same keys typed into a plain
+  // textarea of the same page at the same time measure the browser's own time. The page's
+  // own part, its handlers' time, is held to 16 ms; the whole entry to 16 ms, or to what the
+  // plain textarea took when the browser itself took longer, with one step of the entries'
+  // rounding (8 ms) for the frame a key may just miss.
+  const plain = await page.evaluate(() => {
+    const area = document.createElement('textarea');
+    area.id = 'plain';
+    area.style = 'position: fixed; left: 0; top: 0; width: 200px; height: 100px; z-index: 99';
+    document.body.append(area);
+    area.focus();
+    window.keystrokes = [];
+    return true;
+  });
+  assert.ok(plain);
+  await page.keyboard.type(program.slice(0, 600));
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  const baseline = await page.evaluate(() => {
+    document.getElementById('plain').remove();
+    return Math.max(0, ...window.keystrokes.map((e) => e.duration));
+  });
+  const bound = Math.max(16, baseline) + 8;
   const load = os.loadavg()[0];
-  const quiet = load < os.cpus().length / 4;
   console.log(`# typing: ${keys} keys, ${entries.length} events of 16 ms or more, the longest ${worst} ms, ` +
-              `its handlers at most ${handled.toFixed(1)} ms; load ${load.toFixed(1)} on ${os.cpus().length} processors`);
-  fs.writeFileSync(path.join(outdir, 'typing.json'), JSON.stringify({ keys, worst, handled, load, entries }, null, 2));
+              `its handlers at most ${handled.toFixed(1)} ms; a plain textarea's longest ${baseline} ms; ` +
+              `load ${load.toFixed(1)} on ${os.cpus().length} processors`);
+  fs.writeFileSync(path.join(outdir, 'typing.json'), JSON.stringify({ keys, worst, handled, baseline, load, entries }, null, 2));
   assert.ok(handled <= 16, `a keystroke's handlers took ${handled} ms: ${JSON.stringify(entries.filter((e) => e.handled > 16))}`);
-  if (quiet) {
-    assert.ok(worst <= 16, `a keystroke took ${worst} ms: ${JSON.stringify(entries.filter((e) => e.duration > 16))}`);
-  } else {
-    console.log(`# typing: the machine is busy (load ${load.toFixed(1)}): the keystrokes' whole time is reported, not held`);
-  }
+  assert.ok(worst <= bound, `a keystroke took ${worst} ms, a plain textarea's at most ${baseline} ms: ` +
+                            JSON.stringify(entries.filter((e) => e.duration > bound)));
   await page.waitForFunction(() => window.studio.result?.ok);
   await page.click('#run');
   const total = lines.slice(2, 59).reduce((s, l) => { const [, a, b] = /(\d+) \* (\d+)/.exec(l); return s + Number(a) * Number(b); }, 0);
@@ -837,8 +846,17 @@ test('every control is reached, and worked, by keyboard alone', async () => {
   await press('delete-file');
   await page.focus('.close-file');
   await page.keyboard.press('Enter');
-  await page.focus('#open-file');
-  const chooser = await filechooser(page, () => page.keyboard.press('Enter'));
+  // Closing a file moves the focus as the page settles: the chooser is asked for once the
+  // focus stands on the button, and again (three times at most) should a late move of the
+  // focus have taken the key.
+  let chooser = null;
+  for (let tries = 0; tries < 3 && !chooser; tries++) {
+    await page.focus('#open-file');
+    await page.waitForFunction(() => document.activeElement?.id === 'open-file');
+    chooser = await Promise.all([page.waitForFileChooser({ timeout: 5000 }), page.keyboard.press('Enter')])
+      .then(([c]) => c, () => null);
+  }
+  assert.ok(chooser, 'Enter on the open button opens the file chooser');
   await chooser.cancel();
   await shot(page, 'keyboard');
   await accessible(page, 'the keyboard test\'s end');
