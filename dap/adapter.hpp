@@ -84,7 +84,7 @@ class Adapter {
   void stopped(const toolchain::Stop& s, const std::string& reason);
   int coreof(const json& args) const;
 
-  // ---- inspect.cpp
+  // ---- stopped.cpp
   void threads(const json& r);
   void stacktrace(const json& r);
   void scopes(const json& r);

@@ -92,21 +92,21 @@ const typedblanks = EditorView.inputHandler.of((view, from, to, text) => {
 const pasteasis = EditorState.transactionFilter.of((tr) => {
   if (!tr.isUserEvent('input.paste') || !tr.docChanged) return tr;
   const doc = tr.startState.doc;
-  const specs = [];
+  const edits = [];
   let plain = true;
   tr.changes.iterChanges((from, to, _fromB, _toB, inserted) => {
     const text = inserted.toString();
     const line = doc.lineAt(from);
     const before = doc.sliceString(line.from, from);
     if (/^[ \t]+$/.test(before) && /^[ \t]/.test(text)) {
-      specs.push({ from: line.from, to, insert: text });
+      edits.push({ from: line.from, to, insert: text });
       plain = false;
     } else {
-      specs.push({ from, to, insert: text });
+      edits.push({ from, to, insert: text });
     }
   });
   if (plain) return tr;
-  const changes = tr.startState.changes(specs);
+  const changes = tr.startState.changes(edits);
   return { changes, selection: EditorSelection.cursor(changes.mapPos(tr.startState.selection.main.head, 1)), userEvent: 'input.paste' };
 });
 
