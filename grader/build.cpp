@@ -107,6 +107,8 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
     if (b.program.failed == toolchain::Stage::assemble) {
       b.cause = Cause::assemble;
       b.message = "the assembler refuses the submission: " + headline(toolchain::builddiagnostic(b.program));
+    } else {
+      b.index = std::make_shared<const toolchain::CodeIndex>(b.program);
     }
     return b;
   }
@@ -127,6 +129,7 @@ Built buildfortest(std::string_view path, toolchain::Kind kind, std::string_view
   }
   b.globals = p.compiled.globals;
   checked(b);
+  if (p.failed == toolchain::Stage::none) b.index = std::make_shared<const toolchain::CodeIndex>(p);
   return b;
 }
 

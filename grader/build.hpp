@@ -3,11 +3,13 @@
 // warnings `vorn check` gives for the program built; its globals.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "build/codeindex.hpp"
 #include "build/program.hpp"
 #include "results.hpp"
 
@@ -23,6 +25,9 @@ struct Built {
   std::string missing;          // with Cause::missing, the function the test's main calls
   std::vector<std::string> warnings;  // the checks' warnings of the program, a line each
   std::vector<Global> globals;  // a compiled program's globals, in declaration order
+  // The program's code, indexed once for every test that runs it (the run-time checks, a
+  // fault's place); null when it did not build.
+  std::shared_ptr<const toolchain::CodeIndex> index;
 };
 
 // A source built for a test: with no main source, exactly as toolchain::build builds it;

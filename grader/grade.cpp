@@ -83,10 +83,9 @@ std::string endingof(const toolchain::Session& s) { return toolchain::told(s, to
 
 // Where a run-time error stands in the program: its file and line, the function and the
 // statement, or the test's main when the fault lies in code the test gave.
-std::string faultplace(const toolchain::Program& p, const toolchain::Session& s) {
+std::string faultplace(const toolchain::Program& p, const toolchain::CodeIndex& index, const toolchain::Session& s) {
   const toolchain::Fault& f = *s.fault();
   const std::int32_t from = f.fetch ? s.previous(f.core) : f.at;
-  const toolchain::CodeIndex index(p);
   if (p.kind == toolchain::Kind::source) {
     const toolchain::LineOrigin origin = index.origin(from);
     if (origin.place.line == 0) return "";
@@ -171,7 +170,7 @@ TestResult judged(const Assignment& a, const Test& t, const Built& b, const Run&
   if (run.ended != t.outcome) {
     const Cause c = run.ended == Outcome::fault ? Cause::fault : run.ended == Outcome::limit ? Cause::limit : Cause::outcome;
     why.add(c, r.ending + ", but " + expectedending(t.outcome));
-    if (run.ended == Outcome::fault && run.session != nullptr) why.add(c, faultplace(b.program, *run.session));
+    if (run.ended == Outcome::fault && run.session != nullptr) why.add(c, faultplace(b.program, *b.index, *run.session));
   }
   why.add(Cause::output, mismatch(t, r.output));
   if (t.budget && r.allinstructions() > *t.budget) {
@@ -326,12 +325,14 @@ TestResult runtest(const Assignment& a, const Test& t, const Built& b) {
   s.start(toolchain::RunOptions{a.limit, toolchain::Schedule::alternate, 0});
   // The run-time checks watch the run; what they find is told with the test and never
   // decides it or costs a point.
-  const toolchain::CodeIndex index(b.program);
-  toolchain::RunWatch watch(b.program, index);
-  toolchain::finishwatched(s, a.watch ? &watch : nullptr, false);
-  for (const toolchain::WatchFinding& f : watch.findings()) {
-    r.findings.push_back(std::string(
-        toolchain::firstline(toolchain::render(watch.diagnostic(f, toolchain::Severity::warning)))));
+  std::optional<toolchain::RunWatch> watch;
+  if (a.watch) watch.emplace(b.program, *b.index);
+  toolchain::finishwatched(s, watch ? &*watch : nullptr, false);
+  if (watch) {
+    for (const toolchain::WatchFinding& f : watch->findings()) {
+      r.findings.push_back(std::string(
+          toolchain::firstline(toolchain::render(watch->diagnostic(f, toolchain::Severity::warning)))));
+    }
   }
   return judged(a, t, b, runof(s), r);
 }

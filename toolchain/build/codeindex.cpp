@@ -90,6 +90,12 @@ CodeIndex::CodeIndex(const Program& p) : kind_(p.kind) {
     }
     return it->second;
   };
+  // An assembly program's labels by address (of two at one address, the later in the text last), walked
+  // once beside the words: each word's function is the label at or before it.
+  std::vector<const Label*> labels;
+  for (const Label& l : p.assembled.labels) labels.push_back(&l);
+  std::stable_sort(labels.begin(), labels.end(), [](const Label* a, const Label* b) { return a->address < b->address; });
+  std::size_t passed = 0;  // the labels at or before the word
   for (std::size_t k = 0; k < count; ++k) {
     Word& w = words_[k];
     w.asmline = asmlineof(p, k);
@@ -106,11 +112,8 @@ CodeIndex::CodeIndex(const Program& p) : kind_(p.kind) {
         w.framecode = w.origin.place.line != 0 && w.origin.place == def->place;
       }
     } else {
-      const Label* best = nullptr;
-      for (const Label& l : p.assembled.labels) {
-        if (l.address <= addr && (best == nullptr || l.address >= best->address)) best = &l;
-      }
-      if (best != nullptr) w.function = number(best->name, 0);
+      while (passed < labels.size() && labels[passed]->address <= addr) ++passed;
+      if (passed > 0) w.function = number(labels[passed - 1]->name, 0);
     }
   }
   // Each function's entry and end, and the frame its entry code builds.

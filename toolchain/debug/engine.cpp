@@ -157,6 +157,17 @@ bool Debugger::stopsat(Stop& s) const {
   return true;
 }
 
+Debugger::Go Debugger::onestep(Stop& s) {
+  if (pausing_) {
+    s.reason = StopReason::pause;
+    return Go::stop;
+  }
+  if (!advance()) return Go::end;
+  ++s.executed;
+  if (stopsat(s)) return Go::stop;
+  return session_.ended() ? Go::end : Go::on;
+}
+
 Stop Debugger::finishstop(Stop s) {
   if (session_.ended() && s.reason != StopReason::breakpoint) s.reason = StopReason::ended;
   if (s.reason == StopReason::pause) pausing_ = false;
@@ -211,14 +222,9 @@ Stop Debugger::stepstatement(int core, long budget, Mode mode) {
     awaited = Return{true, chain[1].pc, chain[1].fp};
   }
   for (long k = 0; k < budget; ++k) {
-    if (pausing_) {
-      s.reason = StopReason::pause;
-      return finishstop(s);
-    }
-    if (!advance()) break;
-    ++s.executed;
-    if (stopsat(s)) return finishstop(s);
-    if (session_.ended()) break;
+    const Go go = onestep(s);
+    if (go == Go::stop) return finishstop(s);
+    if (go == Go::end) break;
     const CoreState c = session_.cpu(core);
     if (!wasactive) {
       if (c.active) {
@@ -270,14 +276,9 @@ Stop Debugger::run(long budget) {
     }
   }
   for (long k = 0; k < budget; ++k) {
-    if (pausing_) {
-      s.reason = StopReason::pause;
-      return finishstop(s);
-    }
-    if (!advance()) break;
-    ++s.executed;
-    if (stopsat(s)) return finishstop(s);
-    if (session_.ended()) break;
+    const Go go = onestep(s);
+    if (go == Go::stop) return finishstop(s);
+    if (go == Go::end) break;
   }
   s.reason = session_.ended() ? StopReason::ended : StopReason::budget;
   return finishstop(s);

@@ -176,6 +176,10 @@ class Debugger {
   // Whether the step just made reached a breakpoint or changed what a watch watches: then s
   // tells which.
   bool stopsat(Stop& s) const;
+  // One instruction of a call that runs on: on when the call goes on, stop when a pause, a
+  // breakpoint or a watch stops it there (s says which), end when the run has ended.
+  enum class Go { on, stop, end };
+  Go onestep(Stop& s);
   // The statement of an address as stepping sees it: a function's entry and exit code has none.
   Place stepplace(std::int32_t addr) const;
   Stop finishstop(Stop s);

@@ -12,6 +12,7 @@
 #include "isa.hpp"
 #include "build/codeindex.hpp"
 #include "build/program.hpp"
+#include "text/fillin.hpp"
 #include "text/lines.hpp"
 
 namespace toolchain {
@@ -153,31 +154,20 @@ std::string statementat(std::string_view source, Place place) {
 
 // ---------------------------------------------------------------- words of a row
 
-std::string substitute(std::string_view text, std::string_view name, std::string_view token) {
-  std::string out;
-  for (std::size_t k = 0; k < text.size();) {
-    if (text.substr(k, 6) == "{name}") {
-      out += name;
-      k += 6;
-    } else if (text.substr(k, 7) == "{token}") {
-      out += token;
-      k += 7;
-    } else {
-      out += text[k++];
-    }
-  }
-  return out;
-}
-
 // A diagnostic from a row: its words with the name and token put in, the program's own
 // message behind them in brackets.
 void words(Diagnostic& d, const Message* row, std::string_view original, std::string_view name,
            std::string_view token) {
   const std::string n = shown(name);
   const std::string t = shown(token);
+  const auto value = [&n, &t](std::string_view key) -> std::optional<std::string> {
+    if (key == "name") return n;
+    if (key == "token") return t;
+    return std::nullopt;
+  };
   if (row != nullptr) {
-    d.message = substitute(row->wording, n, t);
-    d.hint = substitute(row->hint, n, t);
+    d.message = fillin(row->wording, value);
+    d.hint = fillin(row->hint, value);
   } else {
     d.message = "the toolchain's table has no words for this message";
     d.hint = "look the message up in docs/tools.md";

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "build/language.hpp"
+#include "text/fillin.hpp"
 #include "text/lines.hpp"
 
 namespace toolchain {
@@ -180,23 +181,6 @@ constexpr std::array<Hint, 10> table = {{
 }};
 // clang-format on
 
-std::string substitute(std::string_view text, std::string_view word, std::string_view fallback) {
-  std::string out;
-  for (std::size_t k = 0; k < text.size();) {
-    if (text.substr(k, 6) == "{word}") {
-      out += word;
-      k += 6;
-    } else if (text.substr(k, 10) == "{fallback}") {
-      out += fallback;
-      k += 10;
-    } else {
-      out += text[k++];
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 // The edit distance of two names, a swap of two neighbours counting one.
 std::size_t distance(std::string_view a, std::string_view b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -218,7 +202,13 @@ std::span<const Hint> hints() { return table; }
 
 std::optional<std::string> hintfor(const HintContext& c) {
   for (const Hint& h : table) {
-    if (const Shown word = h.shows(c)) return substitute(h.text, *word, c.fallback);
+    if (const Shown word = h.shows(c)) {
+      return fillin(h.text, [&](std::string_view key) -> std::optional<std::string> {
+        if (key == "word") return std::string(*word);
+        if (key == "fallback") return std::string(c.fallback);
+        return std::nullopt;
+      });
+    }
   }
   return std::nullopt;
 }

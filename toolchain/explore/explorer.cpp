@@ -461,14 +461,7 @@ Result<void> replay(std::string_view object, const ExploreOptions& eo, ExploredO
   Session s;
   if (!s.load(object)) return Failure{std::string("the program no longer loads")};
   for (const auto& [a, v] : eo.words) s.poke(a, v);
-  RunOptions options;
-  options.limit = largestLimit;
-  options.schedule = Schedule::replay;
-  options.replay = o.witness;
-  for (const Turn& t : o.loop) {
-    for (std::uint64_t k = 0; k < t.count; ++k) addturn(options.replay, t.core);
-  }
-  s.start(options);
+  s.start(witnessoptions(o));
   for (long k = 0; k < o.steps && s.step(); ++k) {
   }
   for (int n = 0; n < isa::coreCount; ++n) o.counts[static_cast<std::size_t>(n)] = s.core(n).count;
@@ -498,6 +491,17 @@ bool before(const ExploredOutcome& a, const ExploredOutcome& b) {
 }
 
 }  // namespace
+
+RunOptions witnessoptions(const ExploredOutcome& o) {
+  RunOptions options;
+  options.limit = largestLimit;
+  options.schedule = Schedule::replay;
+  options.replay = o.witness;
+  for (const Turn& t : o.loop) {
+    for (std::uint64_t k = 0; k < t.count; ++k) addturn(options.replay, t.core);
+  }
+  return options;
+}
 
 Result<Exploration> explore(std::string_view object, const ExploreOptions& options,
                             const std::function<void(std::uint64_t)>& progress) {

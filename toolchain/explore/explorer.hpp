@@ -19,6 +19,7 @@
 #include "result.hpp"
 #include "run/outcomes.hpp"
 #include "run/schedule.hpp"
+#include "run/session.hpp"
 
 namespace toolchain {
 
@@ -71,6 +72,10 @@ struct Exploration {
   // By fewest preemptions, then by output, then by the ends.
   std::vector<ExploredOutcome> outcomes;
 };
+
+// The options that replay an outcome's witness (its loop after it, for a program that runs for
+// ever), with no instruction limit of their own.
+RunOptions witnessoptions(const ExploredOutcome& o);
 
 // Explores every schedule of the object file, which vornsim must accept (the failure is its
 // refusal). progress, when given, is told the states explored now and then.

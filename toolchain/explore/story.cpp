@@ -83,14 +83,7 @@ void across(Story& s, std::size_t i) {
 Result<Story> story(const Program& p, const ExploredOutcome& o) {
   Tracer t(p);
   if (Result<void> loaded = t.load(); !loaded) return Failure{loaded.error()};
-  RunOptions options;
-  options.limit = largestLimit;
-  options.schedule = Schedule::replay;
-  options.replay = o.witness;
-  for (const Turn& turn : o.loop) {
-    for (std::uint64_t k = 0; k < turn.count; ++k) addturn(options.replay, turn.core);
-  }
-  t.start(options);
+  t.start(witnessoptions(o));
   const Session& s = t.session();
   Story story;
   story.globals = globalsof(p);

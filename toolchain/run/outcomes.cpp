@@ -3,6 +3,7 @@
 #include <array>
 
 #include "run/session.hpp"
+#include "text/fillin.hpp"
 #include "text/joined.hpp"
 
 namespace toolchain {
@@ -73,7 +74,7 @@ std::string_view wordsof(const OutcomeRow& r, Surface s) {
 }
 
 // What a placeholder of the words stands for.
-std::string filled(std::string_view name, const Told& t) {
+std::optional<std::string> filled(std::string_view name, const Told& t) {
   if (name == "count") return joined(std::to_string(t.count), t.count == 1 ? " instruction" : " instructions");
   if (name == "n") return std::to_string(t.count);
   if (name == "core") return std::to_string(t.core);
@@ -81,7 +82,7 @@ std::string filled(std::string_view name, const Told& t) {
   if (name == "limit") return std::to_string(t.limit);
   if (name == "text") return std::string(t.text);
   if (name == "at") return std::to_string(t.at);
-  return joined("{", name, "}");  // no such placeholder: left as written
+  return std::nullopt;  // no such placeholder: left as written
 }
 
 // What the words of the session's run or of a core's part name.
@@ -113,18 +114,7 @@ std::optional<Outcome> outcomenamed(Scope scope, std::string_view name) {
 }
 
 std::string told(Outcome o, Surface s, const Told& t) {
-  const std::string_view words = wordsof(outcomerow(o), s);
-  std::string out;
-  for (std::size_t k = 0; k < words.size();) {
-    const std::size_t close = words[k] == '{' ? words.find('}', k) : std::string_view::npos;
-    if (close == std::string_view::npos) {
-      out += words[k++];
-      continue;
-    }
-    out += filled(words.substr(k + 1, close - k - 1), t);
-    k = close + 1;
-  }
-  return out;
+  return fillin(wordsof(outcomerow(o), s), [&t](std::string_view key) { return filled(key, t); });
 }
 
 std::string told(const Session& s, Surface surface) { return told(s.status(), surface, toldof(s, -1)); }
